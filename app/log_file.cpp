@@ -1,0 +1,48 @@
+#include "app/log_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace dolvanik {
+
+bool LogFile::Open(const std::string& path, bool append) {
+    if (path.empty() || file_ != nullptr) return true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return false;
+    // The log is held alone while open: a second instance writing the same file would mix its
+    // entries into ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (!append && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    if (append) ::lseek(fd, 0, SEEK_END);
+    file_ = ::fdopen(fd, "w");
+    if (file_ == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void LogFile::Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool LogFile::Write(const std::string& text) {
+    if (file_ == nullptr) return true;
+    std::string converted;
+    converted.reserve(text.size() + 16);
+    for (char c : text) {
+        if (c == '\n') converted += '\r';
+        converted += c;
+    }
+    converted += "\r\n";
+    bool ok = std::fwrite(converted.data(), 1, converted.size(), file_) == converted.size();
+    // Flushed at once: a log that stops short of the last step tells the user nothing.
+    ok = std::fflush(file_) == 0 && ok;
+    return ok;
+}
+
+}  // namespace dolvanik

@@ -1,0 +1,18 @@
+// Reading and writing the settings of section "Parameter" of the profile.
+#pragma once
+
+#include "engine/app_settings.h"
+#include "platform/profile_file.h"
+
+namespace dolvanik {
+
+inline constexpr const char* kProfileBaseName = "dolvanik";
+inline constexpr const char* kParameterSection = "Parameter";
+
+// The nine settings in their order, each with its default when the key is missing.
+AppSettings LoadSettings(platform::ProfileFile& profile);
+
+// All nine keys in their order; false when the profile could not be written.
+bool SaveSettings(platform::ProfileFile& profile, const AppSettings& settings);
+
+}  // namespace dolvanik

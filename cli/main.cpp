@@ -1,0 +1,131 @@
+// dolvanik-cli: the comparison of the window program, run from a terminal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings_store.h"
+#include "cli/command_line.h"
+#include "cli/terminal_host.h"
+#include "engine/compare_document.h"
+#include "engine/flag_table.h"
+#include "platform/file_exists.h"
+#include "platform/profile_file.h"
+#include "results/csv_lines.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) { g_interrupted.store(true); }
+
+void InstallInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Writes the CSV export of the result; false with a message on standard error when the file
+// cannot be created or written.
+bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document) {
+    const bool toStdout = path == "-";
+    std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "dolvanik-cli: cannot create '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fputs(dolvanik::CsvHeadingLine().c_str(), file) >= 0;
+    for (const auto& entry : document.entries) {
+        if (!ok) break;
+        std::string line = dolvanik::CsvLine(dolvanik::RowCells(*entry));
+        ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    int code = ok ? 0 : errno;
+    if (std::fflush(file) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!toStdout && std::fclose(file) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(code));
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace dolvanik;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto commandLine = cli::ParseCommandLine(args, error);
+    if (!commandLine) {
+        std::fprintf(stderr, "dolvanik-cli: %s\n\n%s", error.c_str(), cli::kUsage);
+        return 2;
+    }
+    if (commandLine->help) {
+        std::fputs(cli::kUsage, stdout);
+        return 0;
+    }
+    if (commandLine->version) {
+        std::printf("dolvanik-cli %s\n", DOLVANIK_VERSION);
+        return 0;
+    }
+    const cli::RunOptions& run = commandLine->run;
+    for (int n = 1; n <= 2; ++n) {
+        const std::string& dir = n == 1 ? run.dir1 : run.dir2;
+        if (!platform::PathExists(dir)) {
+            std::fprintf(stderr, "dolvanik-cli: directory %d does not exist: %s\n", n,
+                         dir.c_str());
+            return 2;
+        }
+    }
+
+    platform::ProfileFile profile(platform::DefaultProfilePath(kProfileBaseName));
+    AppSettings settings = LoadSettings(profile);
+    if (commandLine->algorithm) settings.Vergleichsalgorithmus = *commandLine->algorithm;
+
+    InstallInterruptHandler();
+    const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
+    cli::TerminalHost host(settings, run, progress, g_interrupted);
+    CompareDocument document(&host);
+    // Large output goes out in big blocks.
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+
+    document.OnCompare();
+    if (document.cancelRequested) {
+        std::fflush(stdout);
+        return 130;
+    }
+
+    bool allEqual = true;
+    const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
+    for (const auto& entry : document.entries) {
+        const bool equal = (entry->state & kFlagMask) == kFlagEqual;
+        allEqual = allEqual && equal;
+        if (csvToStdout || (equal && !commandLine->all)) continue;
+        std::fputs(FlagCode(entry->state).c_str(), stdout);
+        std::fputc('\t', stdout);
+        std::fwrite(entry->name.data(), 1, entry->name.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, document)) {
+        std::fflush(stdout);
+        return 2;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "dolvanik-cli: cannot write the output: %s\n", std::strerror(errno));
+        return 2;
+    }
+    return allEqual ? 0 : 1;
+}

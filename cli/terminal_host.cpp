@@ -1,0 +1,108 @@
+#include "cli/terminal_host.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "engine/flag_table.h"
+#include "platform/tick_count.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+#include "results/flag_counts.h"
+
+namespace dolvanik::cli {
+
+TerminalHost::TerminalHost(AppSettings settings, RunOptions options, bool progress,
+                           const std::atomic<bool>& interrupted, std::FILE* err)
+    : settings_(std::move(settings)),
+      options_(std::move(options)),
+      progress_(progress),
+      interrupted_(interrupted),
+      err_(err) {}
+
+std::string TerminalHost::GetDirectory(int nDir) {
+    return nDir == 1 ? options_.dir1 : nDir == 2 ? options_.dir2 : std::string();
+}
+
+uint32_t TerminalHost::GetTickCount() { return platform::GetTickCount(); }
+
+void TerminalHost::SetPaneText(int indicator, const std::string& text, bool) {
+    switch (indicator) {
+        case kPaneMessage: message_ = text; break;
+        case kPaneFiles: files_ = text; break;
+        case kPaneRate: rate_ = text; break;
+        case kPaneTime: time_ = text; break;
+        default: return;
+    }
+    DrawProgress(false);
+}
+
+void TerminalHost::SetGaugePercent(int percent) {
+    gauge_ = percent;
+    DrawProgress(false);
+}
+
+std::string TerminalHost::ProgressLine() const {
+    std::string line = message_;
+    auto add = [&line](const std::string& part) {
+        if (part.empty() || part == " ") return;
+        if (!line.empty()) line += " | ";
+        line += part;
+    };
+    if (gauge_ >= 0) add(res::FormatText("%d%%", gauge_));
+    add(files_);
+    add(rate_);
+    add(time_);
+    return line;
+}
+
+void TerminalHost::DrawProgress(bool force) {
+    if (!progress_) return;
+    uint32_t now = GetTickCount();
+    if (!force && drawnOnce_ && now - lastDraw_ <= static_cast<uint32_t>(settings_.RefreshTime)) {
+        return;
+    }
+    drawnOnce_ = true;
+    lastDraw_ = now;
+    std::string line = ProgressLine();
+    // One line only: cut to the terminal's width so that it can be rewritten in place. Only
+    // the display is cut; the name on it may end in the middle of a character.
+    struct winsize size{};
+    if (::ioctl(::fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
+        line.size() >= size.ws_col) {
+        line.resize(size.ws_col - 1);
+    }
+    std::fprintf(err_, "\r%s\x1b[K", line.c_str());
+    std::fflush(err_);
+    lineShown_ = true;
+}
+
+void TerminalHost::ClearProgress() {
+    if (!lineShown_) return;
+    std::fputs("\r\x1b[K", err_);
+    lineShown_ = false;
+}
+
+void TerminalHost::ShowMessage(const std::string& text) {
+    ClearProgress();
+    std::string message = text;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::fprintf(err_, "%s\n", message.c_str());
+    std::fflush(err_);
+}
+
+void TerminalHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+    DrawProgress(true);
+    ClearProgress();
+    if (progress_ && !time_.empty() && time_ != " ") {
+        std::fprintf(err_, "%s  %s  %s\n", files_.c_str(), rate_.c_str(), time_.c_str());
+    }
+    const auto counts = CountFlags(entries);
+    const auto& flags = FlagsInSummaryOrder();
+    for (size_t i = 0; i < flags.size(); ++i) {
+        std::fprintf(err_, "%-4s %10d  %s\n", res::LoadString(flags[i].codeStringId).c_str(),
+                     counts[i], res::LoadString(flags[i].descriptionStringId).c_str());
+    }
+    std::fflush(err_);
+}
+
+}  // namespace dolvanik::cli

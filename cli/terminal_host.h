@@ -1,0 +1,64 @@
+// The comparison run's host in a terminal: progress on one line of standard error, messages
+// on standard error, Ctrl-C as Escape.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "engine/compare_host.h"
+
+namespace dolvanik::cli {
+
+struct RunOptions {
+    std::string dir1;
+    std::string dir2;
+    bool withSubdirectories = true;
+    bool onlyDir1Subdirectories = false;
+};
+
+class TerminalHost : public CompareHost {
+public:
+    // `progress`: draw the progress line (standard error is a terminal and --quiet is not given).
+    // `interrupted` is set by the Ctrl-C handler.
+    TerminalHost(AppSettings settings, RunOptions options, bool progress,
+                 const std::atomic<bool>& interrupted, std::FILE* err = stderr);
+
+    const AppSettings& Settings() override { return settings_; }
+    std::string GetDirectory(int nDir) override;
+    int IsWithSubdirectories() override { return options_.withSubdirectories ? 1 : 0; }
+    int IsOnlyDir1Subdirectories() override { return options_.onlyDir1Subdirectories ? 1 : 0; }
+    std::string GetTitle() override { return title_; }
+    void SetTitle(const std::string& title) override { title_ = title; }
+    void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;
+    void SetGaugePercent(int percent) override;
+    void ShowMessage(const std::string& text) override;
+    void WriteLog(const std::string&) override {}  // the window's log is never touched here
+    bool PollEscape() override { return interrupted_.load(std::memory_order_relaxed); }
+    uint32_t GetTickCount() override;
+    void ClearList() override {}
+    void UpdateViews() override {}
+    void Signal() override {}
+    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) override;
+
+    // The progress line as it stands now (for tests).
+    std::string ProgressLine() const;
+
+private:
+    void DrawProgress(bool force);
+    void ClearProgress();
+
+    AppSettings settings_;
+    RunOptions options_;
+    bool progress_;
+    const std::atomic<bool>& interrupted_;
+    std::FILE* err_;
+    std::string title_ = "Dolvanik";
+    std::string message_, files_, rate_, time_;
+    int gauge_ = -1;
+    bool lineShown_ = false;
+    bool drawnOnce_ = false;
+    uint32_t lastDraw_ = 0;
+};
+
+}  // namespace dolvanik::cli

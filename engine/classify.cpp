@@ -1,0 +1,59 @@
+#include <vector>
+
+#include "engine/compare_document.h"
+
+namespace dolvanik {
+
+void CompareDocument::ClassifyEntries() {
+    // Size phase: presence and size settle every record but the pairs of equal size.
+    totalBytes = 0;
+    doneBytes = 0;
+    std::vector<uint32_t> contentQueue;
+    const size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (PollCancel()) break;
+        CompareEntry& r = *entries[i];
+        if ((r.state & 0x3) != 0x3) {
+            r.state |= (r.state & kInDir1) != 0 ? kFlagOnlyDir1 : kFlagOnlyDir2;
+        } else if (r.size1 != r.size2) {
+            r.state |= kFlagUnequal;
+        } else {
+            contentQueue.push_back(static_cast<uint32_t>(i));
+            totalBytes += r.size1;
+        }
+    }
+
+    // Content phase.
+    const int32_t algorithm = host_->Settings().Vergleichsalgorithmus;
+    const uint32_t now = host_->GetTickCount();
+    startTick = lastGaugeTick = now;
+    uint32_t lastRateTick = now;
+    host_->SetGaugePercent(0);
+    if (!cancelRequested) {
+        for (uint32_t index : contentQueue) {
+            if (PollCancel()) break;
+            CompareEntry& r = *entries[index];
+            bool equal = algorithm == 1
+                             ? CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
+                             : CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            if (equal) {
+                r.state |= r.time1 == r.time2  ? kFlagEqual
+                           : r.time1 < r.time2 ? kFlagOlder
+                                               : kFlagNewer;
+            } else {
+                r.state |= kFlagUnequal;
+            }
+            uint32_t t = host_->GetTickCount();
+            if (t - lastRateTick > static_cast<uint32_t>(host_->Settings().RefreshTime)) {
+                lastRateTick = t;
+                ShowRate();
+            }
+        }
+    }
+    ShowRate();
+    host_->SetGaugePercent(0);
+    host_->SetGaugePercent(-1);
+    ShowElapsed();
+}
+
+}  // namespace dolvanik

@@ -1,0 +1,85 @@
+#include "engine/compare_document.h"
+
+#include "engine/flag_table.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+
+namespace dolvanik {
+
+// The store is sized for large trees: few reallocations of the record array and short hash
+// chains while tens of thousands of names are read.
+CompareDocument::CompareDocument(CompareHost* host) : host_(host) {
+    entries.reserve(10000);
+    nameIndex.reserve(7919);
+}
+
+CompareDocument::~CompareDocument() {
+    DeleteEntries();
+    nameIndex.clear();
+    subdirSet.reset();
+}
+
+void CompareDocument::DeleteEntries() { entries.clear(); }
+
+CompareEntry* CompareDocument::FindEntry(const std::string& name) {
+    auto it = nameIndex.find(indexKey(name));
+    if (it == nameIndex.end() || it->second >= entries.size()) return nullptr;
+    return entries[it->second].get();
+}
+
+bool CompareDocument::PollCancel() {
+    if (host_ == nullptr || !host_->PollEscape()) return false;
+    cancelRequested = 1;
+    return true;
+}
+
+void CompareDocument::OnCompare() {
+    cancelRequested = 0;
+    host_->SetPaneText(kPaneTime, std::string(), true);
+
+    std::string keptTitle = host_->GetTitle();
+    host_->SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+
+    // The rows point to the records: they go in the same step, before anything is repainted.
+    host_->ClearList();
+    DeleteEntries();
+    nameIndex.clear();
+
+    runDir1 = host_->GetDirectory(1);
+    runDir2 = host_->GetDirectory(2);
+    bool withSubdirectories = host_->IsWithSubdirectories() != 0;
+    bool onlyDir1Subdirectories = host_->IsOnlyDir1Subdirectories() != 0;
+
+    host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR1), true);
+    scanCount = 0;
+    if (onlyDir1Subdirectories) subdirSet = std::make_unique<std::unordered_set<std::string>>();
+
+    bool ok = ScanDirectory(1, runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
+    ShowFileCount(false);
+    if (ok) {
+        host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR2), true);
+        scanCount = 0;
+        ok = ScanDirectory(2, runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
+        ShowFileCount(false);
+    }
+    subdirSet.reset();
+
+    if (ok) ClassifyEntries();
+
+    host_->SetTitle(keptTitle);
+
+    if (cancelRequested) {
+        DeleteEntries();
+        nameIndex.clear();
+        host_->SetPaneText(kPaneFiles,
+                           res::FormatText("Dateien: %d", static_cast<int>(entries.size())), true);
+        host_->SetGaugePercent(0);
+        host_->SetGaugePercent(-1);
+    }
+
+    host_->UpdateViews();
+    if (host_->Settings().Beep != 0) host_->Signal();
+    host_->ShowSummary(entries);
+}
+
+}  // namespace dolvanik

@@ -1,0 +1,92 @@
+// The comparison document: the result store and every operation of a comparison run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/compare_entry.h"
+#include "engine/compare_host.h"
+#include "engine/name_index.h"
+
+namespace dolvanik {
+
+// Chunk size of the content comparison.
+inline constexpr size_t kCompareChunkSize = 512000;
+
+class CompareDocument {
+public:
+    explicit CompareDocument(CompareHost* host = nullptr);
+    virtual ~CompareDocument();
+    CompareDocument(const CompareDocument&) = delete;
+    CompareDocument& operator=(const CompareDocument&) = delete;
+
+    void SetHost(CompareHost* host) { host_ = host; }
+    CompareHost* Host() const { return host_; }
+
+    // The store.
+    std::vector<std::unique_ptr<CompareEntry>> entries;  // the result, in scan order
+    NameIndex nameIndex;                                 // indexKey(name) -> index in entries
+    std::string runDir1;  // directories of the last run, as the directory bar gave them
+    std::string runDir2;
+    // The subdirectories of directory 1 (as indexKey), only while a run that reads only those
+    // subdirectories of directory 2 is busy.
+    std::unique_ptr<std::unordered_set<std::string>> subdirSet;
+    int32_t cancelRequested = 0;
+    int32_t scanCount = 0;  // directory-2 files read so far
+    uint32_t startTick = 0;
+    uint32_t lastGaugeTick = 0;
+    int64_t totalBytes = 0;
+    int64_t doneBytes = 0;
+
+    void DeleteEntries();
+    CompareEntry* FindEntry(const std::string& name);
+    bool PollCancel();
+
+    // The whole run of command "Dateien einlesen und vergleichen".
+    void OnCompare();
+
+    // Reads one tree into the store: pass 1 creates records, pass 2 pairs or adds them.
+    // `relativeDir` is nullptr at the top level. False when Escape stopped it or a record could
+    // not be created.
+    bool ScanDirectory(int pass, const std::string& root, const std::string* relativeDir,
+                       bool withSubdirectories, bool onlyDir1Subdirectories);
+
+    // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
+    // True when no difference was found: equal, or the comparison failed.
+    bool CompareContentsCFile(const std::string& name, int64_t size,
+                              const std::string& nameInDir2);
+    bool CompareContentsReadFile(const std::string& name, int64_t size,
+                                 const std::string& nameInDir2);
+
+    void ClassifyEntries();
+
+    // Progress reporting in the status line.
+    void ShowFileCount(bool everyTenth);
+    void UpdateByteGauge();
+    void ShowRate();
+    void ShowElapsed();
+
+private:
+    // The buffers of the content comparison, obtained once for the life of the document.
+    struct CompareBuffers {
+        std::unique_ptr<char[]> first{new char[kCompareChunkSize]};
+        std::unique_ptr<char[]> second{new char[kCompareChunkSize]};
+    };
+    CompareBuffers* Buffers();
+    void ReportReadError(const std::string& path1, const std::string& path2, int code);
+    bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
+
+    CompareHost* host_;
+    std::unique_ptr<CompareBuffers> buffers_;
+};
+
+// "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".
+std::string FormatDuration(uint32_t seconds);
+
+// The system's text for `code`, a line feed and "Fehlercode = " with the code.
+std::string FormatSystemError(int32_t code);
+
+}  // namespace dolvanik

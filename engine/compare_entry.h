@@ -1,0 +1,44 @@
+// One record of a comparison result, and the flags a record can carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dolvanik {
+
+// Presence bits: the pass of the scan that saw the file.
+inline constexpr uint32_t kInDir1 = 0x1;
+inline constexpr uint32_t kInDir2 = 0x2;
+
+// The six flags of the classification; exactly one is set on every record of a completed run.
+enum CompareFlag : uint32_t {
+    kFlagOlder = 0x10,     // "1<2D": same content, the source file is older
+    kFlagNewer = 0x20,     // "2<1D": same content, the source file is newer
+    kFlagUnequal = 0x40,   // "<>": different size or content
+    kFlagEqual = 0x80,     // "=": same size, content and time stamp
+    kFlagOnlyDir1 = 0x100, // "1": only in the source
+    kFlagOnlyDir2 = 0x200, // "2": only in the target
+};
+
+inline constexpr uint32_t kFlagMask = 0xFF0;
+
+struct CompareEntry {
+    uint32_t state = 0;
+    // Path relative to the compared directory, "/" between components, no leading separator,
+    // spelled as the side that created the record reported it. Raw bytes, not always UTF-8.
+    std::string name;
+    int64_t size1 = 0;
+    int64_t size2 = 0;
+    int64_t time1 = 0;  // whole seconds since the epoch; -1 when the file system has no time
+    int64_t time2 = 0;
+    int32_t marked = 0;
+    std::string sortKey;
+    // The name as directory 2 spells it, when that differs from `name` in letter case: this file
+    // system tells Sub from SUB, so every operation on the directory-2 side uses this spelling.
+    // Empty when both sides spell it alike or the file is not in directory 2.
+    std::string name2;
+
+    const std::string& NameInDir2() const { return name2.empty() ? name : name2; }
+};
+
+}  // namespace dolvanik

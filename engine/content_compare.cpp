@@ -1,0 +1,128 @@
+#include <cstring>
+#include <new>
+
+#include "engine/compare_document.h"
+#include "platform/compare_file.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+
+namespace dolvanik {
+
+// Obtained at the first comparison and kept for the document's life: a run of many small pairs
+// then costs no allocation per pair. nullptr when the memory cannot be had.
+CompareDocument::CompareBuffers* CompareDocument::Buffers() {
+    if (!buffers_) {
+        try {
+            buffers_ = std::make_unique<CompareBuffers>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return buffers_.get();
+}
+
+void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
+                                      int code) {
+    std::string detail = FormatSystemError(code);
+    std::string message = DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(),
+                                             detail.c_str());
+    host_->WriteLog(message);
+    host_->ShowMessage(message);
+}
+
+// Compares one pair of chunks. On a difference the whole pair counts as done.
+bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
+                                   int64_t size) {
+    if (std::memcmp(a, b, n) == 0) return true;
+    doneBytes = savedDone + size;
+    return false;
+}
+
+bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size,
+                                           const std::string& nameInDir2) {
+    const std::string path1 = runDir1 + name;
+    const std::string path2 = runDir2 + nameInDir2;
+    CompareBuffers* buffers = Buffers();
+    if (buffers == nullptr) {
+        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+        return true;
+    }
+    bool result = true;
+    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
+                       false);
+    const int64_t savedDone = doneBytes;
+    try {
+        platform::StreamFile file1(path1);
+        platform::StreamFile file2(path2);
+        for (;;) {
+            size_t n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
+            size_t n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
+            if (n1 != n2) {
+                // Two successful reads of different length: a file changed since the scan.
+                ReportReadError(path1, path2, 0);
+                break;
+            }
+            if (n1 == 0) break;
+            doneBytes += static_cast<int64_t>(n1);
+            UpdateByteGauge();
+            if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
+                result = false;
+                break;
+            }
+        }
+    } catch (const platform::FileException& e) {
+        ReportReadError(path1, path2, e.code);
+    }
+    return result;
+}
+
+bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t size,
+                                              const std::string& nameInDir2) {
+    const std::string path1 = runDir1 + name;
+    const std::string path2 = runDir2 + nameInDir2;
+    CompareBuffers* buffers = Buffers();
+    if (buffers == nullptr) {
+        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+        return true;
+    }
+    bool result = true;
+    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
+                       false);
+    const int64_t savedDone = doneBytes;
+
+    auto reportOpenFailure = [this](const std::string& path) {
+        std::string message = DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str());
+        host_->WriteLog(message);
+        host_->ShowMessage(message);
+    };
+    platform::HandleFile file1;
+    platform::HandleFile file2;
+    bool opened1 = file1.Open(path1);
+    if (!opened1) reportOpenFailure(path1);
+    if (!file2.Open(path2)) {
+        reportOpenFailure(path2);
+        return result;
+    }
+    if (!opened1) return result;
+
+    for (;;) {
+        size_t n1 = 0;
+        size_t n2 = 0;
+        bool ok1 = file1.Read(buffers->first.get(), kCompareChunkSize, &n1);
+        bool ok2 = file2.Read(buffers->second.get(), kCompareChunkSize, &n2);
+        if (!ok1 || !ok2 || n1 != n2) {
+            ReportReadError(path1, path2, !ok1 ? file1.LastError() : !ok2 ? file2.LastError() : 0);
+            break;
+        }
+        doneBytes += static_cast<int64_t>(n1);
+        UpdateByteGauge();
+        if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
+            result = false;
+            break;
+        }
+        if (n1 != kCompareChunkSize) break;
+    }
+    return result;
+}
+
+}  // namespace dolvanik

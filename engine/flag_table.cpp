@@ -1,0 +1,47 @@
+#include "engine/flag_table.h"
+
+#include "res/string_table.h"
+
+namespace dolvanik {
+namespace {
+
+constexpr FlagInfo kEqual{kFlagEqual, 136, 159, 136, 0};
+constexpr FlagInfo kOnly1{kFlagOnlyDir1, 137, 160, 137, 1};
+constexpr FlagInfo kOnly2{kFlagOnlyDir2, 138, 161, 138, 2};
+constexpr FlagInfo kUnequal{kFlagUnequal, 135, 158, 135, 3};
+constexpr FlagInfo kOlder{kFlagOlder, 133, 156, 139, 4};
+constexpr FlagInfo kNewer{kFlagNewer, 134, 157, 140, 5};
+
+}  // namespace
+
+const std::array<FlagInfo, 6>& FlagsInListOrder() {
+    static const std::array<FlagInfo, 6> flags = {kEqual, kOnly1, kOnly2, kUnequal, kOlder, kNewer};
+    return flags;
+}
+
+const std::array<FlagInfo, 6>& FlagsInSummaryOrder() {
+    static const std::array<FlagInfo, 6> flags = {kEqual, kOlder, kNewer, kUnequal, kOnly1, kOnly2};
+    return flags;
+}
+
+const FlagInfo* FindFlag(uint32_t state) {
+    uint32_t flag = state & kFlagMask;
+    for (const FlagInfo& info : FlagsInListOrder()) {
+        if (info.bit == flag) return &info;
+    }
+    return nullptr;
+}
+
+const std::string& FlagCode(uint32_t state) {
+    static const std::string empty;
+    const FlagInfo* info = FindFlag(state);
+    return info == nullptr ? empty : res::LoadString(info->codeStringId);
+}
+
+const std::string& FlagDescription(uint32_t state) {
+    static const std::string empty;
+    const FlagInfo* info = FindFlag(state);
+    return info == nullptr ? empty : res::LoadString(info->descriptionStringId);
+}
+
+}  // namespace dolvanik

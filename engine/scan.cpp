@@ -1,0 +1,93 @@
+#include "engine/compare_document.h"
+#include "platform/dir_search.h"
+#include "platform/path.h"
+#include "res/string_table.h"
+
+namespace dolvanik {
+namespace {
+
+bool FileIsTaken(uint32_t attributes, const AppSettings& settings) {
+    using namespace platform;
+    return (settings.Archiv != 0 && (attributes & kAttrArchive) != 0) ||
+           (settings.RDOnly != 0 && (attributes & kAttrReadOnly) != 0) ||
+           (settings.Hidden != 0 && (attributes & kAttrHidden) != 0) ||
+           (settings.System != 0 && (attributes & kAttrSystem) != 0) || settings.Normal != 0;
+}
+
+}  // namespace
+
+bool CompareDocument::ScanDirectory(int pass, const std::string& root,
+                                    const std::string* relativeDir, bool withSubdirectories,
+                                    bool onlyDir1Subdirectories) {
+    if (cancelRequested) return false;
+
+    std::string directory = platform::WithTrailingSeparator(root);
+    if (relativeDir != nullptr) directory = platform::WithTrailingSeparator(directory + *relativeDir);
+
+    // A directory that cannot be listed counts as empty, without a word.
+    auto listing = platform::ListDirectory(directory);
+    if (!listing) return true;
+
+    if (PollCancel()) return false;
+    const AppSettings& settings = host_->Settings();
+
+    for (size_t i = 0; i < listing->size(); ++i) {
+        if (i > 0 && PollCancel()) return false;
+        platform::DirEntryInfo& item = (*listing)[i];
+        std::string relativeName =
+            relativeDir != nullptr ? *relativeDir + platform::kPathSeparator + item.name
+                                   : item.name;
+
+        if ((item.attributes & platform::kAttrDirectory) == 0) {
+            if (!FileIsTaken(item.attributes, settings)) continue;
+            try {
+                if (pass == 1) {
+                    auto record = std::make_unique<CompareEntry>();
+                    record->state = kInDir1;
+                    record->size1 = item.size;
+                    record->time1 = item.lastWriteTime;
+                    uint32_t index = static_cast<uint32_t>(entries.size());
+                    std::string key = indexKey(relativeName);
+                    record->name = std::move(relativeName);
+                    entries.push_back(std::move(record));
+                    // A later name with the same key takes the index over.
+                    nameIndex.insert_or_assign(std::move(key), index);
+                } else {
+                    ++scanCount;
+                    CompareEntry* record = FindEntry(relativeName);
+                    if (record == nullptr) {
+                        auto created = std::make_unique<CompareEntry>();
+                        created->name = relativeName;
+                        record = created.get();
+                        entries.push_back(std::move(created));  // not entered in the index
+                    } else if (record->name != relativeName) {
+                        record->name2 = relativeName;
+                    }
+                    record->size2 = item.size;
+                    record->time2 = item.lastWriteTime;
+                    record->state |= kInDir2;
+                }
+            } catch (const std::bad_alloc&) {
+                host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+                return false;
+            }
+            ShowFileCount(true);
+        } else if (withSubdirectories) {
+            const std::string& subPath = relativeName;
+            if (onlyDir1Subdirectories && subdirSet) {
+                std::string key = indexKey(subPath);
+                if (pass == 1) {
+                    subdirSet->insert(std::move(key));
+                } else if (subdirSet->find(key) == subdirSet->end()) {
+                    continue;
+                }
+            }
+            if (!ScanDirectory(pass, root, &subPath, withSubdirectories, onlyDir1Subdirectories)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace dolvanik

@@ -1,0 +1,103 @@
+#include "platform/compare_file.h"
+
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dolvanik::platform {
+namespace {
+
+// Opens without blocking (a fifo without a writer would otherwise wait forever), then tells
+// whether what was opened is a regular file. Returns -1 and leaves errno on failure.
+int OpenForReading(const std::string& path, bool* regular) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    *regular = S_ISREG(st.st_mode);
+    if (*regular) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    return fd;
+}
+
+// The standard stream over a descriptor that it owns and closes.
+using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
+
+}  // namespace
+
+int LastSystemError() { return errno; }
+
+StreamFile::StreamFile(const std::string& path) {
+    int fd = OpenForReading(path, &regular_);
+    if (fd < 0) throw FileException{errno};
+    // A zero-sized stream buffer: large reads go straight into the caller's buffer.
+    buffer_ = std::make_unique<DescriptorFileBuf>(fd, std::ios::in, 0);
+}
+
+StreamFile::~StreamFile() = default;
+
+size_t StreamFile::Read(char* buffer, size_t count) {
+    if (!regular_) return 0;
+    size_t total = 0;
+    while (total < count) {
+        errno = 0;
+        std::streamsize got =
+            buffer_->sgetn(buffer + total, static_cast<std::streamsize>(count - total));
+        if (got > 0) {
+            total += static_cast<size_t>(got);
+            continue;
+        }
+        // The stream reports the end and a failed read alike; the error number tells them
+        // apart.
+        if (errno != 0 && errno != EINTR) throw FileException{errno};
+        if (errno == EINTR) continue;
+        break;
+    }
+    return total;
+}
+
+HandleFile::~HandleFile() { Close(); }
+
+bool HandleFile::Open(const std::string& path) {
+    Close();
+    fd_ = OpenForReading(path, &regular_);
+    if (fd_ < 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool HandleFile::Read(char* buffer, size_t count, size_t* bytesRead) {
+    *bytesRead = 0;
+    if (!regular_) return true;
+    while (*bytesRead < count) {
+        ssize_t got = ::read(fd_, buffer + *bytesRead, count - *bytesRead);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            lastError_ = errno;
+            return false;
+        }
+        if (got == 0) break;
+        *bytesRead += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+void HandleFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace dolvanik::platform

@@ -1,0 +1,61 @@
+// Reading a file for the content comparison, in the two ways the user can choose between.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace dolvanik::platform {
+
+// A failed open or read of a StreamFile, carrying the system's error number.
+struct FileException {
+    int code;
+};
+
+// "Algorithmus1 (CFile)": a standard library file stream. The constructor opens the file for
+// reading and throws FileException when it cannot; Read fills up to `count` bytes, returns 0 at
+// the end and throws FileException on a read error.
+//
+// Only regular files are read. Anything else (a fifo, a device) reads as empty, so that a fifo
+// without a writer or an endless device can never stop the comparison.
+class StreamFile {
+public:
+    explicit StreamFile(const std::string& path);
+    ~StreamFile();
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+
+    size_t Read(char* buffer, size_t count);
+
+private:
+    std::unique_ptr<std::filebuf> buffer_;
+    bool regular_ = false;
+};
+
+// "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read report failure
+// by their result; LastError gives the error number of the last failure. Non-regular files read
+// as empty, as with StreamFile.
+class HandleFile {
+public:
+    HandleFile() = default;
+    ~HandleFile();
+    HandleFile(const HandleFile&) = delete;
+    HandleFile& operator=(const HandleFile&) = delete;
+
+    bool Open(const std::string& path);
+    bool Read(char* buffer, size_t count, size_t* bytesRead);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int LastError() const { return lastError_; }
+
+private:
+    int fd_ = -1;
+    bool regular_ = false;
+    int lastError_ = 0;
+};
+
+// The error number the last failed system call left behind on this thread.
+int LastSystemError();
+
+}  // namespace dolvanik::platform

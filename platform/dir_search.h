@@ -1,0 +1,38 @@
+// Reading one directory: the entries with the attributes, sizes and times the scan works with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dolvanik::platform {
+
+// Attribute bits of a directory entry. This platform keeps no archive bit and no hidden flag,
+// so they are derived: see ListDirectory.
+inline constexpr uint32_t kAttrReadOnly = 0x01;
+inline constexpr uint32_t kAttrHidden = 0x02;
+inline constexpr uint32_t kAttrSystem = 0x04;
+inline constexpr uint32_t kAttrDirectory = 0x10;
+inline constexpr uint32_t kAttrArchive = 0x20;
+
+struct DirEntryInfo {
+    std::string name;  // raw bytes as the file system holds them
+    uint32_t attributes = 0;
+    int64_t size = 0;
+    int64_t lastWriteTime = -1;  // whole seconds since the epoch; -1 when the file system has none
+};
+
+// Lists the directory `dir` (a path, with or without a trailing separator) in the file system's
+// order, without "." and "..". A symbolic link counts as what it points to, except that a link
+// to a directory is left out (it is never entered, so no walk can loop) and so is a dangling
+// link. Attributes: directory; read-only when the owner may not write; hidden when the name
+// begins with "."; system for anything that is neither a regular file nor a directory; archive
+// for every regular file. Entries that vanish while the directory is read are left out.
+//
+// The whole listing is read before it is returned, so a walk holds no open directory while it
+// descends and any depth of tree can be read. Returns nothing when the directory cannot be
+// opened or read (missing, no rights, not a directory).
+std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir);
+
+}  // namespace dolvanik::platform

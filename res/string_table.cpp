@@ -1,0 +1,109 @@
+#include "res/string_table.h"
+
+#include <unordered_map>
+
+namespace dolvanik::res {
+namespace {
+
+const std::unordered_map<int, std::string>& Table() {
+    static const std::unordered_map<int, std::string> table = {
+        {128, "Dolvanik\n\nDolvan\n\n\nDolvanik.Document\nDolvan Document"},
+        {129, "Wähle Verzeichnis 1 (Quelleverzeichnis) aus"},
+        {130, "Wähle Verzeichnis 2 (Zielverzeichnis) aus"},
+        {131, "Nicht genug Speicher"},
+        {133, "1<2D"},
+        {134, "2<1D"},
+        {135, "<>"},
+        {136, "="},
+        {137, "1"},
+        {138, "2"},
+        {139, "Fehler beim Lesen der Dateien:\n%s\n%s\n\n%s\n"},
+        {140, "Lese Datei: %s ..."},
+        {141, "Es werden alle markierten Dateien (Anzahl = %d)"},
+        {142, "Datei: %s kann nicht kopiert werden.\nFehlercode = %lu\n"},
+        {143, "Dateien erfolgreich kopiert = %d. (Fehler = %d)"},
+        {144, "Kopieren"},
+        {145, "Verschieben"},
+        {146, "Dateien erfolgreich verschoben = %d. (Fehler = %d)"},
+        {149, "Soll das Verzeichnis:\n%s\naus der ComboBox gelöscht werden ?"},
+        {150, "%d Datei(en) zur Zwischenablage"},
+        {151, "Fehler beim Kopieren zur Zwischenablage"},
+        {152, "Verzeichnis: %s kann nicht angelegt werden."},
+        {153, "Bilde neues Verzeichnis: %s"},
+        {154, "Verschiebe Datei von: %s nach %s"},
+        {155, "Kopiere Datei von: %s nach %s"},
+        {156, "Dateien sind gleich, Datei im Quellverzeichnis ist älter"},
+        {157, "Dateien sind gleich, Datei im Quellverzeichnis ist jünger"},
+        {158, "Dateien sind ungleich"},
+        {159, "Dateien sind gleich, auch im Datum"},
+        {160, "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"},
+        {161, "Datei ist nur im Zielverzeichnis (Verzeichnis 2)"},
+        {162, "Lese Verzeichnis 1 ein ..."},
+        {163, "Lese Verzeichnis 2 ein ..."},
+        {164, "Abbrechen mit der Taste ESC"},
+        {127, "Dateien: 0"},
+        {165, " "},
+        {166, "0.0 MByte/Sek"},
+        {167, "Datei: '%s' kann nicht geöffnet werden."},
+        {169, " "},
+        // Directory bar buttons and check boxes: prompt, line feed, tool tip.
+        {1000,
+         "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
+        {1001,
+         "Neues Verzeichnis1 (Quellverzeichnis) suchen und in die ComboBox "
+         "eintragen\nSuche Verzeichnis 1"},
+        {1002,
+         "Neues Verzeichnis2 (Zielverzeichnis) suchen und in die ComboBox "
+         "eintragen\nSuche Verzeichnis 2"},
+        {1003, "Verzeichnis 1 (Quellverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 1"},
+        {1026, "\nWenn angekreuzt, so werden auch alle Unterverzeichnisse berücksichtigt."},
+        {1047,
+         "\nWenn angekreuzt, so werden nur die Unterverzeichnisse berücksichtigt, die in "
+         "Verzeichnis 1 (Quelle) stehen.\rEs ist auch notwendig, dass Mit Unterverzeichnissen "
+         "angekreuzt ist."},
+        // Menu and tool bar commands: prompt, line feed, tool tip.
+        {32771,
+         "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "
+         "und vergleichen"},
+        {32772, "Datensätze auswählen und markieren\nDatensätze markieren"},
+        {32773,
+         "Alle markierten Datensätze von Verzeichnis 1 nach Verzeichnis 2 kopieren ...\nDateien "
+         "von Verzeichnis 1 nach Verzeichnis 2 kopieren  ..."},
+        {32775,
+         "Dateinamen zur Zwischenablage kopieren ...\nDateinamen zur Zwischenablage kopieren ..."},
+        {32777, "Einstellung wichtiger Parameter\nParametereinstellung"},
+        {32778, "Speichern als CSV-Datei\nSpeichern"},
+        {57344, "Dolvanik"},
+        {57345, "Bereit"},
+        {57606, "Ändert den Drucker und die Druckoptionen.\nDruckereinrichtung"},
+        {57607, "Druckt alle Dateien.\nDrucken"},
+        {57609, "Zeigt ganze Seiten an.\nSeitenansicht"},
+        {57664, "Zeigt Programminformationen und die Versionsnummer an.\nInfo"},
+        {57665, "Verläßt die Anwendung\nBeenden"},
+        {59392, "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten"},
+        {59393, "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten"},
+    };
+    return table;
+}
+
+}  // namespace
+
+const std::string& LoadString(int id) {
+    static const std::string empty;
+    const auto& table = Table();
+    auto it = table.find(id);
+    return it == table.end() ? empty : it->second;
+}
+
+std::string StringPrompt(int id) {
+    const std::string& text = LoadString(id);
+    return text.substr(0, text.find('\n'));
+}
+
+std::string StringTip(int id) {
+    const std::string& text = LoadString(id);
+    auto lf = text.find('\n');
+    return lf == std::string::npos ? std::string() : text.substr(lf + 1);
+}
+
+}  // namespace dolvanik::res

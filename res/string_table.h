@@ -1,0 +1,61 @@
+// The program's string table: every user text by its resource number.
+#pragma once
+
+#include <string>
+
+namespace dolvanik::res {
+
+// Ids of the texts that code refers to by name.
+enum StringId : int {
+    IDS_DOC_TEMPLATE = 128,
+    IDS_BROWSE_TITLE_DIR1 = 129,
+    IDS_BROWSE_TITLE_DIR2 = 130,
+    IDS_OUT_OF_MEMORY = 131,
+    IDS_FLAG_OLDER = 133,
+    IDS_FLAG_NEWER = 134,
+    IDS_FLAG_UNEQUAL = 135,
+    IDS_FLAG_EQUAL = 136,
+    IDS_FLAG_ONLY1 = 137,
+    IDS_FLAG_ONLY2 = 138,
+    IDS_READ_ERROR = 139,
+    IDS_READING_FILE = 140,
+    IDS_COPY_COUNT = 141,
+    IDS_COPY_FAILED = 142,
+    IDS_COPY_RESULT = 143,
+    IDS_COPY_BUTTON = 144,
+    IDS_MOVE_BUTTON = 145,
+    IDS_MOVE_RESULT = 146,
+    IDS_REMOVE_QUESTION = 149,
+    IDS_CLIP_RESULT = 150,
+    IDS_CLIP_ERROR = 151,
+    IDS_MKDIR_FAILED = 152,
+    IDS_MKDIR_LOG = 153,
+    IDS_MOVE_LOG = 154,
+    IDS_COPY_LOG = 155,
+    IDS_DESC_OLDER = 156,
+    IDS_DESC_NEWER = 157,
+    IDS_DESC_UNEQUAL = 158,
+    IDS_DESC_EQUAL = 159,
+    IDS_DESC_ONLY1 = 160,
+    IDS_DESC_ONLY2 = 161,
+    IDS_READING_DIR1 = 162,
+    IDS_READING_DIR2 = 163,
+    IDS_CANCEL_WITH_ESC = 164,
+    IDS_PANE_GAUGE = 165,
+    IDS_PANE_RATE = 166,
+    IDS_OPEN_ERROR = 167,
+    IDS_PANE_TIME = 169,
+    IDS_PANE_FILES = 127,
+    IDS_APP_TITLE = 57344,
+    IDS_IDLE = 57345,
+};
+
+// The text with that id, or the empty text when the table has none.
+const std::string& LoadString(int id);
+
+// The part of a command string after its first line feed (the tool tip), or before it (the
+// status line prompt). A string without a line feed is all prompt and no tip.
+std::string StringPrompt(int id);
+std::string StringTip(int id);
+
+}  // namespace dolvanik::res

@@ -1,0 +1,15 @@
+// The lines of the CSV export: fields in logical column order separated by ";", separators at
+// the end of a line removed, CR LF after every line, no quoting. Texts are written whole.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "results/row_text.h"
+
+namespace dolvanik {
+
+std::string CsvLine(const std::array<std::string, kColumnCount>& cells);
+std::string CsvHeadingLine();
+
+}  // namespace dolvanik

@@ -1,0 +1,16 @@
+// The counts of the summary: how many records carry each flag.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/compare_entry.h"
+
+namespace dolvanik {
+
+// Counts in the summary's order (=, 1<2D, 2<1D, <>, 1, 2). A record with several flag bits
+// counts under each, one without counts nowhere.
+std::array<int, 6> CountFlags(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+
+}  // namespace dolvanik

@@ -1,0 +1,27 @@
+// The texts of a result row, as the list, the CSV export and the printout show them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/compare_entry.h"
+
+namespace dolvanik {
+
+inline constexpr int kColumnCount = 6;
+
+// Column headings in logical order.
+const std::array<std::string, kColumnCount>& ColumnHeadings();
+
+// The full 64-bit size in decimal digits, without separators or padding.
+std::string SizeText(int64_t size);
+
+// Local time as "dd.mm.yy  hh:mm:ss" (two blanks); the empty text for -1.
+std::string DateText(int64_t time);
+
+// The six cell texts of a record's row in logical column order: flag code, name, then size
+// and date of each side where the file exists (empty cells elsewhere).
+std::array<std::string, kColumnCount> RowCells(const CompareEntry& entry);
+
+}  // namespace dolvanik
