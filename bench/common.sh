@@ -6,7 +6,7 @@ MAKE_TREE=$BENCH_BUILD/bench/make_tree
 
 bench_build() {
     cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release \
-        -DDOLVANIK_BUILD_WINDOW=OFF >/dev/null
+        -DDOLVANIK_BUILD_WINDOW=OFF -DDOLVANIK_BUILD_TESTS=OFF >/dev/null
     cmake --build "$BENCH_BUILD" -j"$(nproc)" --target dolvanik-cli make_tree >/dev/null
     # The user's settings must not change what is measured: the defaults, in a profile of our own.
     export XDG_CONFIG_HOME=$(mktemp -d)

@@ -11,6 +11,10 @@
 #include "engine/compare_host.h"
 #include "engine/name_index.h"
 
+namespace dolvanik::platform {
+class TreeReader;
+}
+
 namespace dolvanik {
 
 // Chunk size of the content comparison.
@@ -80,6 +84,7 @@ private:
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
 
     CompareHost* host_;
+    platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/compare_document.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
+#include "platform/tree_reader.h"
 #include "res/string_table.h"
 
 namespace dolvanik {
@@ -21,11 +22,38 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
                                     bool onlyDir1Subdirectories) {
     if (cancelRequested) return false;
 
-    std::string directory = platform::WithTrailingSeparator(root);
-    if (relativeDir != nullptr) directory = platform::WithTrailingSeparator(directory + *relativeDir);
+    // The top level starts a reader that lists the tree ahead of this walk; it enters exactly
+    // the subdirectories this walk enters, and is stopped on every way out.
+    std::unique_ptr<platform::TreeReader> ownReader;
+    if (relativeDir == nullptr) {
+        platform::TreeReader::EnterFilter enter = [](const std::string&) { return true; };
+        if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
+            const auto* dir1Subdirectories = subdirSet.get();
+            enter = [dir1Subdirectories](const std::string& sub) {
+                return dir1Subdirectories->count(indexKey(sub)) != 0;
+            };
+        }
+        ownReader = std::make_unique<platform::TreeReader>(root, withSubdirectories,
+                                                           std::move(enter));
+        treeReader_ = ownReader.get();
+    }
+    struct ReaderReset {
+        platform::TreeReader** reader;
+        bool owner;
+        ~ReaderReset() {
+            if (owner) *reader = nullptr;
+        }
+    } readerReset{&treeReader_, relativeDir == nullptr};
 
     // A directory that cannot be listed counts as empty, without a word.
-    auto listing = platform::ListDirectory(directory);
+    std::optional<std::vector<platform::DirEntryInfo>> listing;
+    if (treeReader_ != nullptr) {
+        listing = treeReader_->Take(relativeDir != nullptr ? *relativeDir : std::string());
+    } else {
+        std::string directory = platform::WithTrailingSeparator(root);
+        if (relativeDir != nullptr) directory = platform::WithTrailingSeparator(directory + *relativeDir);
+        listing = platform::ListDirectory(directory);
+    }
     if (!listing) return true;
 
     if (PollCancel()) return false;

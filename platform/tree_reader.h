@@ -1,0 +1,61 @@
+// Reads a directory tree ahead of the scan on a thread of its own, so that the system's work of
+// listing and examining entries overlaps with the scan's work of building records.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dir_search.h"
+
+namespace dolvanik::platform {
+
+class TreeReader {
+public:
+    // Whether the walk enters a subdirectory, given its path relative to the root. Called on the
+    // reader's thread; it must give the answer the scan itself will give.
+    using EnterFilter = std::function<bool(const std::string& relativeDir)>;
+
+    // Starts reading `root` depth-first, in the order in which a scan that enters every
+    // subdirectory accepted by `enter` (none when `withSubdirectories` is false) asks for them.
+    TreeReader(std::string root, bool withSubdirectories, EnterFilter enter);
+    // Stops the reading thread and waits for it.
+    ~TreeReader();
+    TreeReader(const TreeReader&) = delete;
+    TreeReader& operator=(const TreeReader&) = delete;
+
+    // The listing of `relativeDir` ("" for the root), which must be the next directory of the
+    // walk; nothing when the directory cannot be read. If the scan ever asks out of order, the
+    // reader gives up and every later call lists the directory directly.
+    std::optional<std::vector<DirEntryInfo>> Take(const std::string& relativeDir);
+
+private:
+    struct Listing {
+        std::string relativeDir;
+        std::optional<std::vector<DirEntryInfo>> entries;
+    };
+
+    void Walk(const std::string& relativeDir);
+    void Push(Listing listing);
+    std::string FullPath(const std::string& relativeDir) const;
+
+    const std::string root_;
+    const bool withSubdirectories_;
+    const EnterFilter enter_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Listing> queue_;
+    size_t queuedEntries_ = 0;
+    bool finished_ = false;
+    bool outOfOrder_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace dolvanik::platform
