@@ -1,0 +1,25 @@
+// Copying, moving and creating directories for the transfer of marked files. Each operation
+// returns 0 on success or the system's error number; none of them ever leaves a half-written
+// file under a target name or removes a source before its copy is complete.
+#pragma once
+
+#include <string>
+
+namespace dolvanik::platform {
+
+// Copies `source` to `target`, replacing an existing target whole or not at all: the data goes
+// into a temporary file in the target's directory, is flushed, and then renamed over the target.
+// Permission bits and the last-write time are taken over. A symbolic link standing at the target
+// name is replaced, never written through.
+int CopyFileReplacing(const std::string& source, const std::string& target);
+
+// Moves `source` to `target`; an existing target is never replaced (EEXIST). Across file systems
+// the file is copied and flushed under a temporary name beside the target, put in place without
+// replacing anything, and only then is the source deleted. If any step fails, the source stays
+// and nothing is left at the target.
+int MoveFileNoReplace(const std::string& source, const std::string& target);
+
+// Creates one directory (its parent must exist).
+int CreateDirectory(const std::string& path);
+
+}  // namespace dolvanik::platform

@@ -1,0 +1,130 @@
+#include "transfer/transfer_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "engine/name_index.h"
+#include "platform/dir_search.h"
+#include "platform/file_exists.h"
+#include "platform/file_transfer.h"
+#include "platform/path.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+
+namespace dolvanik {
+namespace {
+
+using platform::kPathSeparator;
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The spelling that `parent` already has for a subdirectory named `component` in another letter
+// case, or `component` itself.
+std::string ExistingSpelling(const std::string& parent, const std::string& component) {
+    if (IsDirectory(parent + component)) return component;
+    auto listing = platform::ListDirectory(parent);
+    if (!listing) return component;
+    const std::string key = indexKey(component);
+    for (const auto& item : *listing) {
+        if ((item.attributes & platform::kAttrDirectory) != 0 && indexKey(item.name) == key) {
+            return item.name;
+        }
+    }
+    return component;
+}
+
+void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) {
+    std::string message = DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, sourcePath.c_str(),
+                                             static_cast<unsigned long>(static_cast<uint32_t>(code)));
+    host.WriteLog(message);
+    host.ShowMessage(message);
+}
+
+}  // namespace
+
+bool EnsureTargetDirectories(const std::string& targetPath, TransferHost& host) {
+    size_t lastSeparator = targetPath.rfind(kPathSeparator);
+    if (lastSeparator == std::string::npos) return true;  // the current directory
+    const std::string dirPart = targetPath.substr(0, lastSeparator + 1);
+    if (platform::PathExists(dirPart)) return true;
+
+    std::string walk;
+    size_t start = 0;
+    if (dirPart.front() == kPathSeparator) {  // an absolute path: the walk starts at the root
+        walk = "/";
+        start = 1;
+    }
+    while (start < dirPart.size()) {
+        size_t end = dirPart.find(kPathSeparator, start);
+        if (end == std::string::npos) end = dirPart.size();
+        const std::string component = dirPart.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) continue;  // a doubled separator names no directory
+        walk += component;
+        walk += kPathSeparator;
+        if (platform::PathExists(walk)) continue;
+        host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MKDIR_LOG, walk.c_str()));
+        if (platform::CreateDirectory(walk) != 0) {
+            int code = errno;
+            std::string message = DOLVANIK_FORMAT_ID(res::IDS_MKDIR_FAILED, walk.c_str());
+            host.WriteLog(message);
+            host.ShowMessage(message);
+            errno = code;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string TargetRelativeName(const std::string& targetDir, const CompareEntry& entry) {
+    if ((entry.state & kInDir2) != 0) return entry.NameInDir2();
+    std::string resolved;
+    size_t start = 0;
+    for (;;) {
+        size_t end = entry.name.find(kPathSeparator, start);
+        if (end == std::string::npos) break;  // the rest is the file's own name
+        resolved += ExistingSpelling(targetDir + resolved, entry.name.substr(start, end - start));
+        resolved += kPathSeparator;
+        start = end + 1;
+    }
+    return resolved + entry.name.substr(start);
+}
+
+TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
+                           const std::string& sourceDir, const std::string& targetDir,
+                           bool moveFiles, TransferHost& host) {
+    TransferResult result;
+    int done = 0;
+    for (const CompareEntry* entry : rows) {
+        const std::string& name = entry->name;
+        const std::string sourcePath = sourceDir + name;
+        const std::string targetPath = targetDir + TargetRelativeName(targetDir, *entry);
+        host.ShowCurrentName(name);
+        int code = 0;
+        if (!EnsureTargetDirectories(targetPath, host)) {
+            code = errno;
+        } else if (moveFiles) {
+            host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(),
+                                             targetPath.c_str()));
+            code = platform::MoveFileNoReplace(sourcePath, targetPath);
+        } else {
+            host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(),
+                                             targetPath.c_str()));
+            code = platform::CopyFileReplacing(sourcePath, targetPath);
+        }
+        if (code == 0) {
+            result.copiedNames.push_back(name);
+        } else {
+            result.failedNames.push_back(name);
+            ReportFailure(sourcePath, code, host);
+        }
+        host.SetProgress(++done);
+    }
+    return result;
+}
+
+}  // namespace dolvanik

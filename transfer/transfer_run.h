@@ -1,0 +1,47 @@
+// Copying or moving the files of the marked rows from the source into the target directory:
+// the loop of the copy dialog without its window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/compare_entry.h"
+
+namespace dolvanik {
+
+// What the loop needs of its dialog.
+class TransferHost {
+public:
+    virtual ~TransferHost() = default;
+    virtual void WriteLog(const std::string& text) = 0;
+    // Shows a failure and waits for OK.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The relative name of the file being transferred, shown at once.
+    virtual void ShowCurrentName(const std::string& name) = 0;
+    // Files done so far (the progress bar).
+    virtual void SetProgress(int done) = 0;
+};
+
+struct TransferResult {
+    std::vector<std::string> copiedNames;
+    std::vector<std::string> failedNames;
+};
+
+// Creates the missing directories of `targetPath`'s directory part, from the root down, each
+// logged before it is made. False (with the failure logged and shown) when one cannot be made.
+bool EnsureTargetDirectories(const std::string& targetPath, TransferHost& host);
+
+// The name under which `entry` is reached in the target directory: its directory-2 spelling when
+// the file is there; otherwise its name with each directory component spelled as the target
+// already spells it (matched without regard to letter case), so that no second "Sub" appears
+// beside an existing "SUB".
+std::string TargetRelativeName(const std::string& targetDir, const CompareEntry& entry);
+
+// Transfers the files of `rows` (the selected rows, top to bottom) from `sourceDir` to
+// `targetDir` (both ending in the separator). Every step is logged, every failure logged and
+// shown; the loop always goes on with the next row.
+TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
+                           const std::string& sourceDir, const std::string& targetDir,
+                           bool moveFiles, TransferHost& host);
+
+}  // namespace dolvanik
