@@ -8,7 +8,7 @@
 namespace dolvanik {
 
 class LogFile {
-public:
+  public:
     LogFile() = default;
     ~LogFile() { Close(); }
     LogFile(const LogFile&) = delete;
@@ -24,7 +24,7 @@ public:
     bool Write(const std::string& text);
     bool IsOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

@@ -26,7 +26,8 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = profile.WriteInt(kParameterSection, "RDOnly", s.RDOnly) && ok;
     ok = profile.WriteInt(kParameterSection, "System", s.System) && ok;
     ok = profile.WriteInt(kParameterSection, "Normal", s.Normal) && ok;
-    ok = profile.WriteInt(kParameterSection, "Vergleichsalgorithmus", s.Vergleichsalgorithmus) && ok;
+    ok =
+        profile.WriteInt(kParameterSection, "Vergleichsalgorithmus", s.Vergleichsalgorithmus) && ok;
     ok = profile.WriteInt(kParameterSection, "RefreshTime", s.RefreshTime) && ok;
     ok = profile.WriteInt(kParameterSection, "Beep", s.Beep) && ok;
     return profile.EndBatch() && ok;

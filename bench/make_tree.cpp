@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
             WriteFile(b + rel, buffer.data(), size, mtime);
         }
     }
-    std::fprintf(stderr, "made %ld files in %ld directories under %s (%ld differ, %ld only in a, "
-                 "%ld only in b)\n", files, dirs, out.c_str(), differing, onlyA, onlyB);
+    std::fprintf(stderr,
+                 "made %ld files in %ld directories under %s (%ld differ, %ld only in a, "
+                 "%ld only in b)\n",
+                 files, dirs, out.c_str(), differing, onlyA, onlyB);
     return 0;
 }

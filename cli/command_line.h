@@ -11,7 +11,7 @@ namespace dolvanik::cli {
 
 struct CommandLine {
     RunOptions run;
-    std::optional<int> algorithm;  // overrides the setting when given
+    std::optional<int> algorithm;        // overrides the setting when given
     std::optional<std::string> csvPath;  // "-" = standard output
     bool all = false;
     bool quiet = false;

@@ -20,7 +20,9 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
-void OnInterrupt(int) { g_interrupted.store(true); }
+void OnInterrupt(int) {
+    g_interrupted.store(true);
+}
 
 void InstallInterruptHandler() {
     struct sigaction action {};
@@ -84,8 +86,7 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= 2; ++n) {
         const std::string& dir = n == 1 ? run.dir1 : run.dir2;
         if (!platform::PathExists(dir)) {
-            std::fprintf(stderr, "dolvanik-cli: directory %d does not exist: %s\n", n,
-                         dir.c_str());
+            std::fprintf(stderr, "dolvanik-cli: directory %d does not exist: %s\n", n, dir.c_str());
             return 2;
         }
     }

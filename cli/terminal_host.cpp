@@ -23,15 +23,26 @@ std::string TerminalHost::GetDirectory(int nDir) {
     return nDir == 1 ? options_.dir1 : nDir == 2 ? options_.dir2 : std::string();
 }
 
-uint32_t TerminalHost::GetTickCount() { return platform::GetTickCount(); }
+uint32_t TerminalHost::GetTickCount() {
+    return platform::GetTickCount();
+}
 
 void TerminalHost::SetPaneText(int indicator, const std::string& text, bool) {
     switch (indicator) {
-        case kPaneMessage: message_ = text; break;
-        case kPaneFiles: files_ = text; break;
-        case kPaneRate: rate_ = text; break;
-        case kPaneTime: time_ = text; break;
-        default: return;
+        case kPaneMessage:
+            message_ = text;
+            break;
+        case kPaneFiles:
+            files_ = text;
+            break;
+        case kPaneRate:
+            rate_ = text;
+            break;
+        case kPaneTime:
+            time_ = text;
+            break;
+        default:
+            return;
     }
     DrawProgress(false);
 }
@@ -66,7 +77,7 @@ void TerminalHost::DrawProgress(bool force) {
     std::string line = ProgressLine();
     // One line only: cut to the terminal's width so that it can be rewritten in place. Only
     // the display is cut; the name on it may end in the middle of a character.
-    struct winsize size{};
+    struct winsize size {};
     if (::ioctl(::fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
         line.size() >= size.ws_col) {
         line.resize(size.ws_col - 1);

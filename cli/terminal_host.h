@@ -18,7 +18,7 @@ struct RunOptions {
 };
 
 class TerminalHost : public CompareHost {
-public:
+  public:
     // `progress`: draw the progress line (standard error is a terminal and --quiet is not given).
     // `interrupted` is set by the Ctrl-C handler.
     TerminalHost(AppSettings settings, RunOptions options, bool progress,
@@ -44,7 +44,7 @@ public:
     // The progress line as it stands now (for tests).
     std::string ProgressLine() const;
 
-private:
+  private:
     void DrawProgress(bool force);
     void ClearProgress();
 

@@ -9,15 +9,15 @@
 namespace dolvanik {
 
 struct AppSettings {
-    std::string Logdatei;           // path of the log file; empty = no log
-    int32_t Archiv = 1;             // take files with the archive attribute
-    int32_t Hidden = 0;             // take hidden files
-    int32_t RDOnly = 1;             // take read-only files
-    int32_t System = 0;             // take system files
-    int32_t Normal = 1;             // take every file
+    std::string Logdatei;               // path of the log file; empty = no log
+    int32_t Archiv = 1;                 // take files with the archive attribute
+    int32_t Hidden = 0;                 // take hidden files
+    int32_t RDOnly = 1;                 // take read-only files
+    int32_t System = 0;                 // take system files
+    int32_t Normal = 1;                 // take every file
     int32_t Vergleichsalgorithmus = 1;  // 1 = "Algorithmus2 (ReadFile)", anything else = 1st
-    int32_t RefreshTime = 1000;     // ms between status updates; compared as unsigned
-    int32_t Beep = 1;               // signal at the end of a run
+    int32_t RefreshTime = 1000;         // ms between status updates; compared as unsigned
+    int32_t Beep = 1;                   // signal at the end of a run
 };
 
 }  // namespace dolvanik

@@ -33,9 +33,8 @@ void CompareDocument::ClassifyEntries() {
         for (uint32_t index : contentQueue) {
             if (PollCancel()) break;
             CompareEntry& r = *entries[index];
-            bool equal = algorithm == 1
-                             ? CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                             : CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            bool equal = algorithm == 1 ? CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
+                                        : CompareContentsCFile(r.name, r.size1, r.NameInDir2());
             if (equal) {
                 r.state |= r.time1 == r.time2  ? kFlagEqual
                            : r.time1 < r.time2 ? kFlagOlder

@@ -19,7 +19,9 @@ CompareDocument::~CompareDocument() {
     subdirSet.reset();
 }
 
-void CompareDocument::DeleteEntries() { entries.clear(); }
+void CompareDocument::DeleteEntries() {
+    entries.clear();
+}
 
 CompareEntry* CompareDocument::FindEntry(const std::string& name) {
     auto it = nameIndex.find(indexKey(name));

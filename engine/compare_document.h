@@ -21,7 +21,7 @@ namespace dolvanik {
 inline constexpr size_t kCompareChunkSize = 512000;
 
 class CompareDocument {
-public:
+  public:
     explicit CompareDocument(CompareHost* host = nullptr);
     virtual ~CompareDocument();
     CompareDocument(const CompareDocument&) = delete;
@@ -60,8 +60,7 @@ public:
 
     // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
     // True when no difference was found: equal, or the comparison failed.
-    bool CompareContentsCFile(const std::string& name, int64_t size,
-                              const std::string& nameInDir2);
+    bool CompareContentsCFile(const std::string& name, int64_t size, const std::string& nameInDir2);
     bool CompareContentsReadFile(const std::string& name, int64_t size,
                                  const std::string& nameInDir2);
 
@@ -73,7 +72,7 @@ public:
     void ShowRate();
     void ShowElapsed();
 
-private:
+  private:
     // The buffers of the content comparison, obtained once for the life of the document.
     struct CompareBuffers {
         std::unique_ptr<char[]> first{new char[kCompareChunkSize]};

@@ -12,12 +12,12 @@ inline constexpr uint32_t kInDir2 = 0x2;
 
 // The six flags of the classification; exactly one is set on every record of a completed run.
 enum CompareFlag : uint32_t {
-    kFlagOlder = 0x10,     // "1<2D": same content, the source file is older
-    kFlagNewer = 0x20,     // "2<1D": same content, the source file is newer
-    kFlagUnequal = 0x40,   // "<>": different size or content
-    kFlagEqual = 0x80,     // "=": same size, content and time stamp
-    kFlagOnlyDir1 = 0x100, // "1": only in the source
-    kFlagOnlyDir2 = 0x200, // "2": only in the target
+    kFlagOlder = 0x10,      // "1<2D": same content, the source file is older
+    kFlagNewer = 0x20,      // "2<1D": same content, the source file is newer
+    kFlagUnequal = 0x40,    // "<>": different size or content
+    kFlagEqual = 0x80,      // "=": same size, content and time stamp
+    kFlagOnlyDir1 = 0x100,  // "1": only in the source
+    kFlagOnlyDir2 = 0x200,  // "2": only in the target
 };
 
 inline constexpr uint32_t kFlagMask = 0xFF0;

@@ -21,7 +21,7 @@ inline constexpr int kPaneRate = 166;
 inline constexpr int kPaneTime = 169;
 
 class CompareHost {
-public:
+  public:
     virtual ~CompareHost() = default;
 
     // The settings as they are at this moment (the settings dialog may change them between runs).

@@ -24,8 +24,8 @@ CompareDocument::CompareBuffers* CompareDocument::Buffers() {
 void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
                                       int code) {
     std::string detail = FormatSystemError(code);
-    std::string message = DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(),
-                                             detail.c_str());
+    std::string message =
+        DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
     host_->WriteLog(message);
     host_->ShowMessage(message);
 }

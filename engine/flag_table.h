@@ -14,7 +14,7 @@ struct FlagInfo {
     int codeStringId;         // "=", "1<2D", ...
     int descriptionStringId;  // the status line's description of the flag
     int iconId;
-    int imageIndex;           // position in the result list's image list
+    int imageIndex;  // position in the result list's image list
 };
 
 // The flags in the order of the result list's image list: =, 1, 2, <>, 1<2D, 2<1D.

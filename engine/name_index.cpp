@@ -4,6 +4,8 @@
 
 namespace dolvanik {
 
-std::string indexKey(std::string_view name) { return platform::UpperCase(name); }
+std::string indexKey(std::string_view name) {
+    return platform::UpperCase(name);
+}
 
 }  // namespace dolvanik

@@ -26,9 +26,8 @@ void CompareDocument::ShowRate() {
     const uint32_t elapsed = host_->GetTickCount() - startTick;
     if (elapsed == 0) return;
     const int64_t rate = doneBytes * 1000 / static_cast<int64_t>(elapsed);
-    host_->SetPaneText(kPaneRate,
-                       res::FormatText("%5.2f MByte/Sek", static_cast<double>(rate) / 1048576.0),
-                       true);
+    host_->SetPaneText(
+        kPaneRate, res::FormatText("%5.2f MByte/Sek", static_cast<double>(rate) / 1048576.0), true);
     if (rate > 0) {
         const int64_t remaining = (totalBytes - doneBytes) / rate;
         host_->SetPaneText(kPaneTime,

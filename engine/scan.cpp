@@ -33,8 +33,8 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
                 return dir1Subdirectories->count(indexKey(sub)) != 0;
             };
         }
-        ownReader = std::make_unique<platform::TreeReader>(root, withSubdirectories,
-                                                           std::move(enter));
+        ownReader =
+            std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
         treeReader_ = ownReader.get();
     }
     struct ReaderReset {
@@ -51,7 +51,8 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
         listing = treeReader_->Take(relativeDir != nullptr ? *relativeDir : std::string());
     } else {
         std::string directory = platform::WithTrailingSeparator(root);
-        if (relativeDir != nullptr) directory = platform::WithTrailingSeparator(directory + *relativeDir);
+        if (relativeDir != nullptr)
+            directory = platform::WithTrailingSeparator(directory + *relativeDir);
         listing = platform::ListDirectory(directory);
     }
     if (!listing) return true;
@@ -62,9 +63,9 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
     for (size_t i = 0; i < listing->size(); ++i) {
         if (i > 0 && PollCancel()) return false;
         platform::DirEntryInfo& item = (*listing)[i];
-        std::string relativeName =
-            relativeDir != nullptr ? *relativeDir + platform::kPathSeparator + item.name
-                                   : item.name;
+        std::string relativeName = relativeDir != nullptr
+                                       ? *relativeDir + platform::kPathSeparator + item.name
+                                       : item.name;
 
         if ((item.attributes & platform::kAttrDirectory) == 0) {
             if (!FileIsTaken(item.attributes, settings)) continue;

@@ -1,11 +1,11 @@
 #include "platform/compare_file.h"
 
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ext/stdio_filebuf.h>
 
 namespace dolvanik::platform {
 namespace {
@@ -36,7 +36,9 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 
 }  // namespace
 
-int LastSystemError() { return errno; }
+int LastSystemError() {
+    return errno;
+}
 
 StreamFile::StreamFile(const std::string& path) {
     int fd = OpenForReading(path, &regular_);
@@ -67,7 +69,9 @@ size_t StreamFile::Read(char* buffer, size_t count) {
     return total;
 }
 
-HandleFile::~HandleFile() { Close(); }
+HandleFile::~HandleFile() {
+    Close();
+}
 
 bool HandleFile::Open(const std::string& path) {
     Close();

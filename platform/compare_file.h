@@ -20,7 +20,7 @@ struct FileException {
 // Only regular files are read. Anything else (a fifo, a device) reads as empty, so that a fifo
 // without a writer or an endless device can never stop the comparison.
 class StreamFile {
-public:
+  public:
     explicit StreamFile(const std::string& path);
     ~StreamFile();
     StreamFile(const StreamFile&) = delete;
@@ -28,7 +28,7 @@ public:
 
     size_t Read(char* buffer, size_t count);
 
-private:
+  private:
     std::unique_ptr<std::filebuf> buffer_;
     bool regular_ = false;
 };
@@ -37,7 +37,7 @@ private:
 // by their result; LastError gives the error number of the last failure. Non-regular files read
 // as empty, as with StreamFile.
 class HandleFile {
-public:
+  public:
     HandleFile() = default;
     ~HandleFile();
     HandleFile(const HandleFile&) = delete;
@@ -49,7 +49,7 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int LastError() const { return lastError_; }
 
-private:
+  private:
     int fd_ = -1;
     bool regular_ = false;
     int lastError_ = 0;

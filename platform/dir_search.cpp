@@ -54,7 +54,7 @@ std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir) {
         if (::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
             if (::fstatat(dirFd, d->d_name, &st, 0) != 0) continue;  // dangling
-            if (S_ISDIR(st.st_mode)) continue;                          // never entered
+            if (S_ISDIR(st.st_mode)) continue;                       // never entered
         }
         TakeStat(st, info);
         entries.push_back(std::move(info));

@@ -29,8 +29,8 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                  RENAME_NOREPLACE) == 0) {
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+        0) {
         return 0;
     }
     int code = errno;
@@ -66,8 +66,8 @@ int CopyContents(int in, int out, const struct stat& sourceStat) {
         }
         if (n == 0) break;
         if (errno == EINTR) continue;
-        if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                            errno == EOPNOTSUPP)) {
+        if (copied == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             static char buffer[1 << 20];
             for (;;) {
                 ssize_t got = ::read(in, buffer, sizeof buffer);

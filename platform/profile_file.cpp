@@ -12,7 +12,9 @@
 namespace dolvanik::platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -126,14 +128,14 @@ void ProfileFile::Parse(std::string_view content) {
         std::string_view trimmed = Trim(raw);
         if (!trimmed.empty() && trimmed.front() == '[') {
             size_t close = trimmed.find(']');
-            std::string_view name = trimmed.substr(1, close == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : close - 1);
+            std::string_view name = trimmed.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1);
             section = FoldCase(Trim(name));
             line.isHeader = true;
         } else if (!trimmed.empty() && trimmed.front() != ';') {
             size_t equals = trimmed.find('=');
-            if (equals != std::string_view::npos) line.key = FoldCase(Trim(trimmed.substr(0, equals)));
+            if (equals != std::string_view::npos)
+                line.key = FoldCase(Trim(trimmed.substr(0, equals)));
         }
         line.section = section;
         lines_.push_back(std::move(line));
@@ -168,8 +170,7 @@ std::string ProfileFile::GetString(std::string_view section, std::string_view ke
     return std::string(Unquote(value));
 }
 
-int32_t ProfileFile::GetInt(std::string_view section, std::string_view key,
-                            int32_t defaultValue) {
+int32_t ProfileFile::GetInt(std::string_view section, std::string_view key, int32_t defaultValue) {
     LoadIfChanged();
     const Line* line = Find(section, key);
     if (line == nullptr) return defaultValue;
@@ -186,9 +187,9 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
     }
     LoadIfChanged();
     std::string written(value);
-    bool needsQuotes = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                                          (value.size() >= 2 && value.front() == '"' &&
-                                           value.back() == '"'));
+    bool needsQuotes =
+        !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
     if (needsQuotes) written = '"' + written + '"';
     std::string text = std::string(key) + "=" + written;
 
@@ -260,8 +261,10 @@ bool ProfileFile::Store() {
     while (ok && written < content.size()) {
         ssize_t n = ::write(fd, content.data() + written, content.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<size_t>(n);
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

@@ -8,17 +8,18 @@
 // comments are kept. Every write replaces the file atomically (temporary file, then rename).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
 namespace dolvanik::platform {
 
 class ProfileFile {
-public:
+  public:
     explicit ProfileFile(std::string path);
 
     const std::string& Path() const { return path_; }
@@ -37,11 +38,11 @@ public:
     void BeginBatch();
     bool EndBatch();
 
-private:
+  private:
     struct Line {
-        std::string text;      // the line as it stands in the file, without its line end
-        std::string section;   // upper-cased section this line belongs to
-        std::string key;       // upper-cased key, empty for other lines
+        std::string text;     // the line as it stands in the file, without its line end
+        std::string section;  // upper-cased section this line belongs to
+        std::string key;      // upper-cased key, empty for other lines
         bool isHeader = false;
     };
 

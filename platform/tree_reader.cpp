@@ -56,9 +56,8 @@ void TreeReader::Walk(const std::string& relativeDir) {
 
 void TreeReader::Push(Listing listing) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] {
-        return stop_ || queue_.empty() || queuedEntries_ < kMaxQueuedEntries;
-    });
+    changed_.wait(lock,
+                  [this] { return stop_ || queue_.empty() || queuedEntries_ < kMaxQueuedEntries; });
     if (stop_) return;
     queuedEntries_ += listing.entries ? listing.entries->size() : 0;
     queue_.push_back(std::move(listing));

@@ -17,7 +17,7 @@
 namespace dolvanik::platform {
 
 class TreeReader {
-public:
+  public:
     // Whether the walk enters a subdirectory, given its path relative to the root. Called on the
     // reader's thread; it must give the answer the scan itself will give.
     using EnterFilter = std::function<bool(const std::string& relativeDir)>;
@@ -35,7 +35,7 @@ public:
     // reader gives up and every later call lists the directory directly.
     std::optional<std::vector<DirEntryInfo>> Take(const std::string& relativeDir);
 
-private:
+  private:
     struct Listing {
         std::string relativeDir;
         std::optional<std::vector<DirEntryInfo>> entries;

@@ -47,8 +47,7 @@ const std::unordered_map<int, std::string>& Table() {
         {167, "Datei: '%s' kann nicht geöffnet werden."},
         {169, " "},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
-        {1000,
-         "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
+        {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,
          "Neues Verzeichnis1 (Quellverzeichnis) suchen und in die ComboBox "
          "eintragen\nSuche Verzeichnis 1"},

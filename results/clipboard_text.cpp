@@ -14,8 +14,8 @@ ClipText BuildClipText(const std::vector<ClipRow>& rows, const ClipChoices& choi
                            ((e.state & kInDir2) != 0 && choices.inDir2);
         if (!taken || e.name.empty()) continue;
         if (choices.withDirectory) {
-            result.text += platform::WithTrailingSeparator((e.state & kInDir1) != 0 ? runDir1
-                                                                                    : runDir2);
+            result.text +=
+                platform::WithTrailingSeparator((e.state & kInDir1) != 0 ? runDir1 : runDir2);
         }
         result.text += e.name;
         result.text += "\r\n";

@@ -9,9 +9,9 @@
 namespace dolvanik {
 
 struct ClipChoices {
-    bool marked = true;        // the selected rows
-    bool inDir1 = false;       // every row present in directory 1
-    bool inDir2 = false;       // every row present in directory 2
+    bool marked = true;   // the selected rows
+    bool inDir1 = false;  // every row present in directory 1
+    bool inDir2 = false;  // every row present in directory 2
     bool withDirectory = false;
 };
 

@@ -13,6 +13,8 @@ std::string CsvLine(const std::array<std::string, kColumnCount>& cells) {
     return line;
 }
 
-std::string CsvHeadingLine() { return CsvLine(ColumnHeadings()); }
+std::string CsvHeadingLine() {
+    return CsvLine(ColumnHeadings());
+}
 
 }  // namespace dolvanik

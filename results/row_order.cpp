@@ -9,7 +9,9 @@ unsigned char FoldAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-int Sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int Sign(int64_t v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
 // A number column: the value decides; equal values rank the absent side first.
 int CompareNumbers(int64_t a, int64_t b, uint32_t stateA, uint32_t stateB, uint32_t presence,
@@ -43,12 +45,18 @@ int CompareRows(const CompareEntry& a, const CompareEntry& b, int column,
     if (column < 0 || column > 5) return 0;
     const int d = directions.factor[static_cast<size_t>(column)];
     switch (column) {
-        case 0: return CompareFoldingAscii(a.sortKey, b.sortKey) * d;
-        case 1: return CompareFoldingAscii(a.name, b.name) * d;
-        case 2: return CompareNumbers(a.size1, b.size1, a.state, b.state, kInDir1, d);
-        case 3: return CompareNumbers(a.time1, b.time1, a.state, b.state, kInDir1, d);
-        case 4: return CompareNumbers(a.size2, b.size2, a.state, b.state, kInDir2, d);
-        default: return CompareNumbers(a.time2, b.time2, a.state, b.state, kInDir2, d);
+        case 0:
+            return CompareFoldingAscii(a.sortKey, b.sortKey) * d;
+        case 1:
+            return CompareFoldingAscii(a.name, b.name) * d;
+        case 2:
+            return CompareNumbers(a.size1, b.size1, a.state, b.state, kInDir1, d);
+        case 3:
+            return CompareNumbers(a.time1, b.time1, a.state, b.state, kInDir1, d);
+        case 4:
+            return CompareNumbers(a.size2, b.size2, a.state, b.state, kInDir2, d);
+        default:
+            return CompareNumbers(a.time2, b.time2, a.state, b.state, kInDir2, d);
     }
 }
 

@@ -13,7 +13,9 @@ const std::array<std::string, kColumnCount>& ColumnHeadings() {
     return headings;
 }
 
-std::string SizeText(int64_t size) { return std::to_string(size); }
+std::string SizeText(int64_t size) {
+    return std::to_string(size);
+}
 
 std::string DateText(int64_t time) {
     if (time == -1) return std::string();

@@ -38,8 +38,9 @@ std::string ExistingSpelling(const std::string& parent, const std::string& compo
 }
 
 void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) {
-    std::string message = DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, sourcePath.c_str(),
-                                             static_cast<unsigned long>(static_cast<uint32_t>(code)));
+    std::string message =
+        DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, sourcePath.c_str(),
+                           static_cast<unsigned long>(static_cast<uint32_t>(code)));
     host.WriteLog(message);
     host.ShowMessage(message);
 }
@@ -108,12 +109,12 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
         if (!EnsureTargetDirectories(targetPath, host)) {
             code = errno;
         } else if (moveFiles) {
-            host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(),
-                                             targetPath.c_str()));
+            host.WriteLog(
+                DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(), targetPath.c_str()));
             code = platform::MoveFileNoReplace(sourcePath, targetPath);
         } else {
-            host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(),
-                                             targetPath.c_str()));
+            host.WriteLog(
+                DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(), targetPath.c_str()));
             code = platform::CopyFileReplacing(sourcePath, targetPath);
         }
         if (code == 0) {

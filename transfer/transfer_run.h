@@ -11,7 +11,7 @@ namespace dolvanik {
 
 // What the loop needs of its dialog.
 class TransferHost {
-public:
+  public:
     virtual ~TransferHost() = default;
     virtual void WriteLog(const std::string& text) = 0;
     // Shows a failure and waits for OK.
