@@ -89,8 +89,10 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
                         created->name = relativeName;
                         record = created.get();
                         entries.push_back(std::move(created));  // not entered in the index
-                    } else if (record->name != relativeName) {
-                        record->name2 = relativeName;
+                    } else {
+                        // Two spellings of the name in directory 2: the one read last gives the
+                        // size and time, so the content comparison must read that one too.
+                        record->name2 = record->name != relativeName ? relativeName : std::string();
                     }
                     record->size2 = item.size;
                     record->time2 = item.lastWriteTime;

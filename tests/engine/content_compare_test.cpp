@@ -1,0 +1,176 @@
+// The two content comparison algorithms around the chunk size, and their error texts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine_fixture.h"
+#include "tests/support/expected_texts.h"
+
+namespace dolvanik::test {
+namespace {
+
+enum class Variant { kEqual, kLastByteDiffers, kFirstByteDiffers };
+
+struct ChunkCase {
+    size_t size;
+    Variant variant;
+    int algorithm;
+};
+
+// Reads of each file that advance the gauge: the first algorithm reads until a read returns
+// nothing and counts only the reads that returned data; the second stops at a short chunk and
+// counts every read.
+int ExpectedGaugeSteps(const ChunkCase& c) {
+    const size_t chunk = kCompareChunkSize;
+    if (c.variant == Variant::kFirstByteDiffers && c.size > 0) return 1;
+    if (c.variant == Variant::kLastByteDiffers && c.size > 0)
+        return static_cast<int>((c.size + chunk - 1) / chunk);
+    return c.algorithm == 0 ? static_cast<int>((c.size + chunk - 1) / chunk)
+                            : static_cast<int>(c.size / chunk + 1);
+}
+
+class ChunkBoundaries : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ChunkBoundaries, ResultAndBytesDone) {
+    const ChunkCase& c = GetParam();
+    TwoTrees trees;
+    const std::string content = PatternContent(c.size);
+    std::string other = content;
+    if (c.size > 0 && c.variant == Variant::kLastByteDiffers) other.back() ^= 0x01;
+    if (c.size > 0 && c.variant == Variant::kFirstByteDiffers) other.front() ^= 0x01;
+    trees.Put(1, "f.bin", content);
+    trees.Put(2, "f.bin", other);
+
+    CompareDocument& doc = trees.document;
+    doc.runDir1 = trees.Dir1();
+    doc.runDir2 = trees.Dir2();
+    const int64_t savedDone = 1000;
+    doc.doneBytes = savedDone;
+    doc.totalBytes = 2 * static_cast<int64_t>(c.size) + 2000;
+    trees.host.settings.RefreshTime = 0;  // the gauge follows every chunk
+    trees.host.tickStep = 1;
+    doc.lastGaugeTick = 0;
+
+    const int64_t size = static_cast<int64_t>(c.size);
+    const bool equal = c.algorithm == 0 ? doc.CompareContentsCFile("f.bin", size, "f.bin")
+                                        : doc.CompareContentsReadFile("f.bin", size, "f.bin");
+
+    const bool differs = c.size > 0 && c.variant != Variant::kEqual;
+    EXPECT_EQ(equal, !differs);
+    EXPECT_EQ(doc.doneBytes, savedDone + size);
+    EXPECT_EQ(static_cast<int>(trees.host.gauge.size()), ExpectedGaugeSteps(c));
+    if (c.variant == Variant::kEqual && !trees.host.gauge.empty()) {
+        EXPECT_EQ(trees.host.gauge.back(),
+                  static_cast<int>(static_cast<double>(doc.doneBytes) * 100.0 /
+                                   static_cast<double>(doc.totalBytes)));
+    }
+    EXPECT_TRUE(trees.host.messages.empty());
+    EXPECT_EQ(trees.host.events.front(), "pane 0 later " + ReadingFileText("f.bin"));
+}
+
+std::vector<ChunkCase> AllChunkCases() {
+    std::vector<ChunkCase> cases;
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{511999}, size_t{512000}, size_t{512001}, size_t{1024000}}) {
+        for (Variant v : {Variant::kEqual, Variant::kLastByteDiffers, Variant::kFirstByteDiffers}) {
+            if (size == 0 && v != Variant::kEqual) continue;
+            for (int algorithm : {0, 1}) cases.push_back({size, v, algorithm});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAlgorithms, ChunkBoundaries, ::testing::ValuesIn(AllChunkCases()),
+                         [](const auto& info) {
+                             const ChunkCase& c = info.param;
+                             const char* v = c.variant == Variant::kEqual ? "equal"
+                                             : c.variant == Variant::kLastByteDiffers
+                                                 ? "last_byte_differs"
+                                                 : "first_byte_differs";
+                             return std::to_string(c.size) + "_bytes_" + v + "_algorithm" +
+                                    std::to_string(c.algorithm);
+                         });
+
+// A pair that cannot be opened: the texts of each algorithm, in the log and as a message; the
+// pair counts as equal and the bytes done stay as they were.
+struct OpenFailureCase {
+    const char* label;
+    int algorithm;
+    bool missing1;
+    bool missing2;
+};
+
+class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
+    const OpenFailureCase& c = GetParam();
+    TwoTrees trees;
+    if (!c.missing1) trees.Put(1, "sub/f.bin", "data");
+    if (!c.missing2) trees.Put(2, "sub/f.bin", "data");
+    CompareDocument& doc = trees.document;
+    doc.runDir1 = trees.Dir1();
+    doc.runDir2 = trees.Dir2();
+    doc.doneBytes = 77;
+    const bool equal = c.algorithm == 0 ? doc.CompareContentsCFile("sub/f.bin", 4, "sub/f.bin")
+                                        : doc.CompareContentsReadFile("sub/f.bin", 4, "sub/f.bin");
+    EXPECT_TRUE(equal);
+    EXPECT_EQ(doc.doneBytes, 77);
+
+    const std::string path1 = trees.Path(1, "sub/f.bin");
+    const std::string path2 = trees.Path(2, "sub/f.bin");
+    std::vector<std::string> expected;
+    if (c.algorithm == 0) {
+        // The second file is not tried once the first has failed.
+        expected.push_back(ReadErrorText(path1, path2, ENOENT));
+    } else {
+        if (c.missing1) expected.push_back(OpenErrorText(path1));
+        if (c.missing2) expected.push_back(OpenErrorText(path2));
+    }
+    EXPECT_EQ(trees.host.messages, expected);
+    EXPECT_EQ(trees.host.logLines, expected);
+    // Each text goes to the log before it is shown.
+    ASSERT_GE(trees.host.events.size(), 3u);
+    EXPECT_EQ(trees.host.events[1], "log " + expected[0]);
+    EXPECT_EQ(trees.host.events[2], "message " + expected[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenFailure,
+    ::testing::Values(OpenFailureCase{"first_missing_algorithm1", 0, true, false},
+                      OpenFailureCase{"second_missing_algorithm1", 0, false, true},
+                      OpenFailureCase{"both_missing_algorithm1", 0, true, true},
+                      OpenFailureCase{"first_missing_algorithm2", 1, true, false},
+                      OpenFailureCase{"second_missing_algorithm2", 1, false, true},
+                      OpenFailureCase{"both_missing_algorithm2", 1, true, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The error text of the first algorithm holds the system's text for the code, a line with the
+// code, and the line breaks of the message around them.
+TEST(ErrorTexts, ExactReadErrorText) {
+    TwoTrees trees;
+    trees.Put(2, "f", "x");
+    CompareDocument& doc = trees.document;
+    doc.runDir1 = trees.Dir1();
+    doc.runDir2 = trees.Dir2();
+    doc.CompareContentsCFile("f", 1, "f");
+    ASSERT_EQ(trees.host.messages.size(), 1u);
+    EXPECT_EQ(trees.host.messages[0], "Fehler beim Lesen der Dateien:\n" + trees.Path(1, "f") +
+                                          "\n" + trees.Path(2, "f") + "\n\n" +
+                                          FormatSystemError(ENOENT) + "\n");
+    EXPECT_EQ(FormatSystemError(ENOENT),
+              platform::SystemErrorText(ENOENT) + "\nFehlercode = " + std::to_string(ENOENT));
+}
+
+TEST(ErrorTexts, FormatSystemError) {
+    EXPECT_FALSE(platform::SystemErrorText(ENOENT).empty());
+    EXPECT_EQ(FormatSystemError(EACCES),
+              platform::SystemErrorText(EACCES) + "\nFehlercode = " + std::to_string(EACCES));
+    // A code the system has no text for leaves the text part empty.
+    EXPECT_EQ(platform::SystemErrorText(99999), "");
+    EXPECT_EQ(FormatSystemError(99999), "\nFehlercode = 99999");
+    EXPECT_EQ(FormatSystemError(-5), "\nFehlercode = -5");
+}
+
+}  // namespace
+}  // namespace dolvanik::test

@@ -1,0 +1,188 @@
+// Bad input and faults met during a run: trees that change under the run, odd names, links,
+// deep trees and large files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine_fixture.h"
+#include "results/csv_lines.h"
+#include "results/row_text.h"
+#include "tests/support/expected_texts.h"
+
+namespace dolvanik::test {
+namespace {
+
+using FlagMap = std::map<std::string, std::string>;
+
+// A subdirectory of directory 2 that vanishes before the scan reaches it (here while directory 1
+// is read) counts as empty, without a word; so does a directory 2 that vanishes as a whole.
+TEST(ChangingTree, DirectoryVanishesDuringRun) {
+    TwoTrees trees;
+    trees.PutBoth("top.txt", "top");
+    trees.Put(2, "gone/x.txt", "x");
+    trees.Put(2, "gone/deeper/y.txt", "y");
+    trees.host.onPoll = [&](int poll) {
+        if (poll == 1) RemoveTree(trees.Dir2() + "gone");
+    };
+    trees.Run();
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"top.txt", "="}}));
+    EXPECT_TRUE(trees.host.messages.empty());
+
+    const int pollsBefore = trees.host.polls;
+    trees.host.onPoll = [&](int poll) {
+        if (poll == pollsBefore + 1) RemoveTree(trees.Dir2());
+    };
+    trees.Run();
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"top.txt", "1"}}));
+    EXPECT_TRUE(trees.host.messages.empty());
+    EXPECT_EQ(trees.host.summaryCalls, 2);
+}
+
+enum class Change { kVanish, kShrink, kGrow, kGrowPastChunk };
+
+struct ChangeCase {
+    const char* label;
+    Change change;
+    int side;
+    int algorithm;
+};
+
+class FileChangesAfterScan : public ::testing::TestWithParam<ChangeCase> {};
+
+// The file changes just before its pair is compared. The error goes to the log and into a
+// message; the pair counts as equal, so its time stamps decide (the scan saw directory 1's copy
+// as older); the run goes on with the next pair.
+TEST_P(FileChangesAfterScan, ReportedAndRunGoesOn) {
+    const ChangeCase& c = GetParam();
+    TwoTrees trees;
+    trees.host.settings.Vergleichsalgorithmus = c.algorithm;
+    const std::string content = PatternContent(1000);
+    trees.Put(1, "f.bin", content, kFixtureTime - 10);
+    trees.Put(2, "f.bin", content);
+    trees.PutBoth("g.bin", "other pair");
+    const std::string changed = trees.Path(c.side, "f.bin");
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator != kPaneMessage || text != ReadingFileText("f.bin")) return;
+        switch (c.change) {
+            case Change::kVanish:
+                ::unlink(changed.c_str());
+                break;
+            case Change::kShrink:
+                WriteFile(changed, content.substr(0, 500));
+                break;
+            case Change::kGrow:
+                WriteFile(changed, content + content);
+                break;
+            case Change::kGrowPastChunk:
+                WriteFile(changed, PatternContent(600000));
+                break;
+        }
+    };
+    trees.Run();
+
+    const std::string path1 = trees.Path(1, "f.bin");
+    const std::string path2 = trees.Path(2, "f.bin");
+    std::string expected;
+    if (c.change != Change::kVanish) {
+        // Two reads that deliver different byte counts, with no system error behind them.
+        expected = ReadErrorText(path1, path2, 0);
+    } else if (c.algorithm == 0) {
+        expected = ReadErrorText(path1, path2, ENOENT);
+    } else {
+        expected = OpenErrorText(changed);
+    }
+    EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
+    EXPECT_EQ(trees.host.logLines, std::vector<std::string>{expected});
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "1<2D"}, {"g.bin", "="}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileChangesAfterScan,
+    ::testing::Values(ChangeCase{"vanishes_in_dir1_algorithm1", Change::kVanish, 1, 0},
+                      ChangeCase{"vanishes_in_dir2_algorithm1", Change::kVanish, 2, 0},
+                      ChangeCase{"vanishes_in_dir1_algorithm2", Change::kVanish, 1, 1},
+                      ChangeCase{"vanishes_in_dir2_algorithm2", Change::kVanish, 2, 1},
+                      ChangeCase{"shrinks_in_dir1_algorithm1", Change::kShrink, 1, 0},
+                      ChangeCase{"shrinks_in_dir2_algorithm2", Change::kShrink, 2, 1},
+                      ChangeCase{"grows_in_dir1_algorithm2", Change::kGrow, 1, 1},
+                      ChangeCase{"grows_in_dir2_algorithm1", Change::kGrow, 2, 0},
+                      ChangeCase{"grows_past_a_chunk_algorithm1", Change::kGrowPastChunk, 1, 0},
+                      ChangeCase{"grows_past_a_chunk_algorithm2", Change::kGrowPastChunk, 2, 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names that are not UTF-8, hold ";" or a line feed, or begin with blanks: listed, paired,
+// compared and written byte for byte.
+TEST(OddNames, ListedPairedComparedWritten) {
+    const std::vector<std::string> names = {"\xff\xfe\x80.bin", "a;b.txt",        "line\nfeed.txt",
+                                            "  leading.txt",    "trailing.txt  ", "\xc3(.txt"};
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TwoTrees trees;
+        trees.host.settings.Vergleichsalgorithmus = algorithm;
+        FlagMap expected;
+        for (const std::string& name : names) {
+            trees.PutBoth(name, "same");
+            trees.Put(1, "differs_" + name, "1111");
+            trees.Put(2, "differs_" + name, "1112");
+            trees.Put(1, "sub " + name + "/in", "x");
+            trees.Put(2, "sub " + name + "/in", "x");
+            expected[name] = "=";
+            expected["differs_" + name] = "<>";
+            expected["sub " + name + "/in"] = "=";
+        }
+        trees.Run();
+        EXPECT_EQ(trees.Flags(), expected);
+        EXPECT_TRUE(trees.host.messages.empty());
+        for (const auto& entry : trees.document.entries) {
+            const std::string line = CsvLine(RowCells(*entry));
+            EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + entry->name + ";", 0), 0u) << line;
+        }
+    }
+}
+
+// Links: a link to a file is the file; a link to a directory (here one above it, which would
+// loop) is never entered; a dangling link is skipped.
+TEST(Links, NoLoopsAndNoDanglingLinks) {
+    TwoTrees trees;
+    trees.PutBoth("real.txt", "real");
+    trees.PutBoth("sub/file.txt", "file");
+    MakeSymlink("real.txt", trees.Path(1, "link.txt"));
+    trees.Put(2, "link.txt", "real");
+    MakeSymlink("..", trees.Path(1, "sub/up"));
+    MakeSymlink(".", trees.Path(1, "loop"));
+    MakeSymlink(trees.Dir1(), trees.Path(2, "sub/absolute_up"));
+    MakeSymlink("nowhere", trees.Path(1, "dangling"));
+    MakeSymlink("nowhere", trees.Path(2, "dangling2"));
+    trees.Run();
+    EXPECT_EQ(trees.Flags(),
+              (FlagMap{{"real.txt", "="}, {"sub/file.txt", "="}, {"link.txt", "="}}));
+    EXPECT_TRUE(trees.host.messages.empty());
+}
+
+// A tree deeper than 100 levels whose paths are far longer than 260 bytes, and a file name of
+// 255 bytes.
+TEST(DeepTrees, DeepAndLongPaths) {
+    std::string deep;
+    for (int level = 0; level < 110; ++level) deep += "level_" + std::to_string(level) + "/";
+    deep += "bottom.txt";
+    const std::string longName = std::string(251, 'n') + ".txt";
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TwoTrees trees;
+        trees.host.settings.Vergleichsalgorithmus = algorithm;
+        trees.Put(1, deep, "deep one");
+        trees.Put(2, deep, "deep two");
+        trees.PutBoth(longName, "long");
+        trees.PutBoth(std::string(200, 'd') + "/" + longName, "longer");
+        trees.Run();
+        EXPECT_EQ(trees.Flags(), (FlagMap{{deep, "<>"},
+                                          {longName, "="},
+                                          {std::string(200, 'd') + "/" + longName, "="}}));
+        EXPECT_GT(deep.size(), 260u);
+        EXPECT_TRUE(trees.host.messages.empty());
+    }
+}
+
+}  // namespace
+}  // namespace dolvanik::test

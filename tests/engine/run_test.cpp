@@ -1,0 +1,218 @@
+// The sequence of one comparison run and what a cancel leaves in each phase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine_fixture.h"
+#include "tests/support/expected_texts.h"
+
+namespace dolvanik::test {
+namespace {
+
+// Whether `wanted` occur in `events` in this order (other events may stand between them).
+::testing::AssertionResult InOrder(const std::vector<std::string>& events,
+                                   const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        while (at < events.size() && events[at] != w) ++at;
+        if (at == events.size())
+            return ::testing::AssertionFailure() << "missing or out of order: " << w;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Run, CompletedRunSequence) {
+    TwoTrees trees;
+    trees.PutBoth("a.txt", "alpha");
+    trees.Put(1, "b.txt", "beta");
+    trees.host.title = "Dolvanik - Vergleich";
+    trees.Run();
+
+    const auto& events = trees.host.events;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "pane 169 now ");
+    EXPECT_TRUE(
+        InOrder(events, {"pane 169 now ", std::string("title ") + kCancelTitle, "clear list",
+                         std::string("pane 0 now ") + kReadingDir1, "pane 127 now Dateien: 2",
+                         std::string("pane 0 now ") + kReadingDir2, "pane 127 now Dateien: 2",
+                         "gauge 0", "pane 0 later " + ReadingFileText("a.txt"), "gauge 0",
+                         "gauge -1", "pane 169 now Zeit: 0 Sekunden", "title Dolvanik - Vergleich",
+                         "update views", "signal", "summary 2"}));
+    EXPECT_EQ(events.back(), "summary 2");
+    EXPECT_EQ(trees.host.title, "Dolvanik - Vergleich");
+    EXPECT_EQ(trees.host.summaryCounts, (std::array<int, 6>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(trees.host.updateViewsCalls, 1);
+    EXPECT_EQ(trees.host.clearListCalls, 1);
+    EXPECT_TRUE(trees.host.logLines.empty());
+}
+
+TEST(Run, NoSignalWithBeepOffButSummaryStillOpens) {
+    TwoTrees trees;
+    trees.PutBoth("a.txt", "alpha");
+    trees.host.settings.Beep = 0;
+    trees.Run();
+    EXPECT_EQ(trees.host.signals, 0);
+    EXPECT_EQ(trees.host.summaryCalls, 1);
+}
+
+// A run over two empty directories, or a missing directory 2: no record, no message.
+TEST(Run, EmptyAndMissingDirectories) {
+    TwoTrees trees;
+    trees.Run();
+    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_EQ(trees.host.summaryEntryCount, 0u);
+
+    trees.Put(1, "a.txt", "alpha");
+    trees.host.dir2 = trees.Dir2() + "missing/";
+    trees.Run();
+    EXPECT_EQ(trees.Flags(), (std::map<std::string, std::string>{{"a.txt", "1"}}));
+    EXPECT_TRUE(trees.host.messages.empty());
+}
+
+enum class Phase { kReadingDir1, kReadingDir2, kSizes, kContents };
+
+class CancelIn : public ::testing::TestWithParam<Phase> {};
+
+// Directory 1 and directory 2 hold the same tree: three files at the top and one three levels
+// down, all equal.
+void MakeCancelTrees(TwoTrees& trees) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "x/y/z/deep.txt"}) {
+        trees.PutBoth(name, std::string("content of ") + name);
+    }
+    trees.host.onlyDir1Subdirectories = 1;
+}
+
+TEST_P(CancelIn, DiscardsTheResult) {
+    const Phase phase = GetParam();
+
+    // A run without Escape tells how the polls fall into the phases: the scan of directory 2
+    // begins when the message pane says so; the size phase polls once per record and the
+    // content phase once per pair, at the end.
+    int dir2FirstPoll = 0;
+    int totalPolls = 0;
+    size_t records = 0;
+    {
+        TwoTrees dry;
+        MakeCancelTrees(dry);
+        dry.host.onPaneText = [&](int indicator, const std::string& text) {
+            if (indicator == kPaneMessage && text == kReadingDir2)
+                dir2FirstPoll = dry.host.polls + 1;
+        };
+        dry.Run();
+        totalPolls = dry.host.polls;
+        records = dry.document.entries.size();
+        ASSERT_EQ(records, 4u);
+    }
+    const int sizeFirstPoll = totalPolls - 2 * static_cast<int>(records) + 1;
+    ASSERT_GT(sizeFirstPoll, dir2FirstPoll);
+
+    TwoTrees trees;
+    MakeCancelTrees(trees);
+    switch (phase) {
+        case Phase::kReadingDir1:
+            trees.host.escapeAtPoll = dir2FirstPoll - 1;
+            break;
+        case Phase::kReadingDir2:
+            trees.host.escapeAtPoll = sizeFirstPoll - 1;
+            break;
+        case Phase::kSizes:
+            trees.host.escapeAtPoll = sizeFirstPoll + 1;
+            break;
+        case Phase::kContents:
+            // Escape comes in while the first pair is compared; it is seen before the next one.
+            trees.host.onPaneText = [&](int indicator, const std::string& text) {
+                if (indicator == kPaneMessage && text.rfind("Lese Datei: ", 0) == 0) {
+                    trees.host.PressEscape();
+                }
+            };
+            break;
+    }
+    trees.Run();
+    const ScriptedHost& host = trees.host;
+
+    // Nothing is read or compared after the Escape.
+    ASSERT_NE(host.escapePoll, 0);
+    EXPECT_EQ(host.polls, host.escapePoll);
+    EXPECT_EQ(trees.document.cancelRequested, 1);
+
+    // What survives: nothing of the result, the directories of the run, "Dateien: 0", no gauge.
+    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_TRUE(trees.document.nameIndex.empty());
+    EXPECT_EQ(trees.document.subdirSet, nullptr);
+    EXPECT_EQ(trees.document.runDir1, trees.Dir1());
+    EXPECT_EQ(trees.document.runDir2, trees.Dir2());
+    EXPECT_EQ(host.panes.at(kPaneFiles), "Dateien: 0");
+    ASSERT_GE(host.gauge.size(), 2u);
+    EXPECT_EQ(std::vector<int>(host.gauge.end() - 2, host.gauge.end()), (std::vector<int>{0, -1}));
+    EXPECT_EQ(host.title, "Dolvanik");
+    EXPECT_EQ(host.updateViewsCalls, 1);
+    EXPECT_EQ(host.signals, 1);
+    EXPECT_EQ(host.summaryCalls, 1);
+    EXPECT_EQ(host.summaryEntryCount, 0u);
+
+    const auto messagePane = host.PaneHistory(kPaneMessage);
+    const bool dir2Read =
+        std::find(messagePane.begin(), messagePane.end(), kReadingDir2) != messagePane.end();
+    int pairsRead = 0;
+    for (const std::string& text : messagePane) pairsRead += text.rfind("Lese Datei: ", 0) == 0;
+    const std::string timePane = host.panes.at(kPaneTime);
+    switch (phase) {
+        case Phase::kReadingDir1:
+            EXPECT_FALSE(dir2Read);
+            EXPECT_EQ(timePane, "");
+            EXPECT_EQ(host.panes.count(kPaneRate), 0u);
+            break;
+        case Phase::kReadingDir2:
+            EXPECT_TRUE(dir2Read);
+            EXPECT_EQ(pairsRead, 0);
+            EXPECT_EQ(timePane, "");
+            EXPECT_EQ(host.panes.count(kPaneRate), 0u);
+            break;
+        case Phase::kSizes:
+            EXPECT_EQ(pairsRead, 0);
+            EXPECT_EQ(timePane, "Zeit: 0 Sekunden");
+            break;
+        case Phase::kContents:
+            EXPECT_EQ(pairsRead, 1);
+            EXPECT_EQ(timePane, "Zeit: 0 Sekunden");
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPhase, CancelIn,
+                         ::testing::Values(Phase::kReadingDir1, Phase::kReadingDir2, Phase::kSizes,
+                                           Phase::kContents),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Phase::kReadingDir1:
+                                     return "ReadingDirectory1";
+                                 case Phase::kReadingDir2:
+                                     return "ReadingDirectory2";
+                                 case Phase::kSizes:
+                                     return "SizePhase";
+                                 case Phase::kContents:
+                                     return "ContentPhase";
+                             }
+                             return "";
+                         });
+
+// Escape in the content phase still shows the rate and the time of the phase.
+TEST(Run, CancelInContentPhaseShowsRateAndTime) {
+    TwoTrees trees;
+    trees.PutBoth("a.txt", std::string(2048, 'a'));
+    trees.PutBoth("b.txt", std::string(2048, 'b'));
+    trees.host.tickStep = 250;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage && text.rfind("Lese Datei: ", 0) == 0)
+            trees.host.PressEscape();
+    };
+    trees.Run();
+    EXPECT_TRUE(trees.document.entries.empty());
+    ASSERT_EQ(trees.host.panes.count(kPaneRate), 1u);
+    EXPECT_NE(trees.host.panes.at(kPaneRate).find("MByte/Sek"), std::string::npos);
+    EXPECT_EQ(trees.host.panes.at(kPaneTime).rfind("Zeit: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace dolvanik::test

@@ -1,0 +1,354 @@
+// The scan of both trees: which files are read, how the two sides pair, what the store holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine_fixture.h"
+#include "platform/dir_search.h"
+
+namespace dolvanik::test {
+namespace {
+
+using FlagMap = std::map<std::string, std::string>;
+
+// Directory 1 and directory 2 share a.txt and the subdirectory Sub (SUB in directory 2) with
+// a deeper level; each has a subdirectory of its own, and directory 2 has a file of its own at
+// the top and a subdirectory below SUB that directory 1 lacks.
+void MakeOptionsTrees(TwoTrees& trees) {
+    trees.PutBoth("a.txt", "top");
+    trees.Put(1, "Sub/b.txt", "bee");
+    trees.Put(2, "SUB/b.txt", "bee");
+    trees.Put(1, "Sub/Deep/c.txt", "sea");
+    trees.Put(2, "SUB/Deep/c.txt", "sea");
+    trees.Put(1, "Only1/d.txt", "dee");
+    trees.Put(2, "Only2/e.txt", "eee");
+    trees.Put(2, "x.txt", "ex");
+    trees.Put(2, "SUB/Only2Deep/f.txt", "eff");
+}
+
+struct OptionsCase {
+    const char* label;
+    int withSubdirectories;
+    int onlyDir1Subdirectories;
+    FlagMap expected;
+};
+
+const FlagMap kTopOnly = {{"a.txt", "="}, {"x.txt", "2"}};
+const FlagMap kEverything = {
+    {"a.txt", "="},       {"Sub/b.txt", "="}, {"Sub/Deep/c.txt", "="},     {"Only1/d.txt", "1"},
+    {"Only2/e.txt", "2"}, {"x.txt", "2"},     {"SUB/Only2Deep/f.txt", "2"}};
+const FlagMap kDir1Subdirectories = {{"a.txt", "="},
+                                     {"Sub/b.txt", "="},
+                                     {"Sub/Deep/c.txt", "="},
+                                     {"Only1/d.txt", "1"},
+                                     {"x.txt", "2"}};
+
+class ScanOptions : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ScanOptions, ReadsWhatTheOptionsAskFor) {
+    const OptionsCase& c = GetParam();
+    TwoTrees trees;
+    MakeOptionsTrees(trees);
+    trees.host.withSubdirectories = c.withSubdirectories;
+    trees.host.onlyDir1Subdirectories = c.onlyDir1Subdirectories;
+    trees.Run();
+    EXPECT_EQ(trees.Flags(), c.expected);
+    EXPECT_EQ(trees.document.subdirSet, nullptr);
+    EXPECT_TRUE(trees.host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanOptions,
+    ::testing::Values(OptionsCase{"no_subdirectories", 0, 0, kTopOnly},
+                      OptionsCase{"no_subdirectories_second_option_on", 0, 1, kTopOnly},
+                      OptionsCase{"both_trees_completely", 1, 0, kEverything},
+                      OptionsCase{"only_dir1_subdirectories", 1, 1, kDir1Subdirectories}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Which files the attribute switches take. Directory 2 is empty, so every file taken is "1".
+struct AttributeCase {
+    const char* label;
+    int Archiv, RDOnly, Hidden, System, Normal;
+    std::set<std::string> expected;
+};
+
+// plain.txt: archive; ro.txt: archive, read-only; .hidden: archive, hidden; .hidden_ro: archive,
+// hidden, read-only; fifo: system; .hfifo: system, hidden; rofifo: system, read-only;
+// .hdir/in.txt: an archive file in a hidden directory (directories are never filtered).
+const std::set<std::string> kAllFiles = {"plain.txt", "ro.txt", ".hidden", ".hidden_ro",
+                                         "fifo",      ".hfifo", "rofifo",  ".hdir/in.txt"};
+
+class AttributeSwitches : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AttributeSwitches, TakeTheFilesTheyName) {
+    const AttributeCase& c = GetParam();
+    TwoTrees trees;
+    trees.Put(1, "plain.txt", "p");
+    trees.Put(1, "ro.txt", "r");
+    Chmod(trees.Path(1, "ro.txt"), 0444);
+    trees.Put(1, ".hidden", "h");
+    trees.Put(1, ".hidden_ro", "hr");
+    Chmod(trees.Path(1, ".hidden_ro"), 0444);
+    MakeFifo(trees.Path(1, "fifo"));
+    MakeFifo(trees.Path(1, ".hfifo"));
+    MakeFifo(trees.Path(1, "rofifo"));
+    Chmod(trees.Path(1, "rofifo"), 0444);
+    trees.Put(1, ".hdir/in.txt", "in");
+    trees.host.settings.Archiv = c.Archiv;
+    trees.host.settings.RDOnly = c.RDOnly;
+    trees.host.settings.Hidden = c.Hidden;
+    trees.host.settings.System = c.System;
+    trees.host.settings.Normal = c.Normal;
+    trees.Run();
+
+    std::set<std::string> taken;
+    for (const auto& entry : trees.document.entries) {
+        taken.insert(entry->name);
+        EXPECT_EQ(entry->state, 0x101u) << entry->name;
+    }
+    EXPECT_EQ(taken, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AttributeSwitches,
+    ::testing::Values(
+        AttributeCase{"defaults", 1, 1, 0, 0, 1, kAllFiles},
+        AttributeCase{"normal_alone", 0, 0, 0, 0, 1, kAllFiles},
+        AttributeCase{"nothing", 0, 0, 0, 0, 0, {}},
+        AttributeCase{"archive_and_read_only",
+                      1,
+                      1,
+                      0,
+                      0,
+                      0,
+                      {"plain.txt", "ro.txt", ".hidden", ".hidden_ro", "rofifo", ".hdir/in.txt"}},
+        AttributeCase{"archive",
+                      1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      {"plain.txt", "ro.txt", ".hidden", ".hidden_ro", ".hdir/in.txt"}},
+        AttributeCase{"read_only", 0, 1, 0, 0, 0, {"ro.txt", ".hidden_ro", "rofifo"}},
+        AttributeCase{"hidden", 0, 0, 1, 0, 0, {".hidden", ".hidden_ro", ".hfifo"}},
+        AttributeCase{"system", 0, 0, 0, 1, 0, {"fifo", ".hfifo", "rofifo"}},
+        AttributeCase{"hidden_and_system",
+                      0,
+                      0,
+                      1,
+                      1,
+                      0,
+                      {".hidden", ".hidden_ro", "fifo", ".hfifo", "rofifo"}},
+        AttributeCase{"any_non_zero_value_is_on",
+                      -1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      {"plain.txt", "ro.txt", ".hidden", ".hidden_ro", ".hdir/in.txt"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names pair without regard to case, also across directories spelled differently, with
+// letters beyond A-Z, and around bytes that are not UTF-8. The content comparison reaches
+// directory 2's file under its own spelling.
+TEST(Pairing, IgnoresLetterCase) {
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TwoTrees trees;
+        trees.host.settings.Vergleichsalgorithmus = algorithm;
+        trees.Put(1, "a.TXT", "same");
+        trees.Put(2, "A.txt", "same");
+        trees.Put(1, "Sub/in.txt", "abc");
+        trees.Put(2, "SUB/in.txt", "abd");
+        trees.Put(1, "Sub/Deeper/eq.txt", "equal");
+        trees.Put(2, "SUB/deeper/EQ.TXT", "equal");
+        trees.Put(1, "\xc3\x84pfel.txt", "apple");  // Äpfel
+        trees.Put(2, "\xc3\xa4PFEL.TXT", "apple");  // äPFEL
+        trees.Put(1,
+                  "\xff\xfe"
+                  "abc",
+                  "raw");
+        trees.Put(2,
+                  "\xff\xfe"
+                  "ABC",
+                  "raw");
+        trees.Run();
+
+        EXPECT_EQ(trees.Flags(), (FlagMap{{"a.TXT", "="},
+                                          {"Sub/in.txt", "<>"},
+                                          {"Sub/Deeper/eq.txt", "="},
+                                          {"\xc3\x84pfel.txt", "="},
+                                          {"\xff\xfe"
+                                           "abc",
+                                           "="}}));
+        EXPECT_TRUE(trees.host.messages.empty());
+        std::map<std::string, std::string> spellings;
+        for (const auto& entry : trees.document.entries) spellings[entry->name] = entry->name2;
+        EXPECT_EQ(spellings["a.TXT"], "A.txt");
+        EXPECT_EQ(spellings["Sub/in.txt"], "SUB/in.txt");
+        EXPECT_EQ(spellings["Sub/Deeper/eq.txt"], "SUB/deeper/EQ.TXT");
+    }
+}
+
+// A name spelled alike on both sides keeps no second spelling.
+TEST(Pairing, SameSpellingKeepsNoSecondName) {
+    TwoTrees trees;
+    trees.PutBoth("Same/Name.txt", "x");
+    trees.Run();
+    ASSERT_EQ(trees.document.entries.size(), 1u);
+    EXPECT_EQ(trees.document.entries[0]->name2, "");
+}
+
+// Directory 2 holds two spellings of one name: the one listed last gives the pair its size, time
+// and the file the content comparison reads.
+TEST(Pairing, TwoSpellingsInDirectory2) {
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"a.txt", "A.TXT"}, {"b.txt", "B.TXT"}, {"c.txt", "C.TXT"}, {"d.txt", "D.TXT"},
+        {"e.txt", "E.TXT"}, {"f.txt", "F.TXT"}, {"g.txt", "G.TXT"}, {"h.txt", "H.TXT"}};
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TwoTrees trees;
+        trees.host.settings.Vergleichsalgorithmus = algorithm;
+        for (const auto& [lower, upper] : pairs) {
+            trees.Put(1, lower, "same");
+            trees.Put(2, lower, "same");
+            trees.Put(2, upper, "diff");
+        }
+        std::vector<std::string> order = ListNames(trees.Dir2());
+        trees.Run();
+        FlagMap expected;
+        for (const auto& [lower, upper] : pairs) {
+            auto lowerAt = std::find(order.begin(), order.end(), lower);
+            auto upperAt = std::find(order.begin(), order.end(), upper);
+            expected[lower] = lowerAt > upperAt ? "=" : "<>";
+        }
+        EXPECT_EQ(trees.Flags(), expected);
+        EXPECT_TRUE(trees.host.messages.empty());
+    }
+}
+
+// Two names of directory 1 with the same key: the later one takes the index over, so the file of
+// directory 2 pairs with it and the earlier one stays alone.
+TEST(Pairing, LaterDuplicateInDirectory1TakesTheIndex) {
+    TwoTrees trees;
+    trees.Put(1, "dup.txt", "x");
+    trees.Put(1, "DUP.TXT", "x");
+    trees.Put(2, "Dup.txt", "x");
+    std::vector<std::string> order = ListNames(trees.Dir1());
+    trees.Run();
+    ASSERT_EQ(trees.document.entries.size(), 2u);
+    EXPECT_EQ(trees.document.entries[0]->name, order[0]);
+    EXPECT_EQ(trees.document.entries[0]->state, 0x101u);
+    EXPECT_EQ(trees.document.entries[1]->name, order[1]);
+    EXPECT_EQ(trees.document.entries[1]->state, 0x83u);
+    EXPECT_EQ(trees.document.entries[1]->name2, "Dup.txt");
+    EXPECT_EQ(trees.document.FindEntry("dup.txt"), trees.document.entries[1].get());
+}
+
+// A name that is a file in directory 1 and a directory in directory 2.
+TEST(Pairing, FileAgainstDirectory) {
+    TwoTrees trees;
+    trees.Put(1, "thing", "file");
+    trees.Put(2, "thing/inner.txt", "inner");
+    trees.Run();
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"thing", "1"}, {"thing/inner.txt", "2"}}));
+}
+
+// The store after a run: records of directory 1 in scan order, then those only directory 2 has;
+// only the first are in the index, whose keys stay until the next run.
+TEST(Store, OrderAndIndexAfterRun) {
+    TwoTrees trees;
+    trees.PutBoth("one.txt", "1");
+    trees.PutBoth("sub/two.txt", "2");
+    trees.Put(1, "sub/three.txt", "3");
+    trees.Put(2, "four.txt", "4");
+    trees.Put(2, "sub/five.txt", "5");
+    trees.Run();
+
+    const auto& entries = trees.document.entries;
+    ASSERT_EQ(entries.size(), 5u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NE(entries[i]->state & kInDir1, 0u) << i;
+    for (size_t i = 3; i < 5; ++i) EXPECT_EQ(entries[i]->state, 0x202u) << i;
+    EXPECT_EQ(trees.document.nameIndex.size(), 3u);
+    const CompareEntry* one = trees.document.FindEntry("ONE.TXT");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->name, "one.txt");
+    EXPECT_NE(trees.document.FindEntry("Sub/Three.txt"), nullptr);
+    EXPECT_EQ(trees.document.FindEntry("four.txt"), nullptr);
+    EXPECT_EQ(trees.document.FindEntry("sub/five.txt"), nullptr);
+    EXPECT_EQ(trees.document.runDir1, trees.Dir1());
+    EXPECT_EQ(trees.document.runDir2, trees.Dir2());
+
+    // The records of a subdirectory stand together, in the order the directory lists them.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 3; ++i) names.push_back(entries[i]->name);
+    std::vector<std::string> expected;
+    for (const std::string& name : ListNames(trees.Dir1())) {
+        if (name == "sub") {
+            for (const std::string& inner : ListNames(trees.Dir1() + "sub")) {
+                expected.push_back("sub/" + inner);
+            }
+        } else {
+            expected.push_back(name);
+        }
+    }
+    EXPECT_EQ(names, expected);
+
+    // The next run starts with an empty store and index.
+    RemoveTree(trees.Dir1());
+    MakeDirs(trees.Dir1());
+    trees.Run();
+    EXPECT_EQ(trees.document.FindEntry("one.txt"), nullptr);
+    EXPECT_EQ(trees.document.nameIndex.size(), 0u);
+    EXPECT_EQ(trees.document.entries.size(), 4u);
+    EXPECT_EQ(trees.host.clearListCalls, 2);
+}
+
+// The platform's directory listing maps the file kinds and permissions onto the attributes the
+// switches test.
+TEST(DirectoryListing, AttributesSizesAndTimes) {
+    TempDir temp;
+    WriteFile(temp / "plain", "12345");
+    SetMtime(temp / "plain", kFixtureTime);
+    WriteFile(temp / "ro", "1");
+    Chmod(temp / "ro", 0444);
+    WriteFile(temp / ".hidden", "");
+    MakeDirs(temp / "dir");
+    MakeDirs(temp / ".hdir");
+    MakeFifo(temp / "fifo");
+    MakeSymlink("plain", temp / "link");
+    MakeSymlink("dir", temp / "dirlink");
+    MakeSymlink("missing", temp / "dangling");
+    WriteFile(temp / "epoch", "e");
+    SetMtime(temp / "epoch", 0);
+
+    auto listing = platform::ListDirectory(temp.Path());
+    ASSERT_TRUE(listing.has_value());
+    std::map<std::string, platform::DirEntryInfo> byName;
+    for (const auto& info : *listing) byName[info.name] = info;
+    EXPECT_EQ(byName.size(), 8u);
+    EXPECT_EQ(byName.count("dirlink"), 0u);
+    EXPECT_EQ(byName.count("dangling"), 0u);
+    EXPECT_EQ(byName["plain"].attributes, 0x20u);
+    EXPECT_EQ(byName["plain"].size, 5);
+    EXPECT_EQ(byName["plain"].lastWriteTime, kFixtureTime);
+    EXPECT_EQ(byName["ro"].attributes, 0x21u);
+    EXPECT_EQ(byName[".hidden"].attributes, 0x22u);
+    EXPECT_EQ(byName["dir"].attributes, 0x10u);
+    EXPECT_EQ(byName[".hdir"].attributes, 0x12u);
+    EXPECT_EQ(byName["fifo"].attributes, 0x04u);
+    EXPECT_EQ(byName["fifo"].size, 0);
+    EXPECT_EQ(byName["link"].attributes, 0x20u);
+    EXPECT_EQ(byName["link"].size, 5);
+    EXPECT_EQ(byName["link"].lastWriteTime, kFixtureTime);
+    EXPECT_EQ(byName["epoch"].lastWriteTime, -1);
+
+    EXPECT_FALSE(platform::ListDirectory(temp / "missing/").has_value());
+    EXPECT_FALSE(platform::ListDirectory(temp / "plain").has_value());
+    // An empty directory text is the root.
+    EXPECT_TRUE(platform::ListDirectory("").has_value());
+}
+
+}  // namespace
+}  // namespace dolvanik::test
