@@ -1,0 +1,4 @@
+// dolvanik: the window program.
+#include "app/dolvanik_app.h"
+
+wxIMPLEMENT_APP(dolvanik::CDolvanikApp);

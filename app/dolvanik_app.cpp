@@ -1,0 +1,119 @@
+#include "app/dolvanik_app.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/cmdline.h>
+#include <wx/docview.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "app/dolvanik_doc.h"
+#include "app/settings_store.h"
+#include "frame/main_frame.h"
+#include "platform/profile_file.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+#include "results/dolvanik_view.h"
+
+namespace dolvanik {
+
+CDolvanikApp::CDolvanikApp() = default;
+CDolvanikApp::~CDolvanikApp() = default;
+
+bool CDolvanikApp::OnInit() {
+    if (!wxApp::OnInit()) return false;  // the command line
+    return InitInstance();
+}
+
+int CDolvanikApp::OnExit() {
+    ExitInstance();
+    return wxApp::OnExit();
+}
+
+void CDolvanikApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool CDolvanikApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) return false;
+    if (parser.GetParamCount() > 0) documentPath_ = parser.GetParam(0);
+    return true;
+}
+
+platform::ProfileFile& CDolvanikApp::Profile() {
+    if (!profile_) {
+        profile_ = std::make_unique<platform::ProfileFile>(
+            platform::DefaultProfilePath(kProfileBaseName));
+    }
+    return *profile_;
+}
+
+CMainFrame* CDolvanikApp::MainFrame() const { return wxDynamicCast(GetTopWindow(), CMainFrame); }
+
+bool CDolvanikApp::DocumentPathOpens() const {
+    const int fd = ::open(documentPath_.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return isFile;
+}
+
+bool CDolvanikApp::InitInstance() {
+    SetAppDisplayName(wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)));
+    wxInitAllImageHandlers();
+
+    // One document template: the comparison document shown in the result list of the main
+    // window. There is no list of recently used files.
+    docManager_ = new wxDocManager(0, true);
+    docManager_->SetMaxDocsOpen(1);
+    new wxDocTemplate(docManager_, "Dolvan Document", wxString(), wxString(), wxString(),
+                      "Dolvanik.Document", "Dolvan View", wxCLASSINFO(CDolvanikDoc),
+                      wxCLASSINFO(CDolvanikView));
+
+    if (!documentPath_.empty() && !DocumentPathOpens()) {
+        const std::string path(documentPath_.utf8_str());
+        wxMessageBox(wxString::FromUTF8(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str())),
+                     wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                     wxOK | wxICON_WARNING);
+        ExitInstance();
+        return false;
+    }
+
+    CDolvanikView::SetLayoutProfile(&Profile());
+    auto* frame = new CMainFrame(docManager_, &Profile());
+    SetTopWindow(frame);
+    wxDocument* document = docManager_->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT);
+    if (document == nullptr) {
+        frame->Destroy();
+        ExitInstance();
+        return false;
+    }
+    if (!documentPath_.empty()) document->SetFilename(documentPath_, false);
+
+    frame->Show(true);
+    frame->Update();
+
+    settings = LoadSettings(Profile());
+    OpenLog(false);
+    return true;
+}
+
+int CDolvanikApp::ExitInstance() {
+    CloseLog();
+    delete docManager_;
+    docManager_ = nullptr;
+    CDolvanikView::SetLayoutProfile(nullptr);
+    return 0;
+}
+
+void CDolvanikApp::OpenLog(bool append) { logFile.Open(settings.Logdatei, append); }
+
+void CDolvanikApp::CloseLog() { logFile.Close(); }
+
+void CDolvanikApp::WriteLog(const std::string& text) { logFile.Write(text); }
+
+}  // namespace dolvanik

@@ -1,0 +1,65 @@
+// The application object: starts the window with its one document, holds the settings of
+// section "Parameter" and the log file for the life of the process, and ends the program.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+
+#include "app/log_file.h"
+#include "engine/app_settings.h"
+
+class wxDocManager;
+
+namespace dolvanik {
+namespace platform {
+class ProfileFile;
+}
+class CMainFrame;
+
+class CDolvanikApp : public wxApp {
+public:
+    CDolvanikApp();
+    ~CDolvanikApp() override;
+
+    // The nine settings, read once after the window is shown.
+    AppSettings settings;
+    LogFile logFile;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // Start-up with the command line already taken: the document template, the window with
+    // its empty document, the settings and the log. False ends the program (a file named on
+    // the command line that cannot be opened).
+    bool InitInstance();
+    // Closes the log and lets go of the document manager.
+    int ExitInstance();
+
+    // The file named on the command line; empty for none.
+    void SetDocumentPath(const wxString& path) { documentPath_ = path; }
+
+    // The log named by `Logdatei`: started empty, or continued when `append` is set. A log
+    // that cannot be opened is not reported; the program then runs without one.
+    void OpenLog(bool append);
+    void CloseLog();
+    void WriteLog(const std::string& text);
+
+    platform::ProfileFile& Profile();
+    CMainFrame* MainFrame() const;
+    wxDocManager* DocManager() const { return docManager_; }
+
+private:
+    bool DocumentPathOpens() const;
+
+    std::unique_ptr<platform::ProfileFile> profile_;
+    wxDocManager* docManager_ = nullptr;
+    wxString documentPath_;
+};
+
+}  // namespace dolvanik
+
+wxDECLARE_APP(dolvanik::CDolvanikApp);

@@ -1,0 +1,29 @@
+// The comparison document of the window program: the engine's store and run, joined to the
+// framework's document so that the commands of the window reach it.
+#pragma once
+
+#include <wx/docview.h>
+
+#include "engine/compare_document.h"
+
+namespace dolvanik {
+
+class CDolvanikDoc : public wxDocument, public CompareDocument {
+public:
+    CDolvanikDoc();
+
+    // The result is never something to save: closing never asks.
+    bool IsModified() const override { return false; }
+    void Modify(bool) override {}
+    // A file named on the command line becomes the document's name; nothing is read from it.
+    bool DoOpenDocument(const wxString&) override { return true; }
+
+    // Command "Dateien einlesen und vergleichen": the run with this window as its host.
+    void OnCompareCommand(wxCommandEvent& event);
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(CDolvanikDoc);
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace dolvanik

@@ -1,0 +1,43 @@
+#include "frame/command_ids.h"
+
+#include <array>
+#include <utility>
+
+namespace dolvanik::ids {
+namespace {
+
+constexpr std::array<std::pair<int, int>, 13> kTable = {{
+    {kResCompare, kCompare},
+    {kResMarkRecords, kMarkRecords},
+    {kResCopyMarked, kCopyMarked},
+    {kResClipboard, kClipboard},
+    {kResParameter, kParameter},
+    {kResSaveCsv, kSaveCsv},
+    {kResPrintSetup, wxID_PRINT_SETUP},
+    {kResPrint, wxID_PRINT},
+    {kResPreview, wxID_PREVIEW},
+    {kResAbout, wxID_ABOUT},
+    {kResExit, wxID_EXIT},
+    {kResViewToolBar, kViewToolBar},
+    {kResViewStatusBar, kViewStatusBar},
+}};
+
+constexpr int kWxIdLimit = 32767;
+
+}  // namespace
+
+int WxId(int resourceId) {
+    for (const auto& [resource, wx] : kTable) {
+        if (resource == resourceId) return wx;
+    }
+    return resourceId < kWxIdLimit ? resourceId : -1;
+}
+
+int ResourceId(int wxId) {
+    for (const auto& [resource, wx] : kTable) {
+        if (wx == wxId) return resource;
+    }
+    return wxId;
+}
+
+}  // namespace dolvanik::ids

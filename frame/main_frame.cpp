@@ -1,0 +1,300 @@
+#include "frame/main_frame.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/toolbar.h>
+
+#include "engine/compare_document.h"
+#include "frame/command_ids.h"
+#include "frame/my_dialog_bar.h"
+#include "frame/my_status_bar.h"
+#include "platform/file_exists.h"
+#include "platform/profile_file.h"
+#include "res/format_text.h"
+#include "res/icons/pictures.h"
+#include "res/string_table.h"
+#include "results/dolvanik_view.h"
+
+namespace dolvanik {
+namespace {
+
+constexpr const char* kLayoutSection = "Layout";
+// The profile's mark for "let the system choose".
+constexpr int32_t kUseDefault = INT32_MIN;
+
+wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString Prompt(int resourceId) { return wxString::FromUTF8(res::StringPrompt(resourceId)); }
+wxString Tip(int resourceId) { return wxString::FromUTF8(res::StringTip(resourceId)); }
+
+// Equal with the letters A to Z folded to one case; every other byte compared exactly.
+bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+wxRect CMainFrame::InitialRect(platform::ProfileFile* profile) {
+    if (profile == nullptr) return wxRect(wxDefaultPosition, wxDefaultSize);
+    const int32_t x = profile->GetInt(kLayoutSection, "x", kUseDefault);
+    const int32_t y = profile->GetInt(kLayoutSection, "y", kUseDefault);
+    const int32_t cx = profile->GetInt(kLayoutSection, "cx", kUseDefault);
+    const int32_t cy = profile->GetInt(kLayoutSection, "cy", kUseDefault);
+
+    // Values from a damaged or foreign profile must not put the window off the screen or
+    // below its minimum size.
+    int display = x != kUseDefault && y != kUseDefault ? wxDisplay::GetFromPoint(wxPoint(x, y))
+                                                       : wxNOT_FOUND;
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    // Without a stored size the window takes a comfortable share of the screen.
+    wxRect rect(wxDefaultPosition, wxSize(std::max(kMinWidth, std::min(960, screen.width)),
+                                          std::max(kMinHeight, std::min(680, screen.height))));
+    if (cx != kUseDefault && cy != kUseDefault) {
+        rect.width = std::clamp<int64_t>(cx, kMinWidth, std::max(kMinWidth, screen.width));
+        rect.height = std::clamp<int64_t>(cy, kMinHeight, std::max(kMinHeight, screen.height));
+    }
+    if (x != kUseDefault && y != kUseDefault) {
+        rect.x = std::clamp<int64_t>(x, screen.x,
+                                     std::max(screen.x, screen.GetRight() + 1 - rect.width));
+        rect.y = std::clamp<int64_t>(y, screen.y,
+                                     std::max(screen.y, screen.GetBottom() + 1 - rect.height));
+    }
+    return rect;
+}
+
+CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY,
+                       wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                       InitialRect(profile).GetPosition(), InitialRect(profile).GetSize()),
+      profile_(profile) {
+    SetIcons(res::AppIcons());
+    SetMinSize(wxSize(kMinWidth, kMinHeight));
+    CreateMenu();
+    CreateBars();
+    normalRect_ = previousNormalRect_ = GetRect();
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        TrackNormalRect();
+        event.Skip();
+    });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        TrackNormalRect();
+        event.Skip();
+    });
+    Bind(wxEVT_MAXIMIZE, [this](wxMaximizeEvent& event) {
+        // The size event of the maximising may have come first and taken the maximised size.
+        if (normalRect_.GetSize() == GetSize()) normalRect_ = previousNormalRect_;
+        event.Skip();
+    });
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir1(); }, ids::kBrowseDir1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir2(); }, ids::kBrowseDir2);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir1(); }, ids::kRemoveDir1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir2(); }, ids::kRemoveDir2);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        toolBar->Show(!toolBar->IsShown());
+        SendSizeEvent();
+    }, ids::kViewToolBar);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        statusBar->Show(!statusBar->IsShown());
+        SendSizeEvent();
+    }, ids::kViewStatusBar);
+
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBrowseDir, this, ids::kBrowseDir1);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBrowseDir, this, ids::kBrowseDir2);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRemoveDir1, this, ids::kRemoveDir1);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRemoveDir2, this, ids::kRemoveDir2);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCompare, this, ids::kCompare);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMark, this, ids::kMarkRecords);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCopyMarked, this, ids::kCopyMarked);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ids::kClipboard);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
+         ids::kViewToolBar);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
+         ids::kViewStatusBar);
+    // The settings dialog, the CSV export and the About box are not part of the program yet.
+    for (int id : {ids::kParameter, ids::kSaveCsv, int(wxID_ABOUT)}) {
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+    }
+}
+
+void CMainFrame::CreateMenu() {
+    auto item = [](wxMenu* menu, int resourceId, const char* text) {
+        menu->Append(ids::WxId(resourceId), Text(text), Prompt(resourceId));
+    };
+    auto* file = new wxMenu;
+    item(file, ids::kResCompare, "Dateien einlesen und vergleichen");
+    item(file, ids::kResParameter, "Parameter ...");
+    file->AppendSeparator();
+    item(file, ids::kResSaveCsv, "Speichern ...");
+    file->AppendSeparator();
+    item(file, ids::kResPrint, "&Drucken...");
+    item(file, ids::kResPreview, "Sei&tenansicht");
+    item(file, ids::kResPrintSetup, "Drucker&einrichtung...");
+    file->AppendSeparator();
+    item(file, ids::kResExit, "&Beenden\tAlt+F4");
+
+    auto* edit = new wxMenu;
+    item(edit, ids::kResMarkRecords, "Datensätze markieren ...");
+    item(edit, ids::kResCopyMarked, "Markierten Datensätze kopieren ...");
+    item(edit, ids::kResClipboard, "Zwischenablage ...");
+    edit->AppendSeparator();
+    item(edit, ids::kBrowseDir1, "Suche Verzeichnis 1 ...");
+    item(edit, ids::kBrowseDir2, "Suche Verzeichnis 2 ...");
+    item(edit, ids::kRemoveDir1, "Lösche Verzeichnis 1 ...");
+    item(edit, ids::kRemoveDir2, "Lösche Verzeichnis 2 ...");
+
+    auto* view = new wxMenu;
+    view->AppendCheckItem(ids::kViewToolBar, Text("&Symbolleiste"), Prompt(ids::kResViewToolBar));
+    view->AppendCheckItem(ids::kViewStatusBar, Text("S&tatusleiste"),
+                          Prompt(ids::kResViewStatusBar));
+
+    auto* help = new wxMenu;
+    item(help, ids::kResAbout, "Inf&o über Dolvanik...");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, Text("&Datei"));
+    bar->Append(edit, Text("&Bearbeiten"));
+    bar->Append(view, Text("&Ansicht"));
+    bar->Append(help, Text("&?"));
+    SetMenuBar(bar);
+}
+
+void CMainFrame::CreateBars() {
+    toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    // Resource number and picture of each button, in the bar's order; 0 is a separator.
+    static constexpr int kButtons[] = {
+        ids::kResCompare,  ids::kResMarkRecords, ids::kResCopyMarked, ids::kResClipboard,
+        ids::kResPrint,    ids::kResSaveCsv,     0,
+        ids::kBrowseDir1,  ids::kBrowseDir2,     ids::kRemoveDir1,    ids::kRemoveDir2,
+        0,                 ids::kResParameter,   0,
+        ids::kResExit,     0,                    ids::kResAbout};
+    int picture = 0;
+    for (int resourceId : kButtons) {
+        if (resourceId == 0) {
+            toolBar->AddSeparator();
+            continue;
+        }
+        toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId),
+                         res::ToolBarPicture(picture++), Tip(resourceId), wxITEM_NORMAL);
+        toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
+    }
+    toolBar->Realize();
+
+    dialogBar = new CMyDialogBar(this, wxID_ANY, profile_);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND);
+    sizer->Add(dialogBar, 0, wxEXPAND);
+    SetSizer(sizer);
+    dialogBar->InitControls();
+
+    CreateStatusBar(CMyStatusBar::kPaneCount);
+    SetStatusBarPane(0);
+}
+
+wxStatusBar* CMainFrame::OnCreateStatusBar(int, long, wxWindowID id, const wxString&) {
+    statusBar = new CMyStatusBar(this, id);
+    return statusBar;
+}
+
+void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
+    if (show) {
+        wxDocParentFrame::DoGiveHelp(text, show);
+    } else if (statusBar != nullptr) {
+        SetStatusText(wxString::FromUTF8(res::LoadString(res::IDS_IDLE)), 0);
+    }
+}
+
+void CMainFrame::SetGaugePercent(int percent) {
+    if (statusBar != nullptr) statusBar->SetGaugePercent(percent);
+}
+
+CDolvanikView* CMainFrame::GetActiveView() const {
+    wxDocManager* manager = GetDocumentManager();
+    return manager == nullptr ? nullptr : dynamic_cast<CDolvanikView*>(manager->GetAnyUsableView());
+}
+
+CompareDocument* CMainFrame::GetActiveDocument() const {
+    CDolvanikView* view = GetActiveView();
+    return view == nullptr ? nullptr : dynamic_cast<CompareDocument*>(view->GetDocument());
+}
+
+void CMainFrame::OnUpdateBrowseDir(wxUpdateUIEvent& event) { event.Enable(true); }
+
+void CMainFrame::OnUpdateRemoveDir1(wxUpdateUIEvent& event) {
+    event.Enable(dialogBar->GetEntryCount(1) != 0);
+}
+
+void CMainFrame::OnUpdateRemoveDir2(wxUpdateUIEvent& event) {
+    event.Enable(dialogBar->GetEntryCount(2) != 0);
+}
+
+void CMainFrame::OnUpdateCompare(wxUpdateUIEvent& event) {
+    event.Enable(platform::PathExists(dialogBar->GetDirectory(1)) &&
+                 platform::PathExists(dialogBar->GetDirectory(2)));
+}
+
+void CMainFrame::OnUpdateMark(wxUpdateUIEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    event.Enable(view != nullptr && view->GetRowCount() > 0);
+}
+
+bool CMainFrame::BarShowsRunDirectories() const {
+    const CompareDocument* document = GetActiveDocument();
+    return document != nullptr &&
+           EqualFoldingAsciiLetters(dialogBar->GetDirectory(1), document->runDir1) &&
+           EqualFoldingAsciiLetters(dialogBar->GetDirectory(2), document->runDir2);
+}
+
+void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
+}
+
+void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event) {
+    event.Enable(GetActiveView() != nullptr && BarShowsRunDirectories());
+}
+
+void CMainFrame::TrackNormalRect() {
+    if (IsMaximized() || IsIconized() || IsFullScreen()) return;
+    const wxRect rect = GetRect();
+    if (rect == normalRect_) return;
+    previousNormalRect_ = normalRect_;
+    normalRect_ = rect;
+}
+
+void CMainFrame::SaveLayout() {
+    if (profile_ == nullptr) return;
+    profile_->BeginBatch();
+    profile_->WriteInt(kLayoutSection, "x", normalRect_.x);
+    profile_->WriteInt(kLayoutSection, "y", normalRect_.y);
+    profile_->WriteInt(kLayoutSection, "cx", normalRect_.width);
+    profile_->WriteInt(kLayoutSection, "cy", normalRect_.height);
+    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
+        wxListCtrl* list = view->GetListCtrl();
+        for (int i = 0; i < list->GetColumnCount(); ++i) {
+            profile_->WriteInt(kLayoutSection, res::FormatText("%s%d", "col", i),
+                               list->GetColumnWidth(i));
+        }
+    }
+    profile_->EndBatch();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    dialogBar->SaveHistory();
+    SaveLayout();
+    event.Skip();  // the document manager closes the document, then the window goes
+}
+
+}  // namespace dolvanik

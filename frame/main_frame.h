@@ -1,0 +1,79 @@
+// The main window: menu, tool bar, directory bar, the result list as its client and the status
+// bar. It places itself from section "Layout" of the profile and stores the histories, its
+// placement and the column widths there when it closes; every enabling rule of the program's
+// commands lives here.
+#pragma once
+
+#include <string>
+
+#include <wx/docview.h>
+
+class wxToolBar;
+
+namespace dolvanik {
+namespace platform {
+class ProfileFile;
+}
+class CompareDocument;
+class CDolvanikView;
+class CMyDialogBar;
+class CMyStatusBar;
+
+class CMainFrame : public wxDocParentFrame {
+public:
+    static constexpr int kMinWidth = 500;
+    static constexpr int kMinHeight = 250;
+
+    // `profile` (not owned) holds sections "Layout", "Verzeichnis1" and "Verzeichnis2".
+    CMainFrame(wxDocManager* manager, platform::ProfileFile* profile);
+
+    CMyStatusBar* statusBar = nullptr;
+    wxToolBar* toolBar = nullptr;
+    CMyDialogBar* dialogBar = nullptr;
+
+    // The progress gauge in the status bar: 0 ... 100, or -1 to hide it.
+    void SetGaugePercent(int percent);
+
+    CDolvanikView* GetActiveView() const;
+    CompareDocument* GetActiveDocument() const;
+
+    // The window's rectangle while it is neither maximised nor minimised: what "Layout" keeps.
+    wxRect NormalRect() const { return normalRect_; }
+
+    // Where the window opens: the rectangle of "Layout" (x, y, cx, cy), kept on the screen and
+    // no smaller than the minimum size; the system's choice where the profile has none.
+    static wxRect InitialRect(platform::ProfileFile* profile);
+
+    // The enabling rules, one handler per command.
+    void OnUpdateBrowseDir(wxUpdateUIEvent& event);
+    void OnUpdateRemoveDir1(wxUpdateUIEvent& event);
+    void OnUpdateRemoveDir2(wxUpdateUIEvent& event);
+    void OnUpdateCompare(wxUpdateUIEvent& event);
+    void OnUpdateMark(wxUpdateUIEvent& event);
+    void OnUpdateCopyMarked(wxUpdateUIEvent& event);
+    void OnUpdateClipboard(wxUpdateUIEvent& event);
+
+    // Stores the histories, the placement and the column widths, then lets the window close.
+    void OnClose(wxCloseEvent& event);
+
+protected:
+    // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.
+    void DoGiveHelp(const wxString& text, bool show) override;
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
+private:
+    void CreateMenu();
+    void CreateBars();
+    // True when both directories of the bar are those of the last run (A to Z without regard
+    // to case).
+    bool BarShowsRunDirectories() const;
+    void TrackNormalRect();
+    void SaveLayout();
+
+    platform::ProfileFile* profile_;
+    wxRect normalRect_;
+    wxRect previousNormalRect_;
+};
+
+}  // namespace dolvanik

@@ -1,0 +1,20 @@
+// The program's pictures as wx bitmaps: the flag icons, the application icon and the tool bar's
+// pictures, drawn by make_icons.py beside this file.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/iconbndl.h>
+
+namespace dolvanik::res {
+
+// The icon of a flag (resources 135 to 140) at 14 or 32 pixels; an empty bitmap for other ids.
+wxBitmap FlagBitmap(int iconId, int size);
+
+// The application icon (128) at every size it is drawn in.
+wxIconBundle AppIcons();
+
+// Picture `index` (0 to 12) of the tool bar strip, 16 x 16.
+wxBitmap ToolBarPicture(int index);
+inline constexpr int kToolBarPictureCount = 13;
+
+}  // namespace dolvanik::res

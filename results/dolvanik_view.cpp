@@ -1,0 +1,199 @@
+#include "results/dolvanik_view.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "engine/compare_document.h"
+#include "engine/flag_table.h"
+#include "platform/profile_file.h"
+#include "res/format_text.h"
+#include "res/icons/pictures.h"
+#include "results/display_text.h"
+
+namespace dolvanik {
+namespace {
+
+platform::ProfileFile* g_layoutProfile = nullptr;
+
+wxString Utf8(const std::string& text) { return wxString::FromUTF8(DisplayUtf8(text)); }
+
+// The window of the list control that shows the rows (below the header), found among its
+// children: its class is private to the control.
+wxWindow* RowsWindow(wxListCtrl& list) {
+    for (wxWindow* child : list.GetChildren()) {
+        if (static_cast<const void*>(child) == static_cast<const void*>(list.m_mainWin)) {
+            return child;
+        }
+    }
+    return &list;
+}
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikView, wxView);
+
+int CDolvanikView::sortDirection[kColumnCount] = {1, 1, 1, 1, 1, 1};
+
+CResultListCtrl::CResultListCtrl(wxWindow* parent, CDolvanikView* view)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_THEME),
+      view_(view) {}
+
+wxString CResultListCtrl::OnGetItemText(long item, long column) const {
+    return view_ == nullptr ? wxString() : view_->CellText(item, column);
+}
+
+int CResultListCtrl::OnGetItemImage(long item) const { return OnGetItemColumnImage(item, 0); }
+
+int CResultListCtrl::OnGetItemColumnImage(long item, long column) const {
+    return view_ == nullptr ? -1 : view_->CellImage(item, column);
+}
+
+CDolvanikView::CDolvanikView() {
+    for (int& direction : sortDirection) direction = 1;
+}
+
+CDolvanikView::~CDolvanikView() {
+    if (list_) {
+        list_->DetachView();
+        list_->Destroy();
+    }
+}
+
+void CDolvanikView::SetLayoutProfile(platform::ProfileFile* profile) { g_layoutProfile = profile; }
+
+CompareDocument* CDolvanikView::Document() const {
+    return dynamic_cast<CompareDocument*>(GetDocument());
+}
+
+bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags)) return false;
+    // The single document's view lives in the main window, below the bars.
+    auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame);
+    if (frame == nullptr) return false;
+    SetFrame(frame);
+    list_ = new CResultListCtrl(frame, this);
+    RowsWindow(*list_)->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
+    if (wxSizer* sizer = frame->GetSizer()) {
+        sizer->Add(list_.get(), 1, wxEXPAND);
+        frame->Layout();
+    }
+    Activate(true);
+    OnInitialUpdate();
+    return true;
+}
+
+void CDolvanikView::OnInitialUpdate() {
+    OnUpdate(nullptr, nullptr);
+    BuildColumns();
+    BuildImageList();
+}
+
+void CDolvanikView::BuildColumns() {
+    list_->DeleteAllColumns();
+    const auto& headings = ColumnHeadings();
+    // The built-in widths, widened where the system's font needs more room for the heading or
+    // for a date.
+    const int padding = list_->FromDIP(16);
+    const int dateWidth = list_->GetTextExtent(wxString::FromUTF8(DateText(0))).x + padding;
+    for (int i = 0; i < kColumnCount; ++i) {
+        const bool rightAligned = i == 2 || i == 4;
+        int width = std::max(kDefaultWidths[i],
+                             list_->GetTextExtent(wxString::FromUTF8(headings[i])).x + padding);
+        if (i == 3 || i == 5) width = std::max(width, dateWidth);
+        list_->AppendColumn(wxString::FromUTF8(headings[i]),
+                            rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
+    }
+    if (g_layoutProfile == nullptr) return;
+    for (int i = 0; i < list_->GetColumnCount(); ++i) {
+        const int width = g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
+        if (width != 0) list_->SetColumnWidth(i, width);
+    }
+}
+
+void CDolvanikView::BuildImageList() {
+    imageList_ = std::make_unique<wxImageList>(kImageSize, kImageSize, true, 6);
+    for (const FlagInfo& flag : FlagsInListOrder()) {
+        imageList_->Add(res::FlagBitmap(flag.iconId, kImageSize));
+    }
+    list_->SetImageList(imageList_.get(), wxIMAGE_LIST_SMALL);
+}
+
+void CDolvanikView::OnUpdate(wxView*, wxObject*) {
+    if (!list_) return;
+    list_->DeleteAllItems();  // also forgets every selection
+    rows_.clear();
+    if (CompareDocument* document = Document()) {
+        rows_.reserve(document->entries.size());
+        for (const auto& entry : document->entries) {
+            entry->sortKey = FlagCode(entry->state);
+            rows_.push_back(entry.get());
+        }
+    }
+    list_->SetItemCount(static_cast<long>(rows_.size()));
+    list_->Refresh();
+}
+
+void CDolvanikView::DeleteAllRows() {
+    rows_.clear();
+    if (!list_) return;
+    list_->DeleteAllItems();
+    list_->Refresh();
+    list_->Update();
+}
+
+bool CDolvanikView::OnClose(bool deleteWindow) {
+    if (!wxView::OnClose(deleteWindow)) return false;
+    rows_.clear();
+    if (list_) list_->DetachView();
+    return true;
+}
+
+CompareEntry* CDolvanikView::RowEntry(long row) const {
+    if (row < 0 || row >= GetRowCount()) return nullptr;
+    return rows_[static_cast<size_t>(row)];
+}
+
+int CDolvanikView::CountSelectedRows() const {
+    return list_ ? list_->GetSelectedItemCount() : 0;
+}
+
+wxString CDolvanikView::CellText(long row, long column) const {
+    const CompareEntry* entry = RowEntry(row);
+    if (entry == nullptr || column < 0 || column >= kColumnCount) return wxString();
+    if (column == 0) return wxString::FromUTF8(entry->sortKey);
+    if (column == 1) return Utf8(entry->name);
+    const bool dir1 = column <= 3;
+    if ((entry->state & (dir1 ? kInDir1 : kInDir2)) == 0) return wxString();
+    const bool sizeColumn = column == 2 || column == 4;
+    if (sizeColumn) return wxString::FromUTF8(SizeText(dir1 ? entry->size1 : entry->size2));
+    return wxString::FromUTF8(DateText(dir1 ? entry->time1 : entry->time2));
+}
+
+int CDolvanikView::CellImage(long row, long column) const {
+    if (column != 0) return -1;
+    const CompareEntry* entry = RowEntry(row);
+    if (entry == nullptr) return -1;
+    const FlagInfo* flag = FindFlag(entry->state);
+    return flag == nullptr ? 0 : flag->imageIndex;
+}
+
+wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
+    if (!list_) return wxString();
+    int flags = 0;
+    const long row = list_->HitTest(position, flags);
+    const CompareEntry* entry = RowEntry(row);
+    return entry == nullptr ? wxString() : wxString::FromUTF8(FlagDescription(entry->state));
+}
+
+void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
+    if (auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame)) {
+        frame->SetStatusText(StatusTextAt(event.GetPosition()), 0);
+    }
+    event.Skip();
+}
+
+}  // namespace dolvanik

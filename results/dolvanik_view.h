@@ -1,0 +1,95 @@
+// The result list: one row per record of the comparison document, in a list control that asks
+// for its texts and pictures only for the rows it shows (a million rows cost no more to show
+// than a hundred).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/weakref.h>
+
+#include "engine/compare_entry.h"
+#include "results/row_text.h"
+
+namespace dolvanik {
+namespace platform {
+class ProfileFile;
+}
+class CompareDocument;
+class CDolvanikView;
+
+// The list control of the view: virtual report mode, texts and pictures from the view's rows.
+class CResultListCtrl : public wxListCtrl {
+public:
+    CResultListCtrl(wxWindow* parent, CDolvanikView* view);
+    void DetachView() { view_ = nullptr; }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
+
+private:
+    CDolvanikView* view_;
+};
+
+class CDolvanikView : public wxView {
+public:
+    // The default widths of the six columns, in pixels.
+    static constexpr std::array<int, kColumnCount> kDefaultWidths = {74, 200, 64, 104, 64, 104};
+    static constexpr int kImageSize = 14;
+
+    // The direction of the next header-click sort of each column, shared by every view of the
+    // process.
+    static int sortDirection[kColumnCount];
+
+    CDolvanikView();
+    ~CDolvanikView() override;
+
+    // The profile whose section "Layout" holds the column widths (not owned).
+    static void SetLayoutProfile(platform::ProfileFile* profile);
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    bool OnClose(bool deleteWindow) override;
+    // The window title never names the document.
+    void OnChangeFilename() override {}
+
+    wxListCtrl* GetListCtrl() const { return list_.get(); }
+    long GetRowCount() const { return static_cast<long>(rows_.size()); }
+    // The record of a row, or nullptr outside the list.
+    CompareEntry* RowEntry(long row) const;
+    int CountSelectedRows() const;
+
+    // Deletes every row and repaints the list at once: the records behind the rows are about
+    // to go.
+    void DeleteAllRows();
+
+    // The texts and the picture of a cell as the list shows them.
+    wxString CellText(long row, long column) const;
+    int CellImage(long row, long column) const;
+
+    // The status line text for the mouse at `position` (list window coordinates): the flag
+    // description of the row there, empty below the last row.
+    wxString StatusTextAt(const wxPoint& position) const;
+
+private:
+    void OnInitialUpdate();
+    void BuildColumns();
+    void BuildImageList();
+    void OnMouseMove(wxMouseEvent& event);
+    CompareDocument* Document() const;
+
+    wxWeakRef<CResultListCtrl> list_;
+    std::unique_ptr<wxImageList> imageList_;
+    std::vector<CompareEntry*> rows_;  // not owned: the document owns the records
+
+    wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
+};
+
+}  // namespace dolvanik
