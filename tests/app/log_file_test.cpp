@@ -1,0 +1,125 @@
+// The log file: CR LF line ends, a new log at each start, silent failures.
+#include "app/log_file.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/compare_document.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/scripted_host.h"
+
+namespace dolvanik::test {
+namespace {
+
+TEST(LogFile, EntriesEndInCrLf) {
+    TempDir temp;
+    const std::string path = temp / "d.log";
+    WriteFile(path, "old contents of an earlier start\r\n");
+    LogFile log;
+    ASSERT_TRUE(log.Open(path, false));
+    EXPECT_EQ(ReadFile(path), "");  // each start begins a new log
+    EXPECT_TRUE(log.Write("one line"));
+    EXPECT_TRUE(log.Write("two\nlines"));
+    EXPECT_TRUE(log.Write(""));
+    // A text ending in a line feed leaves an empty line: text 142 with a path and a code fills
+    // three lines.
+    EXPECT_TRUE(log.Write(DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, "/a/b.txt", 5ul)));
+    EXPECT_EQ(ReadFile(path),
+              "one line\r\ntwo\r\nlines\r\n\r\n"
+              "Datei: /a/b.txt kann nicht kopiert werden.\r\nFehlercode = 5\r\n\r\n");
+    log.Close();
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(log.Write("after close"));
+    EXPECT_EQ(ReadFile(path).find("after close"), std::string::npos);
+}
+
+TEST(LogFile, AppendKeepsTheContents) {
+    TempDir temp;
+    const std::string path = temp / "d.log";
+    WriteFile(path, "kept\r\n");
+    LogFile log;
+    ASSERT_TRUE(log.Open(path, true));
+    log.Write("added");
+    EXPECT_EQ(ReadFile(path), "kept\r\nadded\r\n");
+}
+
+// Opening an open log keeps the open file and its position.
+TEST(LogFile, OpenWhileOpenKeepsTheFile) {
+    TempDir temp;
+    LogFile log;
+    ASSERT_TRUE(log.Open(temp / "first.log", false));
+    log.Write("a");
+    EXPECT_TRUE(log.Open(temp / "second.log", false));
+    EXPECT_TRUE(log.Open(temp / "first.log", false));
+    log.Write("b");
+    EXPECT_EQ(ReadFile(temp / "first.log"), "a\r\nb\r\n");
+    EXPECT_EQ(::access((temp / "second.log").c_str(), F_OK), -1);
+}
+
+TEST(LogFile, NoLogConfigured) {
+    LogFile log;
+    EXPECT_TRUE(log.Open("", false));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(log.Write("nothing"));
+}
+
+// A log that cannot be opened is not reported; every write is then skipped.
+TEST(LogFile, PathThatCannotBeOpened) {
+    TempDir temp;
+    MakeDirs(temp / "a_directory");
+    LogFile holder;
+    ASSERT_TRUE(holder.Open(temp / "held.log", false));
+    for (const std::string& path :
+         {temp / "missing/dir/d.log", temp / "a_directory", temp / "held.log"}) {
+        SCOPED_TRACE(path);
+        LogFile log;
+        EXPECT_FALSE(log.Open(path, false));
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_TRUE(log.Write("skipped"));
+    }
+    EXPECT_EQ(ReadFile(temp / "held.log"), "");
+}
+
+// A write the file system refuses is swallowed.
+TEST(LogFile, FailedWriteIsSilent) {
+    LogFile log;
+    ASSERT_TRUE(log.Open("/dev/full", true));
+    EXPECT_FALSE(log.Write("does not fit"));
+    EXPECT_FALSE(log.Write("nor this"));
+}
+
+// A run whose log could not be opened goes on and still shows its read errors.
+class LoggingHost : public ScriptedHost {
+  public:
+    LogFile log;
+    void WriteLog(const std::string& text) override {
+        ScriptedHost::WriteLog(text);
+        log.Write(text);
+    }
+};
+
+TEST(LogFile, RunGoesOnWithoutLog) {
+    TempDir temp;
+    WriteFile(temp / "d1/f.txt", "data");
+    WriteFile(temp / "d2/f.txt", "data");
+    LoggingHost host;
+    host.dir1 = temp / "d1/";
+    host.dir2 = temp / "d2/";
+    EXPECT_FALSE(host.log.Open(temp / "no/such/dir/d.log", false));
+    CompareDocument document(&host);
+    host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage && text == ReadingFileText("f.txt")) {
+            ::unlink((temp / "d2/f.txt").c_str());
+        }
+    };
+    document.OnCompare();
+    EXPECT_EQ(host.messages, std::vector<std::string>{OpenErrorText(temp / "d2/f.txt")});
+    EXPECT_EQ(host.summaryCalls, 1);
+    ASSERT_EQ(document.entries.size(), 1u);
+    EXPECT_EQ(document.entries[0]->state & kFlagMask, static_cast<uint32_t>(kFlagEqual));
+}
+
+}  // namespace
+}  // namespace dolvanik::test

@@ -1,0 +1,79 @@
+// Reading files for the content comparison: regular files in full, anything else as empty, so
+// that neither a fifo without a writer nor an endless device can hold a run.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/compare_file.h"
+#include "tests/support/fixture_tree.h"
+
+namespace dolvanik::test {
+namespace {
+
+using platform::FileException;
+using platform::HandleFile;
+using platform::StreamFile;
+
+TEST(StreamFile, ReadsInChunksUntilTheEnd) {
+    TempDir temp;
+    WriteFile(temp / "f", PatternContent(1000));
+    StreamFile file(temp / "f");
+    std::string buffer(600, '\0');
+    EXPECT_EQ(file.Read(buffer.data(), 600), 600u);
+    EXPECT_EQ(buffer, PatternContent(1000).substr(0, 600));
+    EXPECT_EQ(file.Read(buffer.data(), 600), 400u);
+    EXPECT_EQ(file.Read(buffer.data(), 600), 0u);
+}
+
+TEST(StreamFile, OpenFailureCarriesTheErrorNumber) {
+    TempDir temp;
+    try {
+        StreamFile file(temp / "missing");
+        FAIL() << "no exception";
+    } catch (const FileException& e) {
+        EXPECT_EQ(e.code, ENOENT);
+    }
+}
+
+TEST(HandleFile, ReadsInChunksUntilTheEnd) {
+    TempDir temp;
+    WriteFile(temp / "f", PatternContent(1000));
+    HandleFile file;
+    ASSERT_TRUE(file.Open(temp / "f"));
+    std::string buffer(600, '\0');
+    size_t n = 0;
+    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(n, 600u);
+    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(n, 400u);
+    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST(HandleFile, OpenFailureKeepsTheErrorNumber) {
+    TempDir temp;
+    HandleFile file;
+    EXPECT_FALSE(file.Open(temp / "missing"));
+    EXPECT_EQ(file.LastError(), ENOENT);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+// A fifo without a writer and an endless device read as empty, at once.
+TEST(SpecialFiles, ReadAsEmpty) {
+    TempDir temp;
+    MakeFifo(temp / "fifo");
+    for (const std::string& path : {temp / "fifo", std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        char buffer[16];
+        StreamFile stream(path);
+        EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
+        HandleFile handle;
+        ASSERT_TRUE(handle.Open(path));
+        size_t n = 99;
+        EXPECT_TRUE(handle.Read(buffer, sizeof buffer, &n));
+        EXPECT_EQ(n, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace dolvanik::test

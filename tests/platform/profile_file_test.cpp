@@ -1,0 +1,202 @@
+// The profile (INI) file: how values are read, written and kept.
+#include "platform/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "tests/support/fixture_tree.h"
+
+namespace dolvanik::test {
+namespace {
+
+using namespace std::string_literals;
+using platform::ParseProfileInt;
+using platform::ProfileFile;
+
+TEST(ProfileInt, Readings) {
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"42", 42},
+        {"  42  ", 42},
+        {"+7", 7},
+        {"-1", -1},
+        {"12abc", 12},
+        {"12 34", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"--5", 0},
+        {"0x10", 0},
+        {"\"5\"", 5},
+        {"2147483647", 2147483647},
+        {"2147483648", INT32_MIN},  // the low 32 bits of the number read
+        {"4294967295", -1},
+        {"4294967296", 0},
+        {"-2147483648", INT32_MIN},
+        {"99999999999999999999999", -159383553},  // 99999999999999999999999 mod 2^32
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
+}
+
+struct ReadCase {
+    const char* label;
+    std::string content;
+    const char* key;
+    std::string expectedString;  // GetString with default "default"
+    int32_t expectedInt;         // GetInt with default -77
+};
+
+class ProfileReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReading, Values) {
+    const ReadCase& c = GetParam();
+    TempDir temp;
+    WriteFile(temp / "p.INI", c.content);
+    ProfileFile profile(temp / "p.INI");
+    EXPECT_EQ(profile.GetString("Parameter", c.key, "default"), c.expectedString);
+    EXPECT_EQ(profile.GetInt("Parameter", c.key, -77), c.expectedInt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileReading,
+    ::testing::Values(
+        ReadCase{"plain", "[Parameter]\nKey=12\n", "Key", "12", 12},
+        ReadCase{"section_and_key_case", "[pArAmEtEr]\nkEy=5\n", "KEY", "5", 5},
+        ReadCase{"blanks_trimmed", "  [ Parameter ]  \n  Key  =  some value  \n", "Key",
+                 "some value", 0},
+        ReadCase{"quoted_value_keeps_blanks", "[Parameter]\nKey=\"  padded  \"\n", "Key",
+                 "  padded  ", 0},
+        ReadCase{"one_quote_stays", "[Parameter]\nKey=\"open\n", "Key", "\"open", 0},
+        ReadCase{"crlf_lines", "[Parameter]\r\nKey=9\r\nOther=1\r\n", "Key", "9", 9},
+        ReadCase{"no_final_line_end", "[Parameter]\nKey=9", "Key", "9", 9},
+        ReadCase{"empty_value", "[Parameter]\nKey=\n", "Key", "", 0},
+        ReadCase{"key_without_equals_is_missing", "[Parameter]\nKey\n", "Key", "default", -77},
+        ReadCase{"missing_key", "[Parameter]\nOther=1\n", "Key", "default", -77},
+        ReadCase{"other_section", "[Layout]\nKey=1\n", "Key", "default", -77},
+        ReadCase{"key_before_any_section", "Key=1\n[Parameter]\n", "Key", "default", -77},
+        ReadCase{"comment_line", "[Parameter]\n;Key=1\n", "Key", "default", -77},
+        ReadCase{"duplicate_key_first_wins", "[Parameter]\nKey=1\nKey=2\nkey=3\n", "Key", "1", 1},
+        ReadCase{"negative", "[Parameter]\nKey=-1\n", "Key", "-1", -1},
+        ReadCase{"value_with_equals", "[Parameter]\nKey=a=b\n", "Key", "a=b", 0},
+        ReadCase{"empty_file", "", "Key", "default", -77},
+        ReadCase{"binary_junk", "\x00\xff[\x01\n=\x00=\n[]]\n\xfe\xfe"s, "Key", "default", -77},
+        ReadCase{"junk_around_a_good_key", "\x00\x01\x02\n[Parameter]\n\xff\xfe\nKey=3\n\x00"s,
+                 "Key", "3", 3},
+        ReadCase{"unclosed_section_header", "[Parameter\nKey=4\n", "Key", "4", 4},
+        ReadCase{"huge_line_before_the_key",
+                 "[Parameter]\nJunk=" + std::string(4 << 20, 'x') + "\nKey=8\n", "Key", "8", 8},
+        ReadCase{"huge_value", "[Parameter]\nKey=" + std::string(1 << 20, 'v') + "\n", "Key",
+                 std::string(1 << 20, 'v'), 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ProfileFile, MissingFileReadsDefaults) {
+    TempDir temp;
+    ProfileFile profile(temp / "none/p.INI");
+    EXPECT_EQ(profile.GetString("Parameter", "Logdatei", "x"), "x");
+    EXPECT_EQ(profile.GetInt("Parameter", "RefreshTime", 1000), 1000);
+}
+
+// A write keeps every other line, quotes values with blanks at their ends, and replaces the file
+// as a whole.
+TEST(ProfileFile, WriteKeepsTheRestAndQuotes) {
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    WriteFile(path, "; my settings\n[Layout]\ncol1=350\n\n[parameter]\nnormal=0\nUnknown=keep\n");
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    ProfileFile profile(path);
+    ASSERT_TRUE(profile.WriteInt("Parameter", "Normal", 1));
+    ASSERT_TRUE(profile.WriteString("Parameter", "Logdatei", " /tmp/log with blank "));
+    ASSERT_TRUE(profile.WriteString("Verzeichnis1", "0", "/home/"));
+    EXPECT_EQ(ReadFile(path),
+              "; my settings\n[Layout]\ncol1=350\n\n[parameter]\nNormal=1\nUnknown=keep\n"
+              "Logdatei=\" /tmp/log with blank \"\n[Verzeichnis1]\n0=/home/\n");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(ListNames(temp.Path()), std::vector<std::string>{"p.INI"});
+
+    ProfileFile again(path);
+    EXPECT_EQ(again.GetString("Parameter", "Logdatei", ""), " /tmp/log with blank ");
+    EXPECT_EQ(again.GetInt("Parameter", "Normal", 7), 1);
+    EXPECT_EQ(again.GetString("Parameter", "Unknown", ""), "keep");
+}
+
+TEST(ProfileFile, WriteRefusesLineBreaks) {
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    ProfileFile profile(path);
+    EXPECT_FALSE(profile.WriteString("Parameter", "Logdatei", "a\n[Parameter]\nNormal=0"));
+    EXPECT_FALSE(profile.WriteString("Parameter", "Logdatei", "a\rb"));
+    EXPECT_EQ(profile.GetInt("Parameter", "Normal", 1), 1);
+    EXPECT_EQ(::access(path.c_str(), F_OK), -1);
+}
+
+TEST(ProfileFile, WriteIntoMissingDirectory) {
+    TempDir temp;
+    ProfileFile profile(temp / "config/deeper/p.INI");
+    EXPECT_TRUE(profile.WriteInt("Parameter", "Beep", 0));
+    EXPECT_EQ(ReadFile(temp / "config/deeper/p.INI"), "[Parameter]\nBeep=0\n");
+}
+
+// What another program wrote since the last read is seen at the next read.
+TEST(ProfileFile, SeesChangesMadeByOthers) {
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    WriteFile(path, "[Parameter]\nBeep=1\n");
+    ProfileFile profile(path);
+    EXPECT_EQ(profile.GetInt("Parameter", "Beep", 5), 1);
+    ProfileFile other(path);
+    ASSERT_TRUE(other.WriteInt("Parameter", "Beep", 0));
+    EXPECT_EQ(profile.GetInt("Parameter", "Beep", 5), 0);
+    ::unlink(path.c_str());
+    EXPECT_EQ(profile.GetInt("Parameter", "Beep", 5), 5);
+}
+
+// Values written read back as they were written, whatever bytes they hold (the line breaks
+// excepted, which are refused).
+TEST(ProfileFile, WrittenValuesReadBack) {
+    const std::string values[] = {"",      " ",       "\"",       "\"\"",     "\"quoted\"",
+                                  " lead", "trail\t", "a;b=c[d]", "\xff\xfe", "\"x",
+                                  "x\"",   "=",       "nul\0in"s};
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    for (const std::string& value : values) {
+        ProfileFile writer(path);
+        ASSERT_TRUE(writer.WriteString("Parameter", "Logdatei", value));
+        ProfileFile reader(path);
+        EXPECT_EQ(reader.GetString("Parameter", "Logdatei", "default"), value) << value;
+    }
+}
+
+TEST(ProfileFile, DefaultPath) {
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keptXdg = savedXdg != nullptr ? savedXdg : "";
+    const std::string keptHome = savedHome != nullptr ? savedHome : "";
+
+    ::setenv("XDG_CONFIG_HOME", "/cfg/here", 1);
+    ::setenv("HOME", "/home/user", 1);
+    EXPECT_EQ(platform::DefaultProfilePath("dolvanik"), "/cfg/here/dolvanik.INI");
+    ::setenv("XDG_CONFIG_HOME", "/cfg/slash/", 1);
+    EXPECT_EQ(platform::DefaultProfilePath("dolvanik"), "/cfg/slash/dolvanik.INI");
+    ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
+    EXPECT_EQ(platform::DefaultProfilePath("dolvanik"), "/home/user/.config/dolvanik.INI");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(platform::DefaultProfilePath("dolvanik"), "/home/user/.config/dolvanik.INI");
+
+    if (savedXdg != nullptr) ::setenv("XDG_CONFIG_HOME", keptXdg.c_str(), 1);
+    if (savedHome != nullptr) {
+        ::setenv("HOME", keptHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+}
+
+}  // namespace
+}  // namespace dolvanik::test
