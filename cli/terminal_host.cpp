@@ -72,9 +72,12 @@ void TerminalHost::DrawProgress(bool force) {
     if (!force && drawnOnce_ && now - lastDraw_ <= static_cast<uint32_t>(settings_.RefreshTime)) {
         return;
     }
+    std::string line = ProgressLine();
+    // Nothing to show yet (the run begins by emptying a pane): the first refresh interval
+    // starts with the first text, so that "Lese Verzeichnis 1 ein ..." appears at once.
+    if (line.empty() && !force) return;
     drawnOnce_ = true;
     lastDraw_ = now;
-    std::string line = ProgressLine();
     // One line only: cut to the terminal's width so that it can be rewritten in place. Only
     // the display is cut; the name on it may end in the middle of a character.
     struct winsize size {};

@@ -1,0 +1,108 @@
+// The terminal front end on trees with faults: directories and files the user may not read,
+// odd names and files larger than 4 GiB.
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+// Runs dolvanik-cli as a user without rights to what the test locked (as root every file can
+// be read, so the run is handed to "nobody").
+ProcessResult RunUnprivileged(const CliTrees& trees, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {DOLVANIK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(AsUnprivilegedUser(argv), trees.Environment());
+}
+
+#define SKIP_WITHOUT_UNPRIVILEGED_USER()                                                   \
+    if (AsUnprivilegedUser({"x"}).empty()) {                                               \
+        GTEST_SKIP() << "running as root and setpriv is missing: no way to run as a user " \
+                        "without rights";                                                  \
+    }
+
+// A directory that cannot be listed counts as empty, without a message.
+TEST(CliUnprivileged, UnlistableDirectoriesCountAsEmpty) {
+    SKIP_WITHOUT_UNPRIVILEGED_USER();
+    CliTrees trees;
+    trees.PutBoth("ok.txt", "ok");
+    trees.Put(1, "locked/a.txt", "a");
+    trees.Put(2, "locked/a.txt", "a");
+    trees.Put(2, "locked2/deeper/b.txt", "b");
+    Chmod(trees.Path(1, "locked"), 0);
+    Chmod(trees.Path(2, "locked"), 0);
+    Chmod(trees.Path(2, "locked2"), 0311);  // may be entered, not listed
+    ProcessResult r = RunUnprivileged(trees, {"--all", trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "=\tok.txt\n");
+    EXPECT_EQ(Lines(r.err).size(), 6u) << r.err;  // the summary and nothing else
+
+    // All of directory 2 unlistable: every file of directory 1 is "1".
+    Chmod(trees.Dir2(), 0311);
+    r = RunUnprivileged(trees, {trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "1\tok.txt\n");
+    EXPECT_EQ(Lines(r.err).size(), 6u) << r.err;
+    Chmod(trees.Dir2(), 0755);
+}
+
+// A file that cannot be read: each algorithm's text on standard error, and the pair counts as
+// equal, so that its time stamps decide.
+TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
+    SKIP_WITHOUT_UNPRIVILEGED_USER();
+    CliTrees trees;
+    trees.PutBoth("secret.txt", "secret");
+    trees.PutBoth("open.txt", "open");
+    Chmod(trees.Path(1, "secret.txt"), 0);
+    const std::string path1 = trees.Path(1, "secret.txt");
+    const std::string path2 = trees.Path(2, "secret.txt");
+    const struct {
+        const char* algorithm;
+        std::string message;
+    } cases[] = {
+        {"0", "Fehler beim Lesen der Dateien:\n" + path1 + "\n" + path2 +
+                  "\n\nPermission denied\nFehlercode = 13\n"},
+        {"1", "Datei: '" + path1 + "' kann nicht geöffnet werden.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.algorithm);
+        const ProcessResult r =
+            RunUnprivileged(trees, {"--algorithm", c.algorithm, trees.Dir1(), trees.Dir2()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(Lines(r.err).size(), Lines(c.message).size() + 6) << r.err;
+    }
+}
+
+// Odd names come out byte for byte, on standard output and in the CSV file.
+TEST(Cli, OddNamesWrittenByteForByte) {
+    CliTrees trees;
+    const std::string names[] = {"\xff\xfe.bin", "a;b.txt", "line\nfeed", "  lead"};
+    for (const std::string& name : names) {
+        trees.Put(1, name, "1111");
+        trees.Put(2, name, "1112");
+    }
+    const std::string csvPath = trees.Path("out.csv");
+    const ProcessResult r = trees.Run({"--csv", csvPath, trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string csv = ReadFile(csvPath);
+    for (const std::string& name : names) {
+        EXPECT_NE(r.out.find("<>\t" + name + "\n"), std::string::npos) << name;
+        EXPECT_NE(csv.find("\r\n<>;" + name + ";4;"), std::string::npos) << name;
+    }
+}
+
+// Sizes above 4 GiB in full, also when their low 32 bits agree (sparse files: nothing is read).
+TEST(Cli, SizesAbove4GiB) {
+    CliTrees trees;
+    MakeSparseFile(trees.Path(1, "big.bin"), (int64_t{1} << 32) + 1, 'x');
+    trees.Put(2, "big.bin", "x");
+    const ProcessResult r = trees.Run({"--csv", "-", trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.out.find("\r\n<>;big.bin;4294967297;"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(";1;14.07.17  02:40:00\r\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace dolvanik::test
