@@ -64,7 +64,7 @@ bool CDolvanikApp::DocumentPathOpens() const {
 
 bool CDolvanikApp::InitInstance() {
     SetAppDisplayName(wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)));
-    wxInitAllImageHandlers();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
 
     // One document template: the comparison document shown in the result list of the main
     // window. There is no list of recently used files.
@@ -86,7 +86,7 @@ bool CDolvanikApp::InitInstance() {
     CDolvanikView::SetLayoutProfile(&Profile());
     auto* frame = new CMainFrame(docManager_, &Profile());
     SetTopWindow(frame);
-    wxDocument* document = docManager_->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT);
+    wxDocument* document = docManager_->CreateDocument(wxString(), wxDOC_NEW);
     if (document == nullptr) {
         frame->Destroy();
         ExitInstance();

@@ -28,6 +28,8 @@ bool IsInputEvent(const wxEvent& event) {
 }  // namespace
 
 int CWindowHost::signalsSounded = 0;
+uint32_t CWindowHost::pollInterval = CWindowHost::kPollInterval;
+std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 
 int RunInputFilter::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
@@ -64,6 +66,7 @@ void CWindowHost::SetTitle(const std::string& title) { frame_.SetTitle(Shown(tit
 
 void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redrawNow) {
     frame_.statusBar->SetPaneText(indicator, Shown(text), redrawNow);
+    if (paneTextObserver) paneTextObserver(indicator, text);
 }
 
 void CWindowHost::SetGaugePercent(int percent) { frame_.SetGaugePercent(percent); }
@@ -77,7 +80,7 @@ void CWindowHost::WriteLog(const std::string& text) { app_.WriteLog(text); }
 
 bool CWindowHost::PollEscape() {
     const uint32_t now = platform::GetTickCount();
-    if (polledOnce_ && now - lastPoll_ < kPollInterval) return false;
+    if (polledOnce_ && now - lastPoll_ < pollInterval) return false;
     polledOnce_ = true;
     lastPoll_ = now;
     // The window catches up here: waiting paint and size events are handled, input is

@@ -2,6 +2,9 @@
 // signal, the summary, and the Escape poll that keeps the window painted while the run works.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <wx/docview.h>
 #include <wx/eventfilter.h>
 
@@ -30,6 +33,10 @@ public:
     // The pause between two dispatches of waiting events: often enough to keep the window
     // painted and to notice Escape at once, rare enough to cost the run nothing.
     static constexpr uint32_t kPollInterval = 40;
+    // The pause in force; the window tests set 0 to dispatch at every poll.
+    static uint32_t pollInterval;
+    // Told every pane text the run sets (the window tests press Escape in a chosen phase).
+    static std::function<void(int indicator, const std::string& text)> paneTextObserver;
 
     CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view, wxDocument& document);
 

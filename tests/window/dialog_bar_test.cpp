@@ -1,0 +1,194 @@
+// The directory bar: adding and choosing entries, the directory text, removal with its
+// question, the folder dialog, the options' dependency and the tool tips.
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
+#include "window_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+class DialogBarTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(Start());
+    }
+    CMyDialogBar& Bar() { return *Frame().dialogBar; }
+    std::string Entries(int nDir) {
+        wxArrayString list;
+        Bar().GetDirectoryList(nDir, list);
+        return std::string(wxJoin(list, '|').utf8_str());
+    }
+};
+
+TEST_F(DialogBarTest, AddDirectoryKeepsOneSortedEntryPerNameWithoutRegardToCase) {
+    struct Step {
+        const char* text;
+        int index;            // what AddDirectory returns
+        const char* entries;  // the list afterwards
+    };
+    const Step steps[] = {
+        {"/Daten", 0, "/Daten"},
+        {"/daten", 0, "/Daten"},                   // found, not added
+        {"/Daten/", 1, "/Daten|/Daten/"},          // a trailing separator counts
+        {" /Daten", 0, " /Daten|/Daten|/Daten/"},  // a leading blank counts
+        {"/alpha", 1, " /Daten|/alpha|/Daten|/Daten/"},
+        {"/Zeta", 4, " /Daten|/alpha|/Daten|/Daten/|/Zeta"},
+        {"/DATEN", 2, " /Daten|/alpha|/Daten|/Daten/|/Zeta"},
+        {"", -1, " /Daten|/alpha|/Daten|/Daten/|/Zeta"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_EQ(Bar().AddDirectory(1, wxString::FromUTF8(step.text)), step.index);
+        EXPECT_EQ(Entries(1), step.entries);
+        if (step.index >= 0) {
+            EXPECT_EQ(Bar().GetComboBox(1)->GetSelection(), step.index);
+        }
+    }
+    EXPECT_EQ(Bar().AddDirectory(3, "/x"), -1);
+    EXPECT_EQ(Bar().GetEntryCount(3), 0);
+    EXPECT_EQ(Bar().GetDirectory(3), "");
+    EXPECT_EQ(Bar().GetComboBox(0), nullptr);
+}
+
+TEST_F(DialogBarTest, GetDirectoryEndsInTheSeparator) {
+    struct Case {
+        const char* editText;
+        const char* directory;
+    };
+    const Case cases[] = {{"", "/"}, {"D:", "D:/"}, {"/", "/"}, {"/home/x", "/home/x/"},
+                          {"/home/x/", "/home/x/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editText);
+        Bar().GetComboBox(2)->SetSelection(wxNOT_FOUND);
+        Bar().GetComboBox(2)->ChangeValue(c.editText);
+        EXPECT_EQ(Bar().GetDirectory(2), c.directory);
+    }
+}
+
+TEST_F(DialogBarTest, LosingTheFocusAddsTheTypedDirectory) {
+    Bar().AddDirectory(1, "/Daten");
+    wxComboBox* combo = Bar().GetComboBox(1);
+    combo->SetSelection(wxNOT_FOUND);
+    combo->ChangeValue("/daten");
+    Bar().OnKillFocusDir(1);
+    EXPECT_EQ(Entries(1), "/Daten");
+    EXPECT_EQ(combo->GetValue(), "/Daten");  // the entry's own spelling replaces the typed one
+
+    combo->SetSelection(wxNOT_FOUND);
+    combo->ChangeValue("/neu");
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, combo->GetId());
+    lost.SetEventObject(combo);
+    combo->ProcessWindowEvent(lost);
+    EXPECT_EQ(Entries(1), "/Daten|/neu");
+
+    combo->SetSelection(wxNOT_FOUND);
+    combo->ChangeValue("");
+    Bar().OnKillFocusDir(1);
+    EXPECT_EQ(Entries(1), "/Daten|/neu");
+}
+
+TEST_F(DialogBarTest, RemoveEntryAsksFirst) {
+    Bar().AddDirectory(2, "/b");
+    Bar().AddDirectory(2, "/a");
+    Bar().AddDirectory(2, "/c");
+
+    dialogs.messageAnswer = wxID_NO;
+    Bar().RemoveEntry(2);
+    EXPECT_EQ(Entries(2), "/a|/b|/c");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "Soll das Verzeichnis:\n/c/\naus der ComboBox gelöscht werden ?");
+
+    dialogs.messageAnswer = wxID_YES;
+    Bar().RemoveEntry(2);
+    EXPECT_EQ(Entries(2), "/a|/b");
+    EXPECT_EQ(Bar().GetComboBox(2)->GetSelection(), 0);
+
+    // Text typed by hand is not in the list: nothing is removed.
+    Bar().GetComboBox(2)->SetSelection(wxNOT_FOUND);
+    Bar().GetComboBox(2)->ChangeValue("/typed");
+    Bar().RemoveEntry(2);
+    EXPECT_EQ(Entries(2), "/a|/b");
+
+    Bar().SelectEntry(2, 0);
+    Bar().RemoveEntry(2);
+    Bar().RemoveEntry(2);
+    EXPECT_EQ(Bar().GetEntryCount(2), 0);
+    EXPECT_EQ(Bar().GetComboBox(2)->GetValue(), "");
+}
+
+TEST_F(DialogBarTest, BrowseAddsThePickedFolder) {
+    TempTree tree;
+    tree.Directory("picked");
+    Bar().AddDirectory(1, wxString::FromUTF8(tree.Root() + "/"));
+
+    dialogs.dirAnswer.clear();  // cancelled
+    Command(ids::kBrowseDir1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "dir");
+    EXPECT_EQ(dialogs.shown[0].message,
+              wxString::FromUTF8("Wähle Verzeichnis 1 (Quelleverzeichnis) aus").utf8_str());
+    EXPECT_EQ(Bar().GetEntryCount(1), 1);
+
+    dialogs.dirAnswer = tree.Root() + "/picked";
+    Command(ids::kBrowseDir1);
+    EXPECT_EQ(Bar().GetEntryCount(1), 2);
+    EXPECT_EQ(Bar().GetDirectory(1), tree.Root() + "/picked/");
+}
+
+TEST_F(DialogBarTest, OptionsKeepTheirDependency) {
+    wxCheckBox* with = wxDynamicCast(Bar().FindWindow(ids::kWithSubdirectories), wxCheckBox);
+    wxCheckBox* only = wxDynamicCast(Bar().FindWindow(ids::kOnlyDir1Subdirectories), wxCheckBox);
+    struct Click {
+        int control;
+        bool withAfter, onlyAfter;
+    };
+    // Start: with checked, only unchecked.
+    const Click clicks[] = {
+        {ids::kOnlyDir1Subdirectories, true, true},   // checking only
+        {ids::kWithSubdirectories, false, false},     // unchecking with unchecks only
+        {ids::kOnlyDir1Subdirectories, true, true},   // checking only checks with
+        {ids::kOnlyDir1Subdirectories, true, false},  // unchecking only touches nothing else
+        {ids::kWithSubdirectories, false, false},
+        {ids::kWithSubdirectories, true, false},      // checking with touches nothing else
+    };
+    for (const Click& click : clicks) {
+        wxCheckBox* box = click.control == ids::kWithSubdirectories ? with : only;
+        box->SetValue(!box->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, click.control);
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+        EXPECT_EQ(Bar().IsWithSubdirectories(), click.withAfter ? 1 : 0);
+        EXPECT_EQ(Bar().IsOnlyDir1Subdirectories(), click.onlyAfter ? 1 : 0);
+    }
+}
+
+TEST_F(DialogBarTest, ToolTipsAreTheSecondPartOfTheControlsString) {
+    EXPECT_EQ(Bar().ToolTipText(ids::kRemoveDir2), wxString::FromUTF8("Lösche Verzeichnis 2"));
+    EXPECT_EQ(Bar().ToolTipText(ids::kBrowseDir1), "Suche Verzeichnis 1");
+    EXPECT_EQ(Bar().ToolTipText(ids::kComboDir1), "");
+    EXPECT_EQ(Bar().ToolTipText(-1), "");
+    const wxString two = Bar().ToolTipText(ids::kOnlyDir1Subdirectories);
+    // The carriage return starts a new line, and long lines wrap at 256 pixels.
+    EXPECT_TRUE(two.Contains("stehen.\nEs ist"));
+    EXPECT_GE(two.Freq('\n'), 3);
+    for (const wxString& line : wxSplit(two, '\n')) EXPECT_LE(Bar().GetTextExtent(line).x, 256);
+    wxString joined = two;
+    joined.Replace("\n", " ");
+    EXPECT_EQ(joined, wxString::FromUTF8(
+                          "Wenn angekreuzt, so werden nur die Unterverzeichnisse berücksichtigt, "
+                          "die in Verzeichnis 1 (Quelle) stehen. Es ist auch notwendig, dass Mit "
+                          "Unterverzeichnissen angekreuzt ist."));
+    ASSERT_NE(Bar().FindWindow(ids::kRemoveDir2)->GetToolTip(), nullptr);
+    EXPECT_EQ(Bar().FindWindow(ids::kComboDir1)->GetToolTip(), nullptr);
+}
+
+}  // namespace
+}  // namespace dolvanik::test

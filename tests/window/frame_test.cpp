@@ -1,0 +1,317 @@
+// The main window: start-up and the command line, the enabling rules, the bars' switches, and
+// the layout and histories kept across starts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "app/dolvanik_doc.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
+#include "frame/my_status_bar.h"
+#include "platform/profile_file.h"
+#include "results/dolvanik_view.h"
+#include "window_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+class StartTest : public WindowTest {};
+
+TEST_F(StartTest, NewWindowIsEmptyAndIdle) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
+    EXPECT_EQ(View().GetRowCount(), 0);
+    EXPECT_EQ(Frame().statusBar->GetStatusText(0), "Bereit");
+    EXPECT_EQ(Frame().statusBar->GetPaneText(127), "Dateien: 0");
+    EXPECT_EQ(Frame().statusBar->GetPaneText(166), "0.0 MByte/Sek");
+    EXPECT_EQ(Frame().GetMinSize(), wxSize(500, 250));
+    Frame().SetSize(10, 10, 100, 100);
+    EXPECT_GE(Frame().GetSize().x, 500);
+    EXPECT_GE(Frame().GetSize().y, 250);
+    // The defaults of a first start.
+    EXPECT_EQ(App().settings.Normal, 1);
+    EXPECT_EQ(App().settings.Vergleichsalgorithmus, 1);
+    EXPECT_EQ(App().settings.RefreshTime, 1000);
+    EXPECT_EQ(App().settings.Beep, 1);
+    EXPECT_FALSE(App().logFile.IsOpen());
+    // Both bars start checked in the view menu; the options as at every start.
+    EXPECT_TRUE(Frame().dialogBar->IsWithSubdirectories());
+    EXPECT_FALSE(Frame().dialogBar->IsOnlyDir1Subdirectories());
+}
+
+TEST_F(StartTest, ExistingFileArgumentOpensTheSameEmptyResult) {
+    TempTree tree;
+    tree.File("some.dat", "content", 0);
+    ASSERT_TRUE(Start(tree.Root() + "/some.dat"));
+    EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
+    EXPECT_EQ(View().GetRowCount(), 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartTest, ArgumentThatCannotBeOpenedEndsTheProgram) {
+    TempTree tree;
+    for (const std::string& path : {tree.Root() + "/missing.dat", tree.Root()}) {
+        SCOPED_TRACE(path);
+        dialogs.shown.clear();
+        EXPECT_FALSE(Start(path));
+        EXPECT_EQ(App().MainFrame(), nullptr);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].message, "Datei: '" + path + "' kann nicht geöffnet werden.");
+    }
+}
+
+TEST_F(StartTest, LogNamedInTheProfileStartsEmpty) {
+    TempTree tree;
+    tree.File("dolvanik.log", "old entries\n", 0);
+    WriteProfile("[Parameter]\nLogdatei=" + tree.Root() + "/dolvanik.log\nBeep=0\n");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(App().logFile.IsOpen());
+    EXPECT_EQ(App().settings.Beep, 0);
+    std::ifstream log(tree.Root() + "/dolvanik.log");
+    EXPECT_EQ(log.peek(), std::ifstream::traits_type::eof());
+}
+
+TEST_F(StartTest, ViewMenuShowsAndHidesTheBars) {
+    ASSERT_TRUE(Start());
+    for (int id : {ids::kViewToolBar, ids::kViewStatusBar}) {
+        SCOPED_TRACE(id);
+        wxWindow* bar = id == ids::kViewToolBar ? static_cast<wxWindow*>(Frame().toolBar)
+                                                : static_cast<wxWindow*>(Frame().statusBar);
+        UpdateUi();
+        EXPECT_TRUE(Frame().GetMenuBar()->IsChecked(id));
+        Command(id);
+        UpdateUi();
+        EXPECT_FALSE(bar->IsShown());
+        EXPECT_FALSE(Frame().GetMenuBar()->IsChecked(id));
+        Command(id);
+        UpdateUi();
+        EXPECT_TRUE(bar->IsShown());
+        EXPECT_TRUE(Frame().GetMenuBar()->IsChecked(id));
+    }
+}
+
+TEST_F(StartTest, MenuAndToolBarCarryTheirTextsAndPrompts) {
+    ASSERT_TRUE(Start());
+    wxMenuBar* menu = Frame().GetMenuBar();
+    EXPECT_EQ(menu->GetMenuCount(), 4u);
+    EXPECT_EQ(menu->GetMenuLabel(0), "&Datei");
+    EXPECT_EQ(menu->GetLabel(wxID_EXIT), "&Beenden\tAlt+F4");
+    EXPECT_EQ(menu->GetLabel(ids::kRemoveDir2), wxString::FromUTF8("Lösche Verzeichnis 2 ..."));
+    EXPECT_EQ(menu->GetHelpString(ids::kCompare),
+              "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen");
+    EXPECT_EQ(Frame().toolBar->GetToolShortHelp(ids::kCompare),
+              "Einlesen der Dateien und vergleichen");
+    EXPECT_EQ(Frame().toolBar->GetToolLongHelp(ids::kRemoveDir2),
+              "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen");
+    EXPECT_EQ(Frame().toolBar->GetToolsCount(), 17u);  // 13 buttons, 4 separators
+}
+
+// The enabling rules, each situation with the expected state of the commands.
+struct Situation {
+    const char* name;
+    std::function<void(WindowTest&, CMainFrame&, const std::string&, const std::string&)> setUp;
+    bool compare, mark, copyMarked, clipboard, removeDir1, removeDir2;
+};
+
+class EnablingTest : public WindowTest {
+public:
+    using WindowTest::RunCompare;
+};
+
+TEST_F(EnablingTest, RulesInEachSituation) {
+    TempTree one, two;
+    one.File("a.txt", "a", 0);
+    two.File("a.txt", "a", 0);
+    auto run = [](WindowTest& test, CMainFrame&, const std::string& d1, const std::string& d2) {
+        static_cast<EnablingTest&>(test).RunCompare(d1, d2);
+    };
+    const Situation situations[] = {
+        {"EmptyBarsMeanTheRoot", [](auto&, auto&, auto&, auto&) {}, true, false, false, false,
+         false, false},
+        {"BothDirectoriesExist",
+         [](auto&, CMainFrame& f, auto& d1, auto& d2) {
+             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1));
+             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+         },
+         true, false, false, false, true, true},
+        {"Directory1Missing",
+         [](auto&, CMainFrame& f, auto& d1, auto& d2) {
+             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1 + "/nicht-da"));
+             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+         },
+         false, false, false, false, true, true},
+        {"AfterARun", run, true, true, false, true, true, true},
+        {"AfterARunWithAMarkedRow",
+         [run](WindowTest& t, CMainFrame& f, auto& d1, auto& d2) {
+             run(t, f, d1, d2);
+             f.GetActiveView()->GetListCtrl()->SetItemState(0, wxLIST_STATE_SELECTED,
+                                                            wxLIST_STATE_SELECTED);
+         },
+         true, true, true, true, true, true},
+        {"AfterARunAnotherDirectory1",
+         [run](WindowTest& t, CMainFrame& f, auto& d1, auto& d2) {
+             run(t, f, d1, d2);
+             f.GetActiveView()->GetListCtrl()->SetItemState(0, wxLIST_STATE_SELECTED,
+                                                            wxLIST_STATE_SELECTED);
+             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d2));
+         },
+         true, true, false, false, true, true},
+        {"AfterARunSameDirectoryInOtherCase",
+         [run](WindowTest& t, CMainFrame& f, auto& d1, auto& d2) {
+             run(t, f, d1, d2);
+             f.GetActiveView()->GetListCtrl()->SetItemState(0, wxLIST_STATE_SELECTED,
+                                                            wxLIST_STATE_SELECTED);
+             // Typed by hand, not chosen from the list: the edit text counts.
+             wxComboBox* combo = f.dialogBar->GetComboBox(1);
+             combo->SetSelection(wxNOT_FOUND);
+             combo->ChangeValue(wxString::FromUTF8(d1).Upper());
+         },
+         false, true, true, true, true, true},
+        {"HistoryOfDirectory2Removed",
+         [](auto& t, CMainFrame& f, auto& d1, auto& d2) {
+             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1));
+             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+             t.dialogs.messageAnswer = wxID_YES;
+             f.dialogBar->RemoveEntry(2);
+         },
+         true, false, false, false, true, false},
+    };
+    for (const Situation& s : situations) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(Start());
+        s.setUp(*this, Frame(), one.Root(), two.Root());
+        EXPECT_EQ(MenuEnabled(ids::kCompare), s.compare);
+        EXPECT_EQ(ToolEnabled(ids::kCompare), s.compare);
+        EXPECT_EQ(MenuEnabled(ids::kMarkRecords), s.mark);
+        EXPECT_EQ(MenuEnabled(ids::kCopyMarked), s.copyMarked);
+        EXPECT_EQ(ToolEnabled(ids::kCopyMarked), s.copyMarked);
+        EXPECT_EQ(MenuEnabled(ids::kClipboard), s.clipboard);
+        EXPECT_EQ(MenuEnabled(ids::kRemoveDir1), s.removeDir1);
+        EXPECT_EQ(ButtonEnabled(ids::kRemoveDir1), s.removeDir1);
+        EXPECT_EQ(MenuEnabled(ids::kRemoveDir2), s.removeDir2);
+        EXPECT_EQ(ToolEnabled(ids::kRemoveDir2), s.removeDir2);
+        EXPECT_EQ(ButtonEnabled(ids::kRemoveDir2), s.removeDir2);
+        EXPECT_TRUE(MenuEnabled(ids::kBrowseDir1));
+        EXPECT_TRUE(ButtonEnabled(ids::kBrowseDir2));
+        Stop();
+        dialogs.messageAnswer = wxID_OK;
+    }
+}
+
+class LayoutTest : public WindowTest {};
+
+TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
+    TempTree one, two;
+    ASSERT_TRUE(Start());
+    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(one.Root()));
+    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(two.Root()));
+    Frame().dialogBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
+    Frame().dialogBar->SelectEntry(1, 0);
+    Frame().SetSize(60, 40, 720, 480);
+    View().GetListCtrl()->SetColumnWidth(1, 350);
+    Stop();
+
+    platform::ProfileFile profile(ProfilePath());
+    EXPECT_EQ(profile.GetInt("Layout", "x", 0), 60);
+    EXPECT_EQ(profile.GetInt("Layout", "y", 0), 40);
+    EXPECT_EQ(profile.GetInt("Layout", "cx", 0), 720);
+    EXPECT_EQ(profile.GetInt("Layout", "cy", 0), 480);
+    EXPECT_EQ(profile.GetInt("Layout", "col1", 0), 350);
+    EXPECT_EQ(profile.GetInt("Verzeichnis1", "Anzahl", 0), 2);
+    EXPECT_EQ(profile.GetInt("Verzeichnis1", "CurSel", -5), 0);
+    EXPECT_EQ(profile.GetInt("Verzeichnis2", "Anzahl", 0), 1);
+    // Histories first, then the placement.
+    const std::string text = ReadProfile();
+    EXPECT_LT(text.find("[Verzeichnis1]"), text.find("[Layout]"));
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().GetRect(), wxRect(60, 40, 720, 480));
+    EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
+    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 2);
+    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetSelection(), 0);
+    EXPECT_EQ(Frame().dialogBar->GetDirectory(2), two.Root() + "/");
+}
+
+TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
+    ASSERT_TRUE(Start());
+    wxListCtrl* list = View().GetListCtrl();
+    ASSERT_EQ(list->GetColumnCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
+    EXPECT_EQ(list->GetColumnWidth(1), 200);
+}
+
+TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
+    const char* profiles[] = {
+        "[Layout]\nx=-50000\ny=99999\ncx=-3\ncy=100000\ncol1=0\n",
+        "[Layout]\nx=2147483647\ny=-2147483647\ncx=2147483647\ncy=1\n",
+        "[Layout]\nx=abc\ny=\ncx=10\ncy=10\n",
+    };
+    for (const char* content : profiles) {
+        SCOPED_TRACE(content);
+        WriteProfile(content);
+        ASSERT_TRUE(Start());
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        const wxRect rect = Frame().GetRect();
+        EXPECT_GE(rect.width, 500);
+        EXPECT_GE(rect.height, 250);
+        EXPECT_TRUE(screen.Contains(rect.GetTopLeft())) << rect.x << "," << rect.y;
+        EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 200);
+        Stop();
+    }
+}
+
+TEST_F(LayoutTest, HistoriesLoadAsStored) {
+    // Duplicates in other letter case and empty values are skipped, every value read is
+    // selected in turn, a CurSel outside the list leaves no selection.
+    WriteProfile(
+        "[Verzeichnis1]\nAnzahl=6\nCurSel=-1\nVerz0=/b\nVerz1=/A\nVerz2=/a\nVerz3=\n"
+        "Verz4=/c/\nVerz5=\" /lead\"\n"
+        "[Verzeichnis2]\nAnzahl=2\nCurSel=7\nVerz0=/x\nVerz1=/y\n");
+    ASSERT_TRUE(Start());
+    wxArrayString list1, list2;
+    EXPECT_EQ(Frame().dialogBar->GetDirectoryList(1, list1), 0);
+    EXPECT_EQ(wxJoin(list1, '|'), " /lead|/A|/b|/c/");
+    EXPECT_EQ(Frame().dialogBar->GetDirectory(1), " /lead/");
+    EXPECT_EQ(Frame().dialogBar->GetDirectoryList(2, list2), -1);
+    EXPECT_EQ(list2.size(), 2u);
+    EXPECT_EQ(Frame().dialogBar->GetDirectory(2), "/");
+}
+
+TEST_F(LayoutTest, ThousandsOfEntriesAndAClaimOfMore) {
+    std::string content = "[Verzeichnis1]\nAnzahl=2000000000\nCurSel=1\n";
+    for (int i = 0; i < 3000; ++i) {
+        content += "Verz" + std::to_string(i) + "=/dir/" + std::to_string(i % 1500) +
+                   (i >= 1500 ? "/X" : "/x") + "\n";
+    }
+    WriteProfile(content);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 1500);
+    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetCount(), 1500u);
+    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetSelection(), 1);
+    Stop();
+    platform::ProfileFile profile(ProfilePath());
+    EXPECT_EQ(profile.GetInt("Verzeichnis1", "Anzahl", 0), 1500);
+}
+
+TEST_F(LayoutTest, AShorterHistoryLeavesOldKeysThatAreNotRead) {
+    WriteProfile("[Verzeichnis1]\nAnzahl=5\nCurSel=0\nVerz0=/a\nVerz1=/b\nVerz2=/c\nVerz3=/d\n"
+                 "Verz4=/e\n");
+    ASSERT_TRUE(Start());
+    dialogs.messageAnswer = wxID_YES;
+    Frame().dialogBar->RemoveEntry(1);
+    Frame().dialogBar->RemoveEntry(1);
+    Restart();
+    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 3);
+    platform::ProfileFile profile(ProfilePath());
+    EXPECT_EQ(profile.GetString("Verzeichnis1", "Verz4", ""), "/e");
+}
+
+}  // namespace
+}  // namespace dolvanik::test

@@ -1,0 +1,226 @@
+// The comparison run through command "Dateien einlesen und vergleichen": rows, flags, panes and
+// the summary of a whole run, and Escape in each phase of it.
+#include <gtest/gtest.h>
+
+#include <wx/listctrl.h>
+
+#include "app/dolvanik_doc.h"
+#include "app/window_host.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/my_status_bar.h"
+#include "results/dolvanik_view.h"
+#include "results/row_text.h"
+#include "window_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+constexpr int64_t kTime = 1236261422;  // 5 March 2009
+
+// Two trees with one file of every flag, and a second equal pair in a subdirectory.
+struct Trees {
+    TempTree one, two;
+    Trees() {
+        one.File("same.txt", "hello", kTime);
+        two.File("same.txt", "hello", kTime);
+        one.File("sub/deep.txt", "deep", kTime);
+        two.File("sub/deep.txt", "deep", kTime);
+        one.File("diff.txt", "aaa", kTime);
+        two.File("diff.txt", "bbbb", kTime);
+        one.File("older.txt", "same content", kTime - 1000);
+        two.File("older.txt", "same content", kTime);
+        one.File("newer.txt", "also same", kTime + 1000);
+        two.File("newer.txt", "also same", kTime);
+        one.File("only1.txt", "x", kTime);
+        two.File("only2.txt", "yy", kTime);
+    }
+};
+
+std::string Cell(CDolvanikView& view, long row, int column) {
+    return std::string(view.CellText(row, column).utf8_str());
+}
+
+long RowOf(CDolvanikView& view, const std::string& name) {
+    for (long row = 0; row < view.GetRowCount(); ++row) {
+        if (Cell(view, row, 1) == name) return row;
+    }
+    return -1;
+}
+
+std::string Pane(CMainFrame& frame, int indicator) {
+    return std::string(frame.statusBar->GetPaneText(indicator).utf8_str());
+}
+
+class RunTest : public WindowTest {};
+
+TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
+    Trees trees;
+    ASSERT_TRUE(Start());
+    const int signals = CWindowHost::signalsSounded;
+    RunCompare(trees.one.Root(), trees.two.Root());
+
+    CDolvanikView& view = View();
+    ASSERT_EQ(view.GetRowCount(), 7);
+    EXPECT_EQ(view.GetListCtrl()->GetItemCount(), 7);
+    struct Expected {
+        const char* name;
+        const char* flag;
+        int image;
+        const char* size1;
+        const char* size2;
+    };
+    const Expected expected[] = {
+        {"same.txt", "=", 0, "5", "5"},      {"sub/deep.txt", "=", 0, "4", "4"},
+        {"diff.txt", "<>", 3, "3", "4"},     {"older.txt", "1<2D", 4, "12", "12"},
+        {"newer.txt", "2<1D", 5, "9", "9"},  {"only1.txt", "1", 1, "1", ""},
+        {"only2.txt", "2", 2, "", "2"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const long row = RowOf(view, e.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(Cell(view, row, 0), e.flag);
+        EXPECT_EQ(view.CellImage(row, 0), e.image);
+        EXPECT_EQ(view.CellImage(row, 1), -1);
+        EXPECT_EQ(Cell(view, row, 2), e.size1);
+        EXPECT_EQ(Cell(view, row, 4), e.size2);
+        EXPECT_EQ(Cell(view, row, 3), *e.size1 ? DateText(std::string(e.name) == "older.txt"
+                                                              ? kTime - 1000
+                                                          : std::string(e.name) == "newer.txt"
+                                                              ? kTime + 1000
+                                                              : kTime)
+                                                : "");
+        EXPECT_EQ(Cell(view, row, 5), *e.size2 ? DateText(kTime) : "");
+        EXPECT_EQ(view.RowEntry(row)->sortKey, e.flag);
+    }
+    EXPECT_EQ(view.CountSelectedRows(), 0);
+
+    EXPECT_EQ(Pane(Frame(), kPaneFiles), "Dateien: 7");
+    EXPECT_NE(Pane(Frame(), kPaneRate).find(" MByte/Sek"), std::string::npos);
+    EXPECT_EQ(Pane(Frame(), kPaneTime).rfind("Zeit: ", 0), 0u);
+    EXPECT_EQ(Frame().statusBar->GaugePercent(), -1);
+    EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
+    EXPECT_EQ(Doc().runDir1, trees.one.Root() + "/");
+    EXPECT_EQ(Doc().runDir2, trees.two.Root() + "/");
+    EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "summary");
+    EXPECT_EQ(dialogs.shown[0].message, "2,1,1,1,1,1");
+}
+
+TEST_F(RunTest, RunEmptiesTheListAtOnceAndSetsTheTitle) {
+    Trees trees;
+    WriteProfile("[Parameter]\nBeep=0\n");
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    ASSERT_EQ(View().GetRowCount(), 7);
+
+    // Seen at the first message of the second run: the old rows are gone, the title asks for
+    // Escape.
+    long rowsAtStart = -1;
+    int itemsAtStart = -1;
+    std::string titleAtStart;
+    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
+        if (rowsAtStart != -1 || indicator != kPaneMessage) return;
+        rowsAtStart = View().GetRowCount();
+        itemsAtStart = View().GetListCtrl()->GetItemCount();
+        titleAtStart = Frame().GetTitle().utf8_str();
+    };
+    const int signals = CWindowHost::signalsSounded;
+    Command(ids::kCompare);
+    EXPECT_EQ(rowsAtStart, 0);
+    EXPECT_EQ(itemsAtStart, 0);
+    EXPECT_EQ(titleAtStart, "Abbrechen mit der Taste ESC");
+    EXPECT_EQ(View().GetRowCount(), 7);
+    EXPECT_EQ(CWindowHost::signalsSounded, signals);  // Beep=0: no signal, but the summary
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+// Escape pressed while a chosen status text shows: the run stops at its next poll and discards
+// what it read.
+struct EscapeCase {
+    const char* phase;
+    const char* paneTextPrefix;  // the status text at which Escape is pressed
+    bool timeShown;              // the content phase still shows its rate and time
+};
+
+class EscapeTest : public WindowTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeTest, DiscardsTheResult) {
+    const EscapeCase& c = GetParam();
+    Trees trees;
+    ASSERT_TRUE(Start());
+    CWindowHost::pollInterval = 0;
+    bool pressed = false;
+    CWindowHost::paneTextObserver = [&](int indicator, const std::string& text) {
+        if (pressed || indicator != kPaneMessage || text.rfind(c.paneTextPrefix, 0) != 0) return;
+        pressed = true;
+        auto* escape = new wxKeyEvent(wxEVT_CHAR_HOOK);
+        escape->m_keyCode = WXK_ESCAPE;
+        wxQueueEvent(&Frame(), escape);
+    };
+    const int signals = CWindowHost::signalsSounded;
+    RunCompare(trees.one.Root(), trees.two.Root());
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Doc().cancelRequested, 1);
+    EXPECT_TRUE(Doc().entries.empty());
+    EXPECT_EQ(View().GetRowCount(), 0);
+    EXPECT_EQ(View().GetListCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(Pane(Frame(), kPaneFiles), "Dateien: 0");
+    EXPECT_EQ(Frame().statusBar->GaugePercent(), -1);
+    EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
+    EXPECT_EQ(Pane(Frame(), kPaneTime).rfind("Zeit: ", 0) == 0, c.timeShown);
+    if (!c.timeShown) {
+        EXPECT_EQ(Pane(Frame(), kPaneTime), "");
+    }
+    EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
+    EXPECT_EQ(Doc().runDir1, trees.one.Root() + "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPhase, EscapeTest,
+    ::testing::Values(EscapeCase{"ReadingDir1", "Lese Verzeichnis 1", false},
+                      EscapeCase{"ReadingDir2", "Lese Verzeichnis 2", false},
+                      EscapeCase{"ComparingContents", "Lese Datei:", true}),
+    [](const auto& info) { return std::string(info.param.phase); });
+
+TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
+    Trees trees;
+    ASSERT_TRUE(Start());
+    CWindowHost::pollInterval = 0;
+    int browseDialogs = 0;
+    bool queued = false;
+    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
+        if (queued || indicator != kPaneMessage) return;
+        queued = true;
+        // A click on "Suchen ..." and a key press arrive while the run works.
+        auto* click = new wxCommandEvent(wxEVT_MENU, ids::kBrowseDir1);
+        wxQueueEvent(&Frame(), click);
+        auto* key = new wxKeyEvent(wxEVT_CHAR_HOOK);
+        key->m_keyCode = 'A';
+        wxQueueEvent(&Frame(), key);
+    };
+    RunCompare(trees.one.Root(), trees.two.Root());
+    for (const auto& dialog : dialogs.shown) browseDialogs += dialog.kind == "dir";
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(browseDialogs, 0);
+    EXPECT_EQ(Doc().cancelRequested, 0);
+    EXPECT_EQ(View().GetRowCount(), 7);
+}
+
+TEST_F(RunTest, EmptyDirectoriesGiveZeros) {
+    TempTree one, two;
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    EXPECT_EQ(View().GetRowCount(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
+}
+
+}  // namespace
+}  // namespace dolvanik::test

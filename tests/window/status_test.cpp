@@ -1,0 +1,78 @@
+// The status line: the gauge's value handling and the flag description under the mouse.
+#include <gtest/gtest.h>
+
+#include <wx/listctrl.h>
+
+#include "engine/compare_host.h"
+#include "frame/main_frame.h"
+#include "frame/my_status_bar.h"
+#include "results/dolvanik_view.h"
+#include "window_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+class StatusTest : public WindowTest {};
+
+TEST_F(StatusTest, GaugeRepaintsOnlyWhenItsValueChanges) {
+    ASSERT_TRUE(Start());
+    CMyStatusBar& bar = *Frame().statusBar;
+    EXPECT_EQ(bar.GaugePercent(), -1);
+    struct Step {
+        int percent;
+        int refreshes;  // invalidations of the gauge pane after the step
+    };
+    const Step steps[] = {{-1, 0}, {0, 1}, {37, 2}, {37, 2}, {100, 3}, {-1, 4}, {-1, 4}};
+    const int before = bar.GaugeRefreshCount();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.percent);
+        Frame().SetGaugePercent(step.percent);
+        EXPECT_EQ(bar.GaugePercent(), step.percent);
+        EXPECT_EQ(bar.GaugeRefreshCount() - before, step.refreshes);
+    }
+    // The gauge sits inside the pane of indicator 165, one pixel in from its frame.
+    wxRect pane;
+    ASSERT_TRUE(bar.GetFieldRect(CMyStatusBar::CommandToIndex(kPaneGauge), pane));
+    EXPECT_EQ(bar.GaugeRect(), pane.Deflate(1));
+    EXPECT_EQ(CMyStatusBar::CommandToIndex(kPaneTime), 4);
+    EXPECT_EQ(CMyStatusBar::CommandToIndex(4711), -1);
+}
+
+TEST_F(StatusTest, FlagDescriptionFollowsTheMouse) {
+    TempTree one, two;
+    one.File("a.txt", "same", 100);
+    two.File("a.txt", "same", 100);
+    one.File("b.txt", "only", 100);
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    CDolvanikView& view = View();
+    ASSERT_EQ(view.GetRowCount(), 2);
+    wxListCtrl* list = view.GetListCtrl();
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : list->GetChildren()) {
+        if (static_cast<void*>(child) == static_cast<void*>(list->m_mainWin)) rows = child;
+    }
+    ASSERT_NE(rows, nullptr);
+    wxRect first;
+    ASSERT_TRUE(list->GetItemRect(0, first));
+    const int rowHeight = first.height;
+
+    auto moveTo = [&](int y) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(20, y));
+        motion.SetEventObject(rows);
+        rows->ProcessWindowEvent(motion);
+        return std::string(Frame().statusBar->GetStatusText(0).utf8_str());
+    };
+    const std::string expected[2] = {
+        view.RowEntry(0)->name == "a.txt" ? "Dateien sind gleich, auch im Datum"
+                                          : "Datei ist nur im Quellverzeichnis (Verzeichnis 1)",
+        view.RowEntry(1)->name == "a.txt" ? "Dateien sind gleich, auch im Datum"
+                                          : "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"};
+    EXPECT_EQ(moveTo(rowHeight / 2), expected[0]);
+    EXPECT_EQ(moveTo(rowHeight + rowHeight / 2), expected[1]);
+    EXPECT_EQ(moveTo(rowHeight * 5), "");  // below the last row
+}
+
+}  // namespace
+}  // namespace dolvanik::test

@@ -1,0 +1,161 @@
+#include "window_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/button.h>
+#include <wx/dirdlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+
+#include "app/dolvanik_doc.h"
+#include "app/window_host.h"
+#include "frame/command_ids.h"
+#include "frame/my_dialog_bar.h"
+#include "frame/main_frame.h"
+#include "results/dolvanik_view.h"
+#include "results/zusammenfassung.h"
+
+namespace dolvanik::test {
+
+namespace fs = std::filesystem;
+
+int DialogHook::Enter(wxDialog* dialog) {
+    if (auto* summary = dynamic_cast<CZusammenfassung*>(dialog)) {
+        std::string counts;
+        for (int row = 0; row < 6; ++row) {
+            if (row > 0) counts += ",";
+            counts += summary->CountText(row).utf8_str();
+        }
+        shown.push_back({"summary", counts});
+        return wxID_OK;
+    }
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        shown.push_back({"message", std::string(box->GetMessage().utf8_str())});
+        return messageAnswer;
+    }
+    if (auto* dirs = dynamic_cast<wxDirDialog*>(dialog)) {
+        shown.push_back({"dir", std::string(dirs->GetMessage().utf8_str())});
+        if (dirAnswer.empty()) return wxID_CANCEL;
+        // The GTK dialog reports only what its own chooser confirmed; the base class holds the
+        // result it hands out.
+        dirs->wxDirDialogBase::SetPath(wxString::FromUTF8(dirAnswer));
+        return wxID_OK;
+    }
+    shown.push_back({"other", std::string()});
+    return wxID_CANCEL;
+}
+
+const std::string& ConfigHome() {
+    static const std::string home = [] {
+        const char* value = std::getenv("XDG_CONFIG_HOME");
+        return std::string(value != nullptr ? value : "");
+    }();
+    return home;
+}
+
+std::string ProfilePath() { return ConfigHome() + "/dolvanik.INI"; }
+
+void WriteProfile(const std::string& content) {
+    std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ReadProfile() {
+    std::ifstream in(ProfilePath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TempTree::TempTree() {
+    std::string pattern = (fs::temp_directory_path() / "dolvanik-window-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+}
+
+TempTree::~TempTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void TempTree::Directory(const std::string& relative) {
+    fs::create_directories(fs::path(root_) / relative);
+}
+
+void TempTree::File(const std::string& relative, const std::string& content, int64_t mtime) {
+    const fs::path path = fs::path(root_) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void WindowTest::SetUp() {
+    std::error_code ignored;
+    fs::remove(ProfilePath(), ignored);
+}
+
+void WindowTest::TearDown() {
+    if (running_) Stop();
+    CWindowHost::pollInterval = CWindowHost::kPollInterval;
+    CWindowHost::paneTextObserver = nullptr;
+}
+
+bool WindowTest::Start(const std::string& documentPath) {
+    App().SetDocumentPath(wxString::FromUTF8(documentPath));
+    running_ = App().InitInstance();
+    return running_;
+}
+
+void WindowTest::Stop() {
+    if (!running_) return;
+    Frame().Close(true);
+    wxTheApp->ProcessIdle();  // destroys the closed window
+    App().ExitInstance();
+    running_ = false;
+}
+
+CMainFrame& WindowTest::Frame() { return *App().MainFrame(); }
+
+CDolvanikView& WindowTest::View() { return *Frame().GetActiveView(); }
+
+CDolvanikDoc& WindowTest::Doc() { return *dynamic_cast<CDolvanikDoc*>(View().GetDocument()); }
+
+void WindowTest::Command(int wxId) {
+    wxCommandEvent event(wxEVT_MENU, wxId);
+    event.SetEventObject(&Frame());
+    Frame().ProcessWindowEvent(event);
+}
+
+void WindowTest::RunCompare(const std::string& dir1, const std::string& dir2) {
+    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(dir1));
+    Frame().dialogBar->AddDirectory(2, wxString::FromUTF8(dir2));
+    Command(ids::kCompare);
+}
+
+void WindowTest::UpdateUi() {
+    Frame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+bool WindowTest::MenuEnabled(int wxId) {
+    UpdateUi();
+    return Frame().GetMenuBar()->IsEnabled(wxId);
+}
+
+bool WindowTest::ToolEnabled(int wxId) {
+    UpdateUi();
+    return Frame().toolBar->GetToolEnabled(wxId);
+}
+
+bool WindowTest::ButtonEnabled(int controlId) {
+    UpdateUi();
+    return Frame().dialogBar->FindWindow(controlId)->IsEnabled();
+}
+
+}  // namespace dolvanik::test

@@ -1,0 +1,100 @@
+// What every window test needs: the application started in-process against a profile in a
+// temporary $XDG_CONFIG_HOME, modal dialogs answered without showing them, fixture trees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+
+#include "app/dolvanik_app.h"
+
+class wxDialog;
+
+namespace dolvanik {
+class CMainFrame;
+class CDolvanikView;
+class CDolvanikDoc;
+}  // namespace dolvanik
+
+namespace dolvanik::test {
+
+// Answers every modal dialog: records what it showed and returns the answer set for its kind.
+class DialogHook : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string kind;     // "message", "summary", "dir", "other"
+        std::string message;  // a message box's text, a summary's six counts joined by ",",
+                              // a folder dialog's title
+    };
+    std::vector<Shown> shown;
+    int messageAnswer = wxID_OK;  // wxID_YES / wxID_NO for questions
+    std::string dirAnswer;        // the folder "picked" in the folder dialog; empty = cancel
+
+    DialogHook() { Register(); }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
+
+// The directory the test's profile lives in ($XDG_CONFIG_HOME of the test process).
+const std::string& ConfigHome();
+std::string ProfilePath();
+void WriteProfile(const std::string& content);
+std::string ReadProfile();
+
+// A fresh temporary directory, removed with everything in it when the test ends.
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    const std::string& Root() const { return root_; }
+    // Writes `content` to `relative` (directories created) with last-write time `mtime`.
+    void File(const std::string& relative, const std::string& content, int64_t mtime);
+    void Directory(const std::string& relative);
+
+private:
+    std::string root_;
+};
+
+class WindowTest : public ::testing::Test {
+public:
+    DialogHook dialogs;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program as from the command line; false when it refused to start.
+    bool Start(const std::string& documentPath = std::string());
+    // Closes the main window as the user does, and ends the instance.
+    void Stop();
+    void Restart() {
+        Stop();
+        ASSERT_TRUE(Start());
+    }
+
+    CDolvanikApp& App() { return wxGetApp(); }
+    CMainFrame& Frame();
+    CDolvanikView& View();
+    CDolvanikDoc& Doc();
+
+    // Sends a menu command (wx id) to the main window, as a click would.
+    void Command(int wxId);
+    // Runs "Dateien einlesen und vergleichen" on the two directories.
+    void RunCompare(const std::string& dir1, const std::string& dir2);
+    // The enabled state of a command after the idle-time update.
+    bool MenuEnabled(int wxId);
+    bool ToolEnabled(int wxId);
+    bool ButtonEnabled(int controlId);
+    void UpdateUi();
+
+private:
+    bool running_ = false;
+};
+
+}  // namespace dolvanik::test

@@ -1,0 +1,44 @@
+// The window tests run in this one process with one application object; each test starts the
+// program's window and closes it again. $XDG_CONFIG_HOME points to a temporary directory, so the
+// user's profile is never touched. A failed wx assertion fails the test instead of asking.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "app/dolvanik_app.h"
+
+wxIMPLEMENT_APP_NO_MAIN(dolvanik::CDolvanikApp);
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion failed: " << cond.utf8_str() << " " << msg.utf8_str() << " in "
+                  << func.utf8_str() << " at " << file.utf8_str() << ":" << line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // no display needed
+    std::string home = (std::filesystem::temp_directory_path() / "dolvanik-xdg-XXXXXX").string();
+    if (::mkdtemp(home.data()) == nullptr) return 2;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+
+    wxApp::SetInstance(new dolvanik::CDolvanikApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) return 2;
+    wxSetAssertHandler(FailOnAssert);
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}
