@@ -1,0 +1,91 @@
+// From the document's update to a result list ready to show, for 100,000 and 1,000,000
+// records; and the process's peak memory with the larger list. Run by bench/list.sh under a
+// virtual X server.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wx/init.h>
+#include <wx/listctrl.h>
+
+#include "app/dolvanik_app.h"
+#include "app/dolvanik_doc.h"
+#include "frame/main_frame.h"
+#include "results/dolvanik_view.h"
+
+wxIMPLEMENT_APP_NO_MAIN(dolvanik::CDolvanikApp);
+
+namespace {
+
+// Records as a run over a large tree leaves them: every flag, both sides, names with paths.
+void FillEntries(dolvanik::CompareDocument& document, int count) {
+    using namespace dolvanik;
+    static constexpr uint32_t kFlags[] = {kFlagEqual, kFlagUnequal, kFlagOnlyDir1,
+                                          kFlagOnlyDir2, kFlagOlder, kFlagNewer};
+    document.entries.clear();
+    document.entries.reserve(static_cast<size_t>(count));
+    char name[64];
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_unique<CompareEntry>();
+        const uint32_t flag = kFlags[i % 6];
+        entry->state = flag | (flag == kFlagOnlyDir2 ? 0u : kInDir1) |
+                       (flag == kFlagOnlyDir1 ? 0u : kInDir2);
+        std::snprintf(name, sizeof name, "dir%04d/sub%02d/file%07d.dat", i / 1000, i % 17, i);
+        entry->name = name;
+        entry->size1 = entry->size2 = 1000 + i;
+        entry->time1 = entry->time2 = 1236261422 + i;
+        document.entries.push_back(std::move(entry));
+    }
+}
+
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string home = (std::filesystem::temp_directory_path() / "dolvanik-bench-XXXXXX").string();
+    if (::mkdtemp(home.data()) == nullptr) return 2;
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    wxApp::SetInstance(new dolvanik::CDolvanikApp);
+    if (!wxEntryStart(argc, argv)) return 2;
+    auto& app = wxGetApp();
+    if (!app.InitInstance()) return 2;
+    dolvanik::CMainFrame* frame = app.MainFrame();
+    dolvanik::CDolvanikView* view = frame->GetActiveView();
+    auto* document = dynamic_cast<dolvanik::CDolvanikDoc*>(view->GetDocument());
+    wxTheApp->Yield(true);
+
+    for (int count : {100000, 1000000}) {
+        FillEntries(*document, count);
+        const auto start = std::chrono::steady_clock::now();
+        document->UpdateAllViews(nullptr, nullptr);
+        view->GetListCtrl()->Update();  // the visible rows painted
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("list build for %d entries: %.3f s (target <= %.1f s), %d rows\n", count,
+                    seconds, count == 100000 ? 0.3 : 3.0, view->GetListCtrl()->GetItemCount());
+    }
+    std::printf("header-click sort at 100000 entries: not built yet\n");
+    std::printf("peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
+                "whole run)\n",
+                static_cast<double>(PeakKilobytes()) / 1024.0);
+
+    frame->Close(true);
+    wxTheApp->ProcessIdle();
+    app.ExitInstance();
+    wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return 0;
+}
