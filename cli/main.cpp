@@ -14,7 +14,7 @@
 #include "engine/flag_table.h"
 #include "platform/file_exists.h"
 #include "platform/profile_file.h"
-#include "results/csv_lines.h"
+#include "results/csv_export.h"
 
 namespace {
 
@@ -34,31 +34,15 @@ void InstallInterruptHandler() {
 // Writes the CSV export of the result; false with a message on standard error when the file
 // cannot be created or written.
 bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document) {
-    const bool toStdout = path == "-";
-    std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "dolvanik-cli: cannot create '%s': %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    bool ok = std::fputs(dolvanik::CsvHeadingLine().c_str(), file) >= 0;
-    for (const auto& entry : document.entries) {
-        if (!ok) break;
-        std::string line = dolvanik::CsvLine(dolvanik::RowCells(*entry));
-        ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    }
-    int code = ok ? 0 : errno;
-    if (std::fflush(file) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (!toStdout && std::fclose(file) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
+    std::vector<const dolvanik::CompareEntry*> rows;
+    rows.reserve(document.entries.size());
+    for (const auto& entry : document.entries) rows.push_back(entry.get());
+    std::string error;
+    bool ok = path == "-" ? dolvanik::WriteCsvLines(stdout, rows)
+                          : dolvanik::WriteCsvFile(path, rows, error);
     if (!ok) {
-        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(),
-                     std::strerror(code));
+        if (error.empty()) error = std::strerror(errno);
+        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
     }
     return ok;
 }

@@ -1,0 +1,22 @@
+// Writing the result list as a CSV file: the heading line, then one line per row in the list's
+// current order.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/compare_entry.h"
+
+namespace dolvanik {
+
+// Creates (or replaces) the file and writes the lines. When the file cannot be created or a line
+// cannot be written, stops there, keeps the lines written so far, and returns false with the
+// system's reason in `error`.
+bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
+                  std::string& error);
+
+// The same lines into an open stream; false with errno set when a write failed.
+bool WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows);
+
+}  // namespace dolvanik
