@@ -47,6 +47,34 @@ TEST(Run, CompletedRunSequence) {
     EXPECT_TRUE(trees.host.logLines.empty());
 }
 
+// The count and the gauge while the directories are read: every tenth record while directory 1
+// is read (the gauge at 0), and the share of directory 2's files read so far while the record
+// count is a multiple of ten.
+TEST(Run, FileCountAndGaugeWhileReading) {
+    TwoTrees trees;
+    for (int i = 0; i < 20; ++i) trees.Put(1, "f" + std::to_string(i), "x");
+    for (int i = 0; i < 10; ++i) trees.Put(2, "f" + std::to_string(i), "x");
+    std::vector<int> gaugeAtDir2;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage && text == kReadingDir2) {
+            gaugeAtDir2 = trees.host.gauge;
+        }
+    };
+    trees.Run();
+    // Directory 1: records 10 and 20, then the end of the pass.
+    EXPECT_EQ(gaugeAtDir2, (std::vector<int>{0, 0, 0}));
+    const auto files = trees.host.PaneHistory(kPaneFiles);
+    ASSERT_GE(files.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(files.begin(), files.begin() + 3),
+              (std::vector<std::string>{"Dateien: 10", "Dateien: 20", "Dateien: 20"}));
+    // Directory 2: ten matched files leave 20 records, each shown with its share, and the end of
+    // the pass shows it once more; then the content phase begins at 0.
+    ASSERT_GE(trees.host.gauge.size(), 15u);
+    const std::vector<int> dir2(trees.host.gauge.begin() + 3, trees.host.gauge.begin() + 15);
+    EXPECT_EQ(dir2, (std::vector<int>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 50, 0}));
+    EXPECT_EQ(files.back(), "Dateien: 20");
+}
+
 TEST(Run, NoSignalWithBeepOffButSummaryStillOpens) {
     TwoTrees trees;
     trees.PutBoth("a.txt", "alpha");
