@@ -22,8 +22,8 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     profile.BeginBatch();
     bool ok = profile.WriteString(kParameterSection, "Logdatei", s.Logdatei);
     ok = profile.WriteInt(kParameterSection, "Archiv", s.Archiv) && ok;
-    ok = profile.WriteInt(kParameterSection, "Hidden", s.Hidden) && ok;
     ok = profile.WriteInt(kParameterSection, "RDOnly", s.RDOnly) && ok;
+    ok = profile.WriteInt(kParameterSection, "Hidden", s.Hidden) && ok;
     ok = profile.WriteInt(kParameterSection, "System", s.System) && ok;
     ok = profile.WriteInt(kParameterSection, "Normal", s.Normal) && ok;
     ok =

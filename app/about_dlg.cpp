@@ -1,0 +1,150 @@
+#include "app/about_dlg.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "frame/logo.h"
+#include "res/format_text.h"
+#include "res/pictures/lettered_pictures.h"
+#ifdef DOLVANIK_HAVE_FLAG_ICONS
+#include "res/icons/pictures.h"
+#endif
+
+namespace dolvanik {
+namespace {
+
+wxString Text(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+
+// The legend: icon, flag code and description of each flag, in the box's order. The
+// descriptions are the box's own, with their double blanks.
+struct LegendRow {
+    int iconId;
+    const char* code;
+    const char* description;
+};
+constexpr std::array<LegendRow, 6> kLegend = {{
+    {136, "=", "Dateien sind gleich,  auch im Datum"},
+    {139, "1<2D", "Dateien sind gleich,  Datei im Quellverzeichnis ist älter"},
+    {140, "2<1D", "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger"},
+    {135, "<>", "Dateien sind ungleich"},
+    {137, "1", "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"},
+    {138, "2", "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)"},
+}};
+constexpr int kIconSize = 32;
+
+wxBitmap FlagIcon([[maybe_unused]] int iconId) {
+#ifdef DOLVANIK_HAVE_FLAG_ICONS
+    wxBitmap icon = res::FlagBitmap(iconId, kIconSize);
+    if (icon.IsOk()) return icon;
+#endif
+    return wxBitmap(kIconSize, kIconSize);
+}
+
+wxBitmap AppIcon() {
+#ifdef DOLVANIK_HAVE_FLAG_ICONS
+    const wxIcon icon = res::AppIcons().GetIcon(wxSize(kIconSize, kIconSize));
+    if (icon.IsOk()) return wxBitmap(icon);
+#endif
+    return wxBitmap(kIconSize, kIconSize);
+}
+
+}  // namespace
+
+std::string VersionLabel(const std::string& dottedVersion) {
+    std::array<unsigned, 4> parts = {0, 0, 0, 0};
+    std::sscanf(dottedVersion.c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+    // The four parts are 16-bit numbers, as a program file's version carries them.
+    for (unsigned& part : parts) part &= 0xFFFF;
+    return res::FormatText("Version:  %d, %d, %d, %d", int(parts[0]), int(parts[1]), int(parts[2]),
+                           int(parts[3]));
+}
+
+const char* ProgramVersion() {
+    return DOLVANIK_FILE_VERSION;
+}
+
+CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, Text("Info über Dolvanik")) {
+    CreateControls();
+    Bind(wxEVT_PAINT, &CAboutDlg::OnPaint, this);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        OnInitDialog();
+        event.Skip();
+    });
+}
+
+void CAboutDlg::CreateControls() {
+    auto dlu = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+    auto fit = [&](wxWindow* control, int width) {
+        control->SetMinSize(
+            wxSize(std::max(dlu(width, 0).x, control->GetBestSize().x), control->GetBestSize().y));
+        return control;
+    };
+    const int border = dlu(7, 0).x;
+    const int gap = dlu(4, 0).x;
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    // Upper part: the logo's place above the icon, the name and the version; OK on the right.
+    auto* upper = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    const wxSize logoSize(std::max(dlu(149, 0).x, res::kLogoWidth + 2),
+                          std::max(dlu(0, 31).y, res::kLogoHeight + 2));
+    logoPlace_ = left->Add(logoSize.x, logoSize.y, 0, wxALIGN_CENTER_HORIZONTAL);
+    auto* identity = new wxBoxSizer(wxHORIZONTAL);
+    identity->Add(new wxStaticBitmap(this, wxID_ANY, AppIcon()), 0, wxALIGN_CENTER_VERTICAL);
+    identity->AddSpacer(gap * 2);
+    identity->Add(fit(new wxStaticText(this, wxID_ANY, Text("Dolvanik")), 41), 0,
+                  wxALIGN_CENTER_VERTICAL);
+    identity->AddSpacer(gap * 3);
+    version_ = new wxStaticText(this, kVersion, Text("Version: 0, 0, 0, 0"));
+    identity->Add(fit(version_, 105), 0, wxALIGN_CENTER_VERTICAL);
+    left->Add(identity, 0, wxTOP, gap);
+    upper->Add(left, 1, wxEXPAND);
+    upper->AddSpacer(gap * 4);
+    auto* ok = new wxButton(this, wxID_OK, Text("OK"));
+    upper->Add(fit(ok, 50), 0, wxALIGN_BOTTOM);
+    ok->SetDefault();
+    top->Add(upper, 0, wxEXPAND | wxALL, border);
+
+    // The legend of the flags.
+    auto* legend = new wxStaticBoxSizer(wxVERTICAL, this, Text("Beschreibung von Kennzeichen"));
+    wxStaticBox* box = legend->GetStaticBox();
+    auto* rows = new wxFlexGridSizer(3, dlu(0, 7).y, gap * 2);
+    for (const LegendRow& row : kLegend) {
+        rows->Add(new wxStaticBitmap(box, wxID_ANY, FlagIcon(row.iconId)), 0,
+                  wxALIGN_CENTER_VERTICAL);
+        rows->Add(fit(new wxStaticText(box, wxID_ANY, Text(row.code)), 21), 0,
+                  wxALIGN_CENTER_VERTICAL);
+        rows->Add(fit(new wxStaticText(box, wxID_ANY, Text(row.description)), 183), 0,
+                  wxALIGN_CENTER_VERTICAL);
+    }
+    legend->Add(rows, 0, wxALL, gap * 2);
+    top->Add(legend, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
+
+    SetSizerAndFit(top);
+}
+
+void CAboutDlg::OnInitDialog() {
+    versionText = VersionLabel(ProgramVersion());
+    version_->SetLabel(wxString::FromUTF8(versionText));
+    // The logo is painted by the dialog itself into the place kept for it.
+    Layout();
+    pictureRect = logoPlace_->GetRect();
+}
+
+void CAboutDlg::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    PaintLogo(dc, pictureRect.GetTopLeft());
+}
+
+}  // namespace dolvanik

@@ -1,0 +1,74 @@
+#include "frame/logo_animation.h"
+
+#include <wx/dcbuffer.h>
+
+#include <chrono>
+
+#include "res/pictures/lettered_pictures.h"
+
+namespace dolvanik {
+
+CLogoAnimation::CLogoAnimation(wxWindow* parent, wxWindowID id, int tickMilliseconds)
+    : wxWindow(parent, id, wxDefaultPosition, wxSize(kWidth, kHeight), wxBORDER_NONE),
+      tickMilliseconds_(tickMilliseconds),
+      strip_(res::AnimationStrip()) {
+    SetMinSize(wxSize(kWidth, kHeight));
+    SetMaxSize(wxSize(kWidth, kHeight));
+    // The pictures stand on black; so does the window before the first one.
+    SetBackgroundColour(*wxBLACK);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CLogoAnimation::OnPaint, this);
+    Bind(wxEVT_THREAD, &CLogoAnimation::OnNextPicture, this);
+}
+
+CLogoAnimation::~CLogoAnimation() {
+    // Joined before the window's base parts go: the thread queues events on this object and
+    // must be gone first. Events it queued and nobody handled die with the event handler.
+    stopAnimation = 1;
+    if (animationThread.joinable()) animationThread.join();
+}
+
+void CLogoAnimation::Start() {
+    if (animationThread.joinable()) return;
+    stopAnimation = 0;
+    animationThread = std::thread(&CLogoAnimation::AnimationThreadProc, this);
+}
+
+bool CLogoAnimation::Stop() {
+    if (!animationThread.joinable()) return true;
+    stopAnimation = 1;
+    for (int wait = 0; stopAnimation != 0 && wait < kStopWaits; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(tickMilliseconds_));
+    }
+    if (stopAnimation != 0) return false;
+    animationThread.join();  // it has left its loop and ends at once
+    return true;
+}
+
+void CLogoAnimation::AnimationThreadProc() {
+    int i = 1;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(tickMilliseconds_));
+        if (i > kPictureCount) i = 1;
+        // The picture's index as DrawCell takes it: -1 ... -24, stacked from the top.
+        auto* event = new wxThreadEvent(wxEVT_THREAD);
+        event->SetInt(-i);
+        QueueEvent(event);
+        ++i;
+    } while (stopAnimation != 1);
+    stopAnimation = 0;
+}
+
+void CLogoAnimation::OnNextPicture(wxThreadEvent& event) {
+    picture_ = -event.GetInt() - 1;
+    Refresh(false);
+}
+
+void CLogoAnimation::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    if (picture_ >= 0) strip_.DrawCell(dc, 0, 0, -(picture_ + 1), kPictureCount);
+}
+
+}  // namespace dolvanik

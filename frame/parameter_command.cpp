@@ -1,0 +1,59 @@
+#include "frame/parameter_command.h"
+
+#include <wx/string.h>
+
+#include "app/settings_store.h"
+#include "frame/dlg_parameter.h"
+
+namespace dolvanik {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    const wxString wideA = wxString::FromUTF8(a);
+    const wxString wideB = wxString::FromUTF8(b);
+    // A name that is not UTF-8 cannot be case-folded; it is the same only byte for byte.
+    if ((wideA.empty() && !a.empty()) || (wideB.empty() && !b.empty())) return a == b;
+    return wideA.CmpNoCase(wideB) == 0;
+}
+
+void RunParameterCommand(wxWindow* parent, ParameterHost& app) {
+    CDlgParameter dialog(parent, app);
+    AppSettings& settings = app.Settings();
+    dialog.Logdatei = settings.Logdatei;
+    dialog.Archiv = settings.Archiv;
+    dialog.RDOnly = settings.RDOnly;
+    dialog.Hidden = settings.Hidden;
+    dialog.System = settings.System;
+    dialog.Normal = settings.Normal;
+    dialog.Vergleichsalgorithmus = settings.Vergleichsalgorithmus;
+    dialog.RefreshTime = static_cast<uint32_t>(settings.RefreshTime);
+    dialog.Beep = settings.Beep;
+    if (dialog.ShowModal() != wxID_OK) return;
+
+    AppSettings chosen;
+    chosen.Logdatei = dialog.Logdatei;
+    chosen.Archiv = dialog.Archiv;
+    chosen.RDOnly = dialog.RDOnly;
+    chosen.Hidden = dialog.Hidden;
+    chosen.System = dialog.System;
+    chosen.Normal = dialog.Normal;
+    chosen.Vergleichsalgorithmus = dialog.Vergleichsalgorithmus;
+    chosen.RefreshTime = static_cast<int32_t>(dialog.RefreshTime);
+    chosen.Beep = dialog.Beep;
+    SaveSettings(app.Profile(), chosen);  // a profile that cannot be written is not reported
+
+    settings.Archiv = chosen.Archiv;
+    settings.RDOnly = chosen.RDOnly;
+    settings.Hidden = chosen.Hidden;
+    settings.System = chosen.System;
+    settings.Normal = chosen.Normal;
+    settings.Vergleichsalgorithmus = chosen.Vergleichsalgorithmus;
+    settings.RefreshTime = chosen.RefreshTime;
+    settings.Beep = chosen.Beep;
+    if (!SameNameIgnoringCase(chosen.Logdatei, settings.Logdatei)) {
+        settings.Logdatei = chosen.Logdatei;
+        app.CloseLog();
+        app.OpenLog(false);
+    }
+}
+
+}  // namespace dolvanik

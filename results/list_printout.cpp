@@ -1,0 +1,285 @@
+#include "results/list_printout.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "results/display_text.h"
+#include "results/row_text.h"
+
+namespace dolvanik {
+namespace {
+
+constexpr int kNameColumn = 1;
+constexpr int kMarginMM = 15;
+constexpr int kFontPoints = 8;
+// The name column never gets less than this share of the width, however wide the others are.
+constexpr double kMinNameShare = 0.25;
+
+wxString Shown(const std::string& bytes) {
+    return wxString::FromUTF8(DisplayUtf8(bytes));
+}
+wxString Text(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+
+bool IsBreakAfter(wxUniChar c) {
+    return c == ' ' || c == '/';
+}
+
+// The text columns keep their side: sizes right-aligned like the list, the rest left.
+bool IsRightAligned(int column) {
+    return column == 2 || column == 4;
+}
+
+}  // namespace
+
+CListPrintout::CListPrintout(PrintRows rows, const wxDateTime& printedAt)
+    : wxPrintout(Text("Dolvanik")),
+      rows_(std::move(rows)),
+      printedAt_(printedAt),
+      font_(wxFontInfo(kFontPoints).Family(wxFONTFAMILY_SWISS)),
+      boldFont_(wxFontInfo(kFontPoints).Family(wxFONTFAMILY_SWISS).Bold()) {}
+
+std::vector<wxString> CListPrintout::WrapText(wxDC& dc, const wxString& text, int width) {
+    if (text.empty() || dc.GetTextExtent(text).x <= width) return {text};
+    std::vector<wxString> lines;
+    wxString line;
+    size_t lastBreak = 0;  // length of `line` up to its last break opportunity; 0 for none
+    auto push = [&](wxString finished) {
+        if (finished.EndsWith(" ")) finished.RemoveLast();  // the blank the line breaks at
+        lines.push_back(finished);
+    };
+    for (wxUniChar c : text) {
+        if (line.empty() || dc.GetTextExtent(line + c).x <= width) {
+            line += c;
+            if (IsBreakAfter(c)) lastBreak = line.length();
+            continue;
+        }
+        if (c == ' ') {
+            push(line);
+            line.clear();
+            lastBreak = 0;
+            continue;
+        }
+        if (lastBreak > 0 && lastBreak < line.length()) {
+            push(line.Left(lastBreak));
+            line = line.Mid(lastBreak) + c;
+        } else {
+            push(line);
+            line = c;
+        }
+        lastBreak = 0;
+        for (size_t i = 0; i < line.length(); ++i) {
+            if (IsBreakAfter(line[i])) lastBreak = i + 1;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void CListPrintout::SetUpDc(wxDC& dc) {
+    // Logical units are screen pixels, so the fonts come out as large as on the screen.
+    MapScreenSizeToPage();
+    dc.SetFont(font_);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+std::vector<int> CListPrintout::FitColumns(wxDC& dc, int available) const {
+    const int padding = geometry_.cellPadding;
+    std::vector<int> natural(kColumnCount, 0);
+    dc.SetFont(boldFont_);
+    for (int column = 0; column < kColumnCount; ++column) {
+        natural[column] = dc.GetTextExtent(wxString::FromUTF8(ColumnHeadings()[column])).x;
+    }
+    dc.SetFont(font_);
+    for (const CompareEntry* entry : rows_.rows) {
+        const auto cells = RowCells(*entry);
+        for (int column = 0; column < kColumnCount; ++column) {
+            natural[column] = std::max(natural[column], dc.GetTextExtent(Shown(cells[column])).x);
+        }
+    }
+    for (int& width : natural) width += 2 * padding;
+
+    std::vector<int> widths = natural;
+    const int others = std::accumulate(natural.begin(), natural.end(), 0) - natural[kNameColumn];
+    const int minName = static_cast<int>(available * kMinNameShare);
+    if (available - others >= minName) {
+        // Everything but the name fits as it is; the name takes the rest, wrapped if needed.
+        widths[kNameColumn] = available - others;
+    } else {
+        // A narrow page: the name gets its share and the others shrink in proportion.
+        widths[kNameColumn] = minName;
+        const double factor = double(available - minName) / std::max(others, 1);
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (column != kNameColumn) widths[column] = std::max(1, int(natural[column] * factor));
+        }
+    }
+    return widths;
+}
+
+std::vector<wxString> CListPrintout::HeaderLines(wxDC& dc) const {
+    const int width = geometry_.body.width;
+    std::vector<wxString> lines;
+    for (const wxString& text : {Text("Verzeichnis 1 (Quelle): ") + Shown(rows_.runDir1),
+                                 Text("Verzeichnis 2 (Ziel): ") + Shown(rows_.runDir2)}) {
+        for (const wxString& line : WrapText(dc, text, width)) lines.push_back(line);
+    }
+    return lines;
+}
+
+void CListPrintout::Layout(wxDC& dc) {
+    SetUpDc(dc);
+    const wxRect page = GetLogicalPageRect();
+    int pageWidthMM = 0, pageHeightMM = 0;
+    GetPageSizeMM(&pageWidthMM, &pageHeightMM);
+    const int marginX = pageWidthMM > 0 ? page.width * kMarginMM / pageWidthMM : page.width / 14;
+    const int marginY =
+        pageHeightMM > 0 ? page.height * kMarginMM / pageHeightMM : page.height / 20;
+    geometry_.body = page.Deflate(marginX, marginY);
+    geometry_.lineHeight = dc.GetCharHeight() + dc.GetCharHeight() / 5;
+    geometry_.cellPadding = std::max(2, dc.GetCharWidth() * 2 / 3);
+    geometry_.columnWidths = FitColumns(dc, geometry_.body.width);
+
+    // Title line, the two directories, a gap, the headings and a gap.
+    const int headingLines = [&] {
+        dc.SetFont(boldFont_);
+        size_t most = 1;
+        for (int column = 0; column < kColumnCount; ++column) {
+            most =
+                std::max(most, WrapText(dc, wxString::FromUTF8(ColumnHeadings()[column]),
+                                        geometry_.columnWidths[column] - 2 * geometry_.cellPadding)
+                                   .size());
+        }
+        dc.SetFont(font_);
+        return int(most);
+    }();
+    geometry_.headerHeight =
+        (1 + int(HeaderLines(dc).size()) + 1 + headingLines) * geometry_.lineHeight +
+        geometry_.lineHeight / 2;
+    geometry_.footerHeight = 2 * geometry_.lineHeight;
+
+    rowLines_.clear();
+    rowLines_.reserve(rows_.rows.size());
+    for (const CompareEntry* entry : rows_.rows) {
+        const auto cells = RowCells(*entry);
+        std::vector<std::vector<wxString>> lines(kColumnCount);
+        for (int column = 0; column < kColumnCount; ++column) {
+            lines[column] = WrapText(dc, Shown(cells[column]),
+                                     geometry_.columnWidths[column] - 2 * geometry_.cellPadding);
+        }
+        rowLines_.push_back(std::move(lines));
+    }
+
+    // Rows stay whole on a page; only a row taller than a whole page is split between pages.
+    const int bodyHeight = geometry_.body.height - geometry_.headerHeight - geometry_.footerHeight;
+    const size_t linesPerPage = std::max(1, bodyHeight / geometry_.lineHeight);
+    pages_.assign(1, Page{});
+    size_t used = 0;
+    for (size_t row = 0; row < rowLines_.size(); ++row) {
+        size_t count = 1;
+        for (const auto& cell : rowLines_[row]) count = std::max(count, cell.size());
+        if (used + count > linesPerPage && used > 0 && count <= linesPerPage) {
+            pages_.emplace_back();
+            used = 0;
+        }
+        size_t first = 0;
+        while (first < count) {
+            if (used == linesPerPage) {
+                pages_.emplace_back();
+                used = 0;
+            }
+            const size_t take = std::min(count - first, linesPerPage - used);
+            pages_.back().slices.push_back(Slice{row, first, take});
+            used += take;
+            first += take;
+        }
+    }
+}
+
+void CListPrintout::OnPreparePrinting() {
+    if (wxDC* dc = GetDC()) Layout(*dc);
+}
+
+bool CListPrintout::HasPage(int page) {
+    return page >= 1 && page <= PageCount();
+}
+
+void CListPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
+    *minPage = 1;
+    *maxPage = std::max(1, PageCount());
+    *pageFrom = 1;
+    *pageTo = *maxPage;
+}
+
+int CListPrintout::DrawHeader(wxDC& dc, int page) {
+    const wxRect& body = geometry_.body;
+    const int line = geometry_.lineHeight;
+    int y = body.y;
+    dc.SetFont(boldFont_);
+    dc.DrawText(Text("Dolvanik"), body.x, y);
+    dc.SetFont(font_);
+    const wxString date = printedAt_.Format("%d.%m.%Y  %H:%M");
+    dc.DrawText(date, body.GetRight() - dc.GetTextExtent(date).x, y);
+    y += line;
+    for (const wxString& text : HeaderLines(dc)) {
+        dc.DrawText(text, body.x, y);
+        y += line;
+    }
+    y += line;
+
+    dc.SetFont(boldFont_);
+    int x = body.x;
+    int headingBottom = y + line;
+    for (int column = 0; column < kColumnCount; ++column) {
+        const int width = geometry_.columnWidths[column];
+        int lineY = y;
+        for (const wxString& text : WrapText(dc, wxString::FromUTF8(ColumnHeadings()[column]),
+                                             width - 2 * geometry_.cellPadding)) {
+            dc.DrawText(text, x + geometry_.cellPadding, lineY);
+            lineY += line;
+        }
+        headingBottom = std::max(headingBottom, lineY);
+        x += width;
+    }
+    dc.SetFont(font_);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(body.x, headingBottom, body.GetRight(), headingBottom);
+
+    const wxString number = wxString::Format(Text("Seite %d von %d"), page, PageCount());
+    const wxSize extent = dc.GetTextExtent(number);
+    dc.DrawText(number, body.x + (body.width - extent.x) / 2, body.GetBottom() - extent.y);
+    return body.y + geometry_.headerHeight;
+}
+
+bool CListPrintout::OnPrintPage(int page) {
+    wxDC* dc = GetDC();
+    if (dc == nullptr || !HasPage(page)) return false;
+    SetUpDc(*dc);
+    int y = DrawHeader(*dc, page);
+    const int line = geometry_.lineHeight;
+    const int padding = geometry_.cellPadding;
+    dc->SetPen(wxPen(wxColour(192, 192, 192)));
+    for (const Slice& slice : pages_[page - 1].slices) {
+        int x = geometry_.body.x;
+        for (int column = 0; column < kColumnCount; ++column) {
+            const auto& cell = rowLines_[slice.row][column];
+            const int width = geometry_.columnWidths[column];
+            for (size_t i = slice.firstLine;
+                 i < slice.firstLine + slice.lineCount && i < cell.size(); ++i) {
+                const int textX = IsRightAligned(column)
+                                      ? x + width - padding - dc->GetTextExtent(cell[i]).x
+                                      : x + padding;
+                dc->DrawText(cell[i], textX, y + int(i - slice.firstLine) * line);
+            }
+            x += width;
+        }
+        y += int(slice.lineCount) * line;
+        dc->DrawLine(geometry_.body.x, y, geometry_.body.GetRight(), y);
+    }
+    return true;
+}
+
+}  // namespace dolvanik
