@@ -69,7 +69,10 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
     if (paneTextObserver) paneTextObserver(indicator, text);
 }
 
-void CWindowHost::SetGaugePercent(int percent) { frame_.SetGaugePercent(percent); }
+void CWindowHost::SetGaugePercent(int percent) {
+    frame_.SetGaugePercent(percent);
+    CatchUp();  // the gauge moves inside a long pair too, where no poll comes
+}
 
 void CWindowHost::ShowMessage(const std::string& text) {
     wxMessageBox(Shown(text), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
@@ -79,8 +82,13 @@ void CWindowHost::ShowMessage(const std::string& text) {
 void CWindowHost::WriteLog(const std::string& text) { app_.WriteLog(text); }
 
 bool CWindowHost::PollEscape() {
+    CatchUp();
+    return filter_.TakeEscape();
+}
+
+void CWindowHost::CatchUp() {
     const uint32_t now = platform::GetTickCount();
-    if (polledOnce_ && now - lastPoll_ < pollInterval) return false;
+    if (polledOnce_ && now - lastPoll_ < pollInterval) return;
     polledOnce_ = true;
     lastPoll_ = now;
     // The window catches up here: waiting paint and size events are handled, input is
@@ -88,7 +96,6 @@ bool CWindowHost::PollEscape() {
     wxEvtHandler::AddFilter(&filter_);
     wxTheApp->Yield(true);
     wxEvtHandler::RemoveFilter(&filter_);
-    return filter_.TakeEscape();
 }
 
 uint32_t CWindowHost::GetTickCount() { return platform::GetTickCount(); }

@@ -61,6 +61,11 @@ public:
     static int signalsSounded;
 
 private:
+    // At most every `pollInterval` ms: dispatches the waiting events through the filter, so
+    // that the window repaints (covered and uncovered, resized) while the run works. An Escape
+    // seen here waits for the run's next poll.
+    void CatchUp();
+
     CDolvanikApp& app_;
     CMainFrame& frame_;
     CDolvanikView* view_;

@@ -1,5 +1,7 @@
 #include "frame/my_status_bar.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
@@ -19,7 +21,20 @@ constexpr int kGaugePane = 1;
 
 CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
     : wxStatusBar(parent, id, wxSTB_DEFAULT_STYLE | wxFULL_REPAINT_ON_RESIZE) {
-    const int widths[kPaneCount] = {-1, 110, 110, 115, 140};
+    // The panes' widths, widened where the system's font needs more room for the longest text
+    // a run puts there.
+    int widths[kPaneCount] = {-1, 110, 110, 115, 140};
+    const char* longest[][2] = {{"", ""},
+                                {"100%", ""},
+                                {"Dateien: 9999999", ""},
+                                {"9999.99 MByte/Sek", ""},
+                                {"Restzeit: 59 Sekunden", "Restzeit: 99:59:59 Std"}};
+    const int padding = FromDIP(16);
+    for (int i = 1; i < kPaneCount; ++i) {
+        for (const char* text : longest[i]) {
+            widths[i] = std::max(widths[i], GetTextExtent(text).x + padding);
+        }
+    }
     const int styles[kPaneCount] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN,
                                     wxSB_SUNKEN};
     SetFieldsCount(kPaneCount, widths);

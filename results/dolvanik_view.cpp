@@ -97,7 +97,7 @@ void CDolvanikView::BuildColumns() {
     const auto& headings = ColumnHeadings();
     // The built-in widths, widened where the system's font needs more room for the heading or
     // for a date.
-    const int padding = list_->FromDIP(16);
+    const int padding = list_->FromDIP(24);
     const int dateWidth = list_->GetTextExtent(wxString::FromUTF8(DateText(0))).x + padding;
     for (int i = 0; i < kColumnCount; ++i) {
         const bool rightAligned = i == 2 || i == 4;
