@@ -8,23 +8,40 @@ namespace dolvanik::test {
 namespace {
 
 // Runs dolvanik-cli as a user without rights to what the test locked (as root every file can
-// be read, so the run is handed to "nobody").
+// be read, so the run is handed to "nobody"). The program is copied beside the trees first: the
+// build directory may lie where other users cannot reach it.
 ProcessResult RunUnprivileged(const CliTrees& trees, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {DOLVANIK_CLI_PATH};
+    std::vector<std::string> argv = {trees.Path("bin/dolvanik-cli")};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProcess(AsUnprivilegedUser(argv), trees.Environment());
 }
 
-#define SKIP_WITHOUT_UNPRIVILEGED_USER()                                                   \
-    if (AsUnprivilegedUser({"x"}).empty()) {                                               \
-        GTEST_SKIP() << "running as root and setpriv is missing: no way to run as a user " \
-                        "without rights";                                                  \
+// Why the unprivileged runs cannot be made here, or the empty text when they can.
+std::string PrepareUnprivileged(const CliTrees& trees) {
+    if (AsUnprivilegedUser({"x"}).empty()) {
+        return "running as root and setpriv is missing: no way to run as a user without rights";
+    }
+    const std::string copy = trees.Path("bin/dolvanik-cli");
+    WriteFile(copy, ReadFile(DOLVANIK_CLI_PATH));
+    Chmod(copy, 0755);
+    // A run on the two trees as they are before the test locks anything.
+    const ProcessResult probe = RunUnprivileged(trees, {"--quiet", trees.Dir1(), trees.Dir2()});
+    if (probe.exitCode != 0 && probe.exitCode != 1) {
+        return "the unprivileged user cannot run the program on " + trees.Path("") + ": " +
+               probe.err;
+    }
+    return std::string();
+}
+
+#define SKIP_WITHOUT_UNPRIVILEGED_USER(trees)                               \
+    if (std::string reason = PrepareUnprivileged(trees); !reason.empty()) { \
+        GTEST_SKIP() << reason;                                             \
     }
 
 // A directory that cannot be listed counts as empty, without a message.
 TEST(CliUnprivileged, UnlistableDirectoriesCountAsEmpty) {
-    SKIP_WITHOUT_UNPRIVILEGED_USER();
     CliTrees trees;
+    SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
     trees.PutBoth("ok.txt", "ok");
     trees.Put(1, "locked/a.txt", "a");
     trees.Put(2, "locked/a.txt", "a");
@@ -49,8 +66,8 @@ TEST(CliUnprivileged, UnlistableDirectoriesCountAsEmpty) {
 // A file that cannot be read: each algorithm's text on standard error, and the pair counts as
 // equal, so that its time stamps decide.
 TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
-    SKIP_WITHOUT_UNPRIVILEGED_USER();
     CliTrees trees;
+    SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
     trees.PutBoth("secret.txt", "secret");
     trees.PutBoth("open.txt", "open");
     Chmod(trees.Path(1, "secret.txt"), 0);
