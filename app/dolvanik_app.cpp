@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <wx/cmdline.h>
 #include <wx/docview.h>
 #include <wx/image.h>
@@ -45,13 +44,15 @@ bool CDolvanikApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 platform::ProfileFile& CDolvanikApp::Profile() {
     if (!profile_) {
-        profile_ = std::make_unique<platform::ProfileFile>(
-            platform::DefaultProfilePath(kProfileBaseName));
+        profile_ =
+            std::make_unique<platform::ProfileFile>(platform::DefaultProfilePath(kProfileBaseName));
     }
     return *profile_;
 }
 
-CMainFrame* CDolvanikApp::MainFrame() const { return wxDynamicCast(GetTopWindow(), CMainFrame); }
+CMainFrame* CDolvanikApp::MainFrame() const {
+    return wxDynamicCast(GetTopWindow(), CMainFrame);
+}
 
 bool CDolvanikApp::DocumentPathOpens() const {
     const int fd = ::open(documentPath_.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -110,10 +111,16 @@ int CDolvanikApp::ExitInstance() {
     return 0;
 }
 
-void CDolvanikApp::OpenLog(bool append) { logFile.Open(settings.Logdatei, append); }
+void CDolvanikApp::OpenLog(bool append) {
+    logFile.Open(settings.Logdatei, append);
+}
 
-void CDolvanikApp::CloseLog() { logFile.Close(); }
+void CDolvanikApp::CloseLog() {
+    logFile.Close();
+}
 
-void CDolvanikApp::WriteLog(const std::string& text) { logFile.Write(text); }
+void CDolvanikApp::WriteLog(const std::string& text) {
+    logFile.Write(text);
+}
 
 }  // namespace dolvanik

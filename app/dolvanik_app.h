@@ -2,10 +2,10 @@
 // section "Parameter" and the log file for the life of the process, and ends the program.
 #pragma once
 
+#include <wx/app.h>
+
 #include <memory>
 #include <string>
-
-#include <wx/app.h>
 
 #include "app/log_file.h"
 #include "engine/app_settings.h"
@@ -19,7 +19,7 @@ class ProfileFile;
 class CMainFrame;
 
 class CDolvanikApp : public wxApp {
-public:
+  public:
     CDolvanikApp();
     ~CDolvanikApp() override;
 
@@ -52,7 +52,7 @@ public:
     CMainFrame* MainFrame() const;
     wxDocManager* DocManager() const { return docManager_; }
 
-private:
+  private:
     bool DocumentPathOpens() const;
 
     std::unique_ptr<platform::ProfileFile> profile_;

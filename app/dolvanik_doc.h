@@ -9,7 +9,7 @@
 namespace dolvanik {
 
 class CDolvanikDoc : public wxDocument, public CompareDocument {
-public:
+  public:
     CDolvanikDoc();
 
     // The result is never something to save: closing never asks.
@@ -21,7 +21,7 @@ public:
     // Command "Dateien einlesen und vergleichen": the run with this window as its host.
     void OnCompareCommand(wxCommandEvent& event);
 
-private:
+  private:
     wxDECLARE_DYNAMIC_CLASS(CDolvanikDoc);
     wxDECLARE_EVENT_TABLE();
 };

@@ -17,7 +17,9 @@ namespace dolvanik {
 namespace {
 
 // Texts of the run may carry file names that are not valid UTF-8.
-wxString Shown(const std::string& text) { return wxString::FromUTF8(DisplayUtf8(text)); }
+wxString Shown(const std::string& text) {
+    return wxString::FromUTF8(DisplayUtf8(text));
+}
 
 bool IsInputEvent(const wxEvent& event) {
     if (event.GetEventType() == wxEVT_THREAD) return false;
@@ -50,19 +52,29 @@ CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* vi
                          wxDocument& document)
     : app_(app), frame_(frame), view_(view), document_(document) {}
 
-const AppSettings& CWindowHost::Settings() { return app_.settings; }
+const AppSettings& CWindowHost::Settings() {
+    return app_.settings;
+}
 
-std::string CWindowHost::GetDirectory(int nDir) { return frame_.dialogBar->GetDirectory(nDir); }
+std::string CWindowHost::GetDirectory(int nDir) {
+    return frame_.dialogBar->GetDirectory(nDir);
+}
 
-int CWindowHost::IsWithSubdirectories() { return frame_.dialogBar->IsWithSubdirectories(); }
+int CWindowHost::IsWithSubdirectories() {
+    return frame_.dialogBar->IsWithSubdirectories();
+}
 
 int CWindowHost::IsOnlyDir1Subdirectories() {
     return frame_.dialogBar->IsOnlyDir1Subdirectories();
 }
 
-std::string CWindowHost::GetTitle() { return std::string(frame_.GetTitle().utf8_str()); }
+std::string CWindowHost::GetTitle() {
+    return std::string(frame_.GetTitle().utf8_str());
+}
 
-void CWindowHost::SetTitle(const std::string& title) { frame_.SetTitle(Shown(title)); }
+void CWindowHost::SetTitle(const std::string& title) {
+    frame_.SetTitle(Shown(title));
+}
 
 void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redrawNow) {
     frame_.statusBar->SetPaneText(indicator, Shown(text), redrawNow);
@@ -79,7 +91,9 @@ void CWindowHost::ShowMessage(const std::string& text) {
                  wxOK | wxICON_WARNING, &frame_);
 }
 
-void CWindowHost::WriteLog(const std::string& text) { app_.WriteLog(text); }
+void CWindowHost::WriteLog(const std::string& text) {
+    app_.WriteLog(text);
+}
 
 bool CWindowHost::PollEscape() {
     CatchUp();
@@ -98,13 +112,17 @@ void CWindowHost::CatchUp() {
     wxEvtHandler::RemoveFilter(&filter_);
 }
 
-uint32_t CWindowHost::GetTickCount() { return platform::GetTickCount(); }
+uint32_t CWindowHost::GetTickCount() {
+    return platform::GetTickCount();
+}
 
 void CWindowHost::ClearList() {
     if (view_ != nullptr) view_->DeleteAllRows();
 }
 
-void CWindowHost::UpdateViews() { document_.UpdateAllViews(nullptr, nullptr); }
+void CWindowHost::UpdateViews() {
+    document_.UpdateAllViews(nullptr, nullptr);
+}
 
 void CWindowHost::Signal() {
     ++signalsSounded;

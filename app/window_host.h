@@ -2,11 +2,11 @@
 // signal, the summary, and the Escape poll that keeps the window painted while the run works.
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include <wx/docview.h>
 #include <wx/eventfilter.h>
+
+#include <functional>
+#include <string>
 
 #include "engine/compare_host.h"
 
@@ -19,17 +19,17 @@ class CMainFrame;
 // key press into the cancel, and swallows every other key, mouse and command event, so that
 // nothing else starts while a run works.
 class RunInputFilter : public wxEventFilter {
-public:
+  public:
     int FilterEvent(wxEvent& event) override;
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 
-private:
+  private:
     bool escape_ = false;
 };
 
 class CWindowHost : public CompareHost {
-public:
+  public:
     // The pause between two dispatches of waiting events: often enough to keep the window
     // painted and to notice Escape at once, rare enough to cost the run nothing.
     static constexpr uint32_t kPollInterval = 40;
@@ -60,7 +60,7 @@ public:
     // How often the signal sounded in this process (the bell leaves no other trace).
     static int signalsSounded;
 
-private:
+  private:
     // At most every `pollInterval` ms: dispatches the waiting events through the filter, so
     // that the window repaints (covered and uncovered, resized) while the run works. An Escape
     // seen here waits for the run's next poll.

@@ -1,13 +1,13 @@
 #include "frame/main_frame.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/toolbar.h>
+
+#include <algorithm>
+#include <climits>
 
 #include "engine/compare_document.h"
 #include "frame/command_ids.h"
@@ -27,9 +27,15 @@ constexpr const char* kLayoutSection = "Layout";
 // The profile's mark for "let the system choose".
 constexpr int32_t kUseDefault = INT32_MIN;
 
-wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
-wxString Prompt(int resourceId) { return wxString::FromUTF8(res::StringPrompt(resourceId)); }
-wxString Tip(int resourceId) { return wxString::FromUTF8(res::StringTip(resourceId)); }
+wxString Text(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+wxString Prompt(int resourceId) {
+    return wxString::FromUTF8(res::StringPrompt(resourceId));
+}
+wxString Tip(int resourceId) {
+    return wxString::FromUTF8(res::StringTip(resourceId));
+}
 
 // Equal with the letters A to Z folded to one case; every other byte compared exactly.
 bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
@@ -52,9 +58,10 @@ wxRect CMainFrame::InitialRect(platform::ProfileFile* profile) {
 
     // Values from a damaged or foreign profile must not put the window off the screen or
     // below its minimum size.
-    int display = x != kUseDefault && y != kUseDefault ? wxDisplay::GetFromPoint(wxPoint(x, y))
-                                                       : wxNOT_FOUND;
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    int display =
+        x != kUseDefault && y != kUseDefault ? wxDisplay::GetFromPoint(wxPoint(x, y)) : wxNOT_FOUND;
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
     // Without a stored size the window takes a comfortable share of the screen.
     wxRect rect(wxDefaultPosition, wxSize(std::max(kMinWidth, std::min(960, screen.width)),
                                           std::max(kMinHeight, std::min(680, screen.height))));
@@ -97,19 +104,30 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
         event.Skip();
     });
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir1(); }, ids::kBrowseDir1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir2(); }, ids::kBrowseDir2);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir1(); }, ids::kRemoveDir1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir2(); }, ids::kRemoveDir2);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        toolBar->Show(!toolBar->IsShown());
-        SendSizeEvent();
-    }, ids::kViewToolBar);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        statusBar->Show(!statusBar->IsShown());
-        SendSizeEvent();
-    }, ids::kViewStatusBar);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir1(); }, ids::kBrowseDir1);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir2(); }, ids::kBrowseDir2);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir1(); }, ids::kRemoveDir1);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir2(); }, ids::kRemoveDir2);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            toolBar->Show(!toolBar->IsShown());
+            SendSizeEvent();
+        },
+        ids::kViewToolBar);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            statusBar->Show(!statusBar->IsShown());
+            SendSizeEvent();
+        },
+        ids::kViewStatusBar);
 
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBrowseDir, this, ids::kBrowseDir1);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateBrowseDir, this, ids::kBrowseDir2);
@@ -119,13 +137,16 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMark, this, ids::kMarkRecords);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ids::kClipboard);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
-         ids::kViewToolBar);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
-         ids::kViewStatusBar);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
+        ids::kViewToolBar);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
+        ids::kViewStatusBar);
     // The settings dialog, the CSV export and the About box are not part of the program yet.
     for (int id : {ids::kParameter, ids::kSaveCsv, int(wxID_ABOUT)}) {
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+        Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     }
 }
 
@@ -174,20 +195,31 @@ void CMainFrame::CreateMenu() {
 void CMainFrame::CreateBars() {
     toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     // Resource number and picture of each button, in the bar's order; 0 is a separator.
-    static constexpr int kButtons[] = {
-        ids::kResCompare,  ids::kResMarkRecords, ids::kResCopyMarked, ids::kResClipboard,
-        ids::kResPrint,    ids::kResSaveCsv,     0,
-        ids::kBrowseDir1,  ids::kBrowseDir2,     ids::kRemoveDir1,    ids::kRemoveDir2,
-        0,                 ids::kResParameter,   0,
-        ids::kResExit,     0,                    ids::kResAbout};
+    static constexpr int kButtons[] = {ids::kResCompare,
+                                       ids::kResMarkRecords,
+                                       ids::kResCopyMarked,
+                                       ids::kResClipboard,
+                                       ids::kResPrint,
+                                       ids::kResSaveCsv,
+                                       0,
+                                       ids::kBrowseDir1,
+                                       ids::kBrowseDir2,
+                                       ids::kRemoveDir1,
+                                       ids::kRemoveDir2,
+                                       0,
+                                       ids::kResParameter,
+                                       0,
+                                       ids::kResExit,
+                                       0,
+                                       ids::kResAbout};
     int picture = 0;
     for (int resourceId : kButtons) {
         if (resourceId == 0) {
             toolBar->AddSeparator();
             continue;
         }
-        toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId),
-                         res::ToolBarPicture(picture++), Tip(resourceId), wxITEM_NORMAL);
+        toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), res::ToolBarPicture(picture++),
+                         Tip(resourceId), wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
     }
     toolBar->Realize();
@@ -230,7 +262,9 @@ CompareDocument* CMainFrame::GetActiveDocument() const {
     return view == nullptr ? nullptr : dynamic_cast<CompareDocument*>(view->GetDocument());
 }
 
-void CMainFrame::OnUpdateBrowseDir(wxUpdateUIEvent& event) { event.Enable(true); }
+void CMainFrame::OnUpdateBrowseDir(wxUpdateUIEvent& event) {
+    event.Enable(true);
+}
 
 void CMainFrame::OnUpdateRemoveDir1(wxUpdateUIEvent& event) {
     event.Enable(dialogBar->GetEntryCount(1) != 0);

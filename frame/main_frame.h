@@ -4,9 +4,9 @@
 // commands lives here.
 #pragma once
 
-#include <string>
-
 #include <wx/docview.h>
+
+#include <string>
 
 class wxToolBar;
 
@@ -20,7 +20,7 @@ class CMyDialogBar;
 class CMyStatusBar;
 
 class CMainFrame : public wxDocParentFrame {
-public:
+  public:
     static constexpr int kMinWidth = 500;
     static constexpr int kMinHeight = 250;
 
@@ -56,13 +56,13 @@ public:
     // Stores the histories, the placement and the column widths, then lets the window close.
     void OnClose(wxCloseEvent& event);
 
-protected:
+  protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.
     void DoGiveHelp(const wxString& text, bool show) override;
     wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
                                    const wxString& name) override;
 
-private:
+  private:
     void CreateMenu();
     void CreateBars();
     // True when both directories of the bar are those of the last run (A to Z without regard

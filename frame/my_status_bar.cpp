@@ -1,9 +1,9 @@
 #include "frame/my_status_bar.h"
 
-#include <algorithm>
-
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 #include "engine/compare_host.h"
 #include "res/string_table.h"
@@ -35,8 +35,7 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
             widths[i] = std::max(widths[i], GetTextExtent(text).x + padding);
         }
     }
-    const int styles[kPaneCount] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN,
-                                    wxSB_SUNKEN};
+    const int styles[kPaneCount] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     SetFieldsCount(kPaneCount, widths);
     SetStatusStyles(kPaneCount, styles);
     SetStatusText(wxString::FromUTF8(res::LoadString(res::IDS_IDLE)), 0);

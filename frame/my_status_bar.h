@@ -6,7 +6,7 @@
 namespace dolvanik {
 
 class CMyStatusBar : public wxStatusBar {
-public:
+  public:
     // The panes' indicators, left to right (see engine/compare_host.h).
     static constexpr int kPaneCount = 5;
     static const int statusIndicators[kPaneCount];
@@ -32,10 +32,10 @@ public:
     int GaugeRefreshCount() const { return gaugeRefreshes_; }
     int GaugePaintCount() const { return gaugePaints_; }
 
-protected:
+  protected:
     void DrawField(wxDC& dc, int i, int textHeight) override;
 
-private:
+  private:
     int gaugePercent_ = -1;
     int gaugeRefreshes_ = 0;
     int gaugePaints_ = 0;

@@ -1,14 +1,14 @@
 // Helpers around the system's shell dialogs.
 #pragma once
 
-#include <string>
-
 #include <wx/string.h>
+
+#include <string>
 
 namespace dolvanik {
 
 class CUtil {
-public:
+  public:
     virtual ~CUtil() = default;
 
     // Shows the folder dialog with `title`, opened at `path` (a trailing separator is dropped

@@ -1,13 +1,13 @@
 #include "results/zusammenfassung.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "engine/flag_table.h"
 #include "res/icons/pictures.h"
@@ -72,7 +72,8 @@ void CZusammenfassung::CreateControls() {
     std::array<wxStaticText*, 6> descriptions{};
     int widest = 0;
     for (int row = 0; row < 6; ++row) {
-        descriptions[row] = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kDescriptions[row]));
+        descriptions[row] =
+            new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kDescriptions[row]));
         widest = std::max(widest, descriptions[row]->GetBestSize().x);
     }
     const int room = dluSize(kCountColumn - 40 - 4, 0).x;
@@ -88,9 +89,9 @@ void CZusammenfassung::CreateControls() {
     };
 
     const wxSize buttonSize = dluSize(50, 15);
-    auto* close = new wxButton(this, wxID_OK, wxString::FromUTF8("Schließen"),
-                               wxPoint(wide(290, 0).x / 2 - buttonSize.x / 2, at(0, 172).y),
-                               buttonSize);
+    auto* close =
+        new wxButton(this, wxID_OK, wxString::FromUTF8("Schließen"),
+                     wxPoint(wide(290, 0).x / 2 - buttonSize.x / 2, at(0, 172).y), buttonSize);
     close->SetDefault();
     SetEscapeId(wxID_OK);
 
@@ -127,7 +128,8 @@ void CZusammenfassung::CreateControls() {
         count->SetFont(countFont);
         if (row < 3) count->SetForegroundColour(kEqualColour);
         if (row == 3) count->SetForegroundColour(kUnequalColour);
-        count->SetSize(wxSize(dluSize(51, 0).x, std::max(dluSize(0, 13).y, count->GetBestSize().y)));
+        count->SetSize(
+            wxSize(dluSize(51, 0).x, std::max(dluSize(0, 13).y, count->GetBestSize().y)));
         centreOn(count, at(0, kRowCountY[row]).y + dluSize(0, 13).y / 2);
         counts_[row] = count;
     }

@@ -2,15 +2,14 @@
 // records; and the process's peak memory with the larger list. Run by bench/list.sh under a
 // virtual X server.
 #include <stdlib.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <wx/init.h>
-#include <wx/listctrl.h>
 
 #include "app/dolvanik_app.h"
 #include "app/dolvanik_doc.h"
@@ -24,16 +23,16 @@ namespace {
 // Records as a run over a large tree leaves them: every flag, both sides, names with paths.
 void FillEntries(dolvanik::CompareDocument& document, int count) {
     using namespace dolvanik;
-    static constexpr uint32_t kFlags[] = {kFlagEqual, kFlagUnequal, kFlagOnlyDir1,
-                                          kFlagOnlyDir2, kFlagOlder, kFlagNewer};
+    static constexpr uint32_t kFlags[] = {kFlagEqual,    kFlagUnequal, kFlagOnlyDir1,
+                                          kFlagOnlyDir2, kFlagOlder,   kFlagNewer};
     document.entries.clear();
     document.entries.reserve(static_cast<size_t>(count));
     char name[64];
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_unique<CompareEntry>();
         const uint32_t flag = kFlags[i % 6];
-        entry->state = flag | (flag == kFlagOnlyDir2 ? 0u : kInDir1) |
-                       (flag == kFlagOnlyDir1 ? 0u : kInDir2);
+        entry->state =
+            flag | (flag == kFlagOnlyDir2 ? 0u : kInDir1) | (flag == kFlagOnlyDir1 ? 0u : kInDir2);
         std::snprintf(name, sizeof name, "dir%04d/sub%02d/file%07d.dat", i / 1000, i % 17, i);
         entry->name = name;
         entry->size1 = entry->size2 = 1000 + i;
@@ -77,9 +76,10 @@ int main(int argc, char** argv) {
                     seconds, count == 100000 ? 0.3 : 3.0, view->GetListCtrl()->GetItemCount());
     }
     std::printf("header-click sort at 100000 entries: not built yet\n");
-    std::printf("peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
-                "whole run)\n",
-                static_cast<double>(PeakKilobytes()) / 1024.0);
+    std::printf(
+        "peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
+        "whole run)\n",
+        static_cast<double>(PeakKilobytes()) / 1024.0);
 
     frame->Close(true);
     wxTheApp->ProcessIdle();

@@ -1,9 +1,9 @@
 #include "res/icons/pictures.h"
 
-#include <cstring>
-
 #include <wx/image.h>
 #include <wx/mstream.h>
+
+#include <cstring>
 
 #include "res/icons/picture_data.h"
 

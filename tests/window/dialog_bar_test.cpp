@@ -1,7 +1,6 @@
 // The directory bar: adding and choosing entries, the directory text, removal with its
 // question, the folder dialog, the options' dependency and the tool tips.
 #include <gtest/gtest.h>
-
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 
@@ -14,7 +13,7 @@ namespace dolvanik::test {
 namespace {
 
 class DialogBarTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(Start());
@@ -62,8 +61,8 @@ TEST_F(DialogBarTest, GetDirectoryEndsInTheSeparator) {
         const char* editText;
         const char* directory;
     };
-    const Case cases[] = {{"", "/"}, {"D:", "D:/"}, {"/", "/"}, {"/home/x", "/home/x/"},
-                          {"/home/x/", "/home/x/"}};
+    const Case cases[] = {
+        {"", "/"}, {"D:", "D:/"}, {"/", "/"}, {"/home/x", "/home/x/"}, {"/home/x/", "/home/x/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editText);
         Bar().GetComboBox(2)->SetSelection(wxNOT_FOUND);
@@ -157,7 +156,7 @@ TEST_F(DialogBarTest, OptionsKeepTheirDependency) {
         {ids::kOnlyDir1Subdirectories, true, true},   // checking only checks with
         {ids::kOnlyDir1Subdirectories, true, false},  // unchecking only touches nothing else
         {ids::kWithSubdirectories, false, false},
-        {ids::kWithSubdirectories, true, false},      // checking with touches nothing else
+        {ids::kWithSubdirectories, true, false},  // checking with touches nothing else
     };
     for (const Click& click : clicks) {
         wxCheckBox* box = click.control == ids::kWithSubdirectories ? with : only;

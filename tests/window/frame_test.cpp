@@ -1,14 +1,13 @@
 // The main window: start-up and the command line, the enabling rules, the bars' switches, and
 // the layout and histories kept across starts.
 #include <gtest/gtest.h>
-
-#include <fstream>
-
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+
+#include <fstream>
 
 #include "app/dolvanik_doc.h"
 #include "frame/command_ids.h"
@@ -121,7 +120,7 @@ struct Situation {
 };
 
 class EnablingTest : public WindowTest {
-public:
+  public:
     using WindowTest::RunCompare;
 };
 
@@ -243,7 +242,8 @@ TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
     ASSERT_TRUE(Start());
     wxListCtrl* list = View().GetListCtrl();
     ASSERT_EQ(list->GetColumnCount(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
     EXPECT_EQ(list->GetColumnWidth(1), 200);
 }
 
@@ -301,8 +301,9 @@ TEST_F(LayoutTest, ThousandsOfEntriesAndAClaimOfMore) {
 }
 
 TEST_F(LayoutTest, AShorterHistoryLeavesOldKeysThatAreNotRead) {
-    WriteProfile("[Verzeichnis1]\nAnzahl=5\nCurSel=0\nVerz0=/a\nVerz1=/b\nVerz2=/c\nVerz3=/d\n"
-                 "Verz4=/e\n");
+    WriteProfile(
+        "[Verzeichnis1]\nAnzahl=5\nCurSel=0\nVerz0=/a\nVerz1=/b\nVerz2=/c\nVerz3=/d\n"
+        "Verz4=/e\n");
     ASSERT_TRUE(Start());
     dialogs.messageAnswer = wxID_YES;
     Frame().dialogBar->RemoveEntry(1);

@@ -1,7 +1,6 @@
 // The comparison run through command "Dateien einlesen und vergleichen": rows, flags, panes and
 // the summary of a whole run, and Escape in each phase of it.
 #include <gtest/gtest.h>
-
 #include <wx/listctrl.h>
 
 #include "app/dolvanik_doc.h"
@@ -71,9 +70,9 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
         const char* size2;
     };
     const Expected expected[] = {
-        {"same.txt", "=", 0, "5", "5"},      {"sub/deep.txt", "=", 0, "4", "4"},
-        {"diff.txt", "<>", 3, "3", "4"},     {"older.txt", "1<2D", 4, "12", "12"},
-        {"newer.txt", "2<1D", 5, "9", "9"},  {"only1.txt", "1", 1, "1", ""},
+        {"same.txt", "=", 0, "5", "5"},     {"sub/deep.txt", "=", 0, "4", "4"},
+        {"diff.txt", "<>", 3, "3", "4"},    {"older.txt", "1<2D", 4, "12", "12"},
+        {"newer.txt", "2<1D", 5, "9", "9"}, {"only1.txt", "1", 1, "1", ""},
         {"only2.txt", "2", 2, "", "2"},
     };
     for (const Expected& e : expected) {
@@ -85,12 +84,11 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
         EXPECT_EQ(view.CellImage(row, 1), -1);
         EXPECT_EQ(Cell(view, row, 2), e.size1);
         EXPECT_EQ(Cell(view, row, 4), e.size2);
-        EXPECT_EQ(Cell(view, row, 3), *e.size1 ? DateText(std::string(e.name) == "older.txt"
-                                                              ? kTime - 1000
-                                                          : std::string(e.name) == "newer.txt"
-                                                              ? kTime + 1000
-                                                              : kTime)
-                                                : "");
+        EXPECT_EQ(Cell(view, row, 3),
+                  *e.size1 ? DateText(std::string(e.name) == "older.txt"   ? kTime - 1000
+                                      : std::string(e.name) == "newer.txt" ? kTime + 1000
+                                                                           : kTime)
+                           : "");
         EXPECT_EQ(Cell(view, row, 5), *e.size2 ? DateText(kTime) : "");
         EXPECT_EQ(view.RowEntry(row)->sortKey, e.flag);
     }
@@ -182,12 +180,11 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     EXPECT_EQ(Doc().runDir1, trees.one.Root() + "/");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachPhase, EscapeTest,
-    ::testing::Values(EscapeCase{"ReadingDir1", "Lese Verzeichnis 1", false},
-                      EscapeCase{"ReadingDir2", "Lese Verzeichnis 2", false},
-                      EscapeCase{"ComparingContents", "Lese Datei:", true}),
-    [](const auto& info) { return std::string(info.param.phase); });
+INSTANTIATE_TEST_SUITE_P(EachPhase, EscapeTest,
+                         ::testing::Values(EscapeCase{"ReadingDir1", "Lese Verzeichnis 1", false},
+                                           EscapeCase{"ReadingDir2", "Lese Verzeichnis 2", false},
+                                           EscapeCase{"ComparingContents", "Lese Datei:", true}),
+                         [](const auto& info) { return std::string(info.param.phase); });
 
 TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     Trees trees;

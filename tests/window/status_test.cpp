@@ -1,6 +1,5 @@
 // The status line: the gauge's value handling and the flag description under the mouse.
 #include <gtest/gtest.h>
-
 #include <wx/listctrl.h>
 
 #include "engine/compare_host.h"

@@ -3,23 +3,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
 #include "frame/command_ids.h"
-#include "frame/my_dialog_bar.h"
 #include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
 #include "results/dolvanik_view.h"
 #include "results/zusammenfassung.h"
 
@@ -61,7 +60,9 @@ const std::string& ConfigHome() {
     return home;
 }
 
-std::string ProfilePath() { return ConfigHome() + "/dolvanik.INI"; }
+std::string ProfilePath() {
+    return ConfigHome() + "/dolvanik.INI";
+}
 
 void WriteProfile(const std::string& content) {
     std::ofstream(ProfilePath(), std::ios::binary | std::ios::trunc) << content;
@@ -121,11 +122,17 @@ void WindowTest::Stop() {
     running_ = false;
 }
 
-CMainFrame& WindowTest::Frame() { return *App().MainFrame(); }
+CMainFrame& WindowTest::Frame() {
+    return *App().MainFrame();
+}
 
-CDolvanikView& WindowTest::View() { return *Frame().GetActiveView(); }
+CDolvanikView& WindowTest::View() {
+    return *Frame().GetActiveView();
+}
 
-CDolvanikDoc& WindowTest::Doc() { return *dynamic_cast<CDolvanikDoc*>(View().GetDocument()); }
+CDolvanikDoc& WindowTest::Doc() {
+    return *dynamic_cast<CDolvanikDoc*>(View().GetDocument());
+}
 
 void WindowTest::Command(int wxId) {
     wxCommandEvent event(wxEVT_MENU, wxId);

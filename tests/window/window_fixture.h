@@ -3,12 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <wx/modalhook.h>
 
 #include "app/dolvanik_app.h"
 
@@ -24,7 +23,7 @@ namespace dolvanik::test {
 
 // Answers every modal dialog: records what it showed and returns the answer set for its kind.
 class DialogHook : public wxModalDialogHook {
-public:
+  public:
     struct Shown {
         std::string kind;     // "message", "summary", "dir", "other"
         std::string message;  // a message box's text, a summary's six counts joined by ",",
@@ -36,7 +35,7 @@ public:
 
     DialogHook() { Register(); }
 
-protected:
+  protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog*) override {}
 };
@@ -49,7 +48,7 @@ std::string ReadProfile();
 
 // A fresh temporary directory, removed with everything in it when the test ends.
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     const std::string& Root() const { return root_; }
@@ -57,15 +56,15 @@ public:
     void File(const std::string& relative, const std::string& content, int64_t mtime);
     void Directory(const std::string& relative);
 
-private:
+  private:
     std::string root_;
 };
 
 class WindowTest : public ::testing::Test {
-public:
+  public:
     DialogHook dialogs;
 
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -93,7 +92,7 @@ protected:
     bool ButtonEnabled(int controlId);
     void UpdateUi();
 
-private:
+  private:
     bool running_ = false;
 };
 

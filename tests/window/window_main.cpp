@@ -3,12 +3,11 @@
 // user's profile is never touched. A failed wx assertion fails the test instead of asking.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <wx/app.h>
+#include <wx/init.h>
 
 #include <filesystem>
 #include <string>
-
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "app/dolvanik_app.h"
 
