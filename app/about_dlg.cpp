@@ -13,10 +13,8 @@
 
 #include "frame/logo.h"
 #include "res/format_text.h"
-#include "res/pictures/lettered_pictures.h"
-#ifdef DOLVANIK_HAVE_FLAG_ICONS
 #include "res/icons/pictures.h"
-#endif
+#include "res/pictures/lettered_pictures.h"
 
 namespace dolvanik {
 namespace {
@@ -42,20 +40,13 @@ constexpr std::array<LegendRow, 6> kLegend = {{
 }};
 constexpr int kIconSize = 32;
 
-wxBitmap FlagIcon([[maybe_unused]] int iconId) {
-#ifdef DOLVANIK_HAVE_FLAG_ICONS
-    wxBitmap icon = res::FlagBitmap(iconId, kIconSize);
-    if (icon.IsOk()) return icon;
-#endif
-    return wxBitmap(kIconSize, kIconSize);
+wxBitmap FlagIcon(int iconId) {
+    return res::FlagBitmap(iconId, kIconSize);
 }
 
 wxBitmap AppIcon() {
-#ifdef DOLVANIK_HAVE_FLAG_ICONS
     const wxIcon icon = res::AppIcons().GetIcon(wxSize(kIconSize, kIconSize));
-    if (icon.IsOk()) return wxBitmap(icon);
-#endif
-    return wxBitmap(kIconSize, kIconSize);
+    return icon.IsOk() ? wxBitmap(icon) : wxBitmap();
 }
 
 }  // namespace

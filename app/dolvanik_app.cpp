@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
 #include "app/settings_store.h"
 #include "frame/main_frame.h"
@@ -18,7 +19,10 @@
 
 namespace dolvanik {
 
-CDolvanikApp::CDolvanikApp() = default;
+CDolvanikApp::CDolvanikApp() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, wxID_ABOUT);
+}
 CDolvanikApp::~CDolvanikApp() = default;
 
 bool CDolvanikApp::OnInit() {
@@ -121,6 +125,11 @@ void CDolvanikApp::CloseLog() {
 
 void CDolvanikApp::WriteLog(const std::string& text) {
     logFile.Write(text);
+}
+
+void CDolvanikApp::OnAppAbout() {
+    CAboutDlg dialog(MainFrame());
+    dialog.ShowModal();
 }
 
 }  // namespace dolvanik

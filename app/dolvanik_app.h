@@ -9,6 +9,7 @@
 
 #include "app/log_file.h"
 #include "engine/app_settings.h"
+#include "frame/dlg_parameter.h"
 
 class wxDocManager;
 
@@ -18,7 +19,7 @@ class ProfileFile;
 }
 class CMainFrame;
 
-class CDolvanikApp : public wxApp {
+class CDolvanikApp : public wxApp, public ParameterHost {
   public:
     CDolvanikApp();
     ~CDolvanikApp() override;
@@ -44,11 +45,14 @@ class CDolvanikApp : public wxApp {
 
     // The log named by `Logdatei`: started empty, or continued when `append` is set. A log
     // that cannot be opened is not reported; the program then runs without one.
-    void OpenLog(bool append);
-    void CloseLog();
+    void OpenLog(bool append) override;
+    void CloseLog() override;
     void WriteLog(const std::string& text);
 
-    platform::ProfileFile& Profile();
+    platform::ProfileFile& Profile() override;
+    AppSettings& Settings() override { return settings; }
+    // Command "Inf&o über Dolvanik...": the About box.
+    void OnAppAbout();
     CMainFrame* MainFrame() const;
     wxDocManager* DocManager() const { return docManager_; }
 

@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "res/pictures/lettered_pictures.h"
@@ -9,7 +10,7 @@
 namespace dolvanik {
 
 CLogoAnimation::CLogoAnimation(wxWindow* parent, wxWindowID id, int tickMilliseconds)
-    : wxWindow(parent, id, wxDefaultPosition, wxSize(kWidth, kHeight), wxBORDER_NONE),
+    : wxControl(parent, id, wxDefaultPosition, wxSize(kWidth, kHeight), wxBORDER_NONE),
       tickMilliseconds_(tickMilliseconds),
       strip_(res::AnimationStrip()) {
     SetMinSize(wxSize(kWidth, kHeight));
@@ -37,25 +38,40 @@ void CLogoAnimation::Start() {
 bool CLogoAnimation::Stop() {
     if (!animationThread.joinable()) return true;
     stopAnimation = 1;
-    for (int wait = 0; stopAnimation != 0 && wait < kStopWaits; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(tickMilliseconds_));
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMilliseconds);
+    while (stopAnimation != 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (stopAnimation != 0) return false;
     animationThread.join();  // it has left its loop and ends at once
     return true;
 }
 
+bool CLogoAnimation::SleepOneTick() {
+    // In short slices, so that closing the window never waits for a whole tick.
+    constexpr auto kSlice = std::chrono::milliseconds(5);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMilliseconds_);
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        if (stopAnimation == 1) return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kSlice, end - now));
+    }
+    return stopAnimation != 1;
+}
+
 void CLogoAnimation::AnimationThreadProc() {
     int i = 1;
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(tickMilliseconds_));
+    while (SleepOneTick()) {
         if (i > kPictureCount) i = 1;
         // The picture's index as DrawCell takes it: -1 ... -24, stacked from the top.
         auto* event = new wxThreadEvent(wxEVT_THREAD);
         event->SetInt(-i);
         QueueEvent(event);
         ++i;
-    } while (stopAnimation != 1);
+    }
     stopAnimation = 0;
 }
 

@@ -4,7 +4,7 @@
 // else of the window.
 #pragma once
 
-#include <wx/window.h>
+#include <wx/control.h>
 
 #include <atomic>
 #include <cstdint>
@@ -14,14 +14,14 @@
 
 namespace dolvanik {
 
-class CLogoAnimation : public wxWindow {
+class CLogoAnimation : public wxControl {
   public:
     static constexpr int kWidth = 100;
     static constexpr int kHeight = 19;
     static constexpr int kPictureCount = 24;
     static constexpr int kTickMilliseconds = 100;
-    // Stop waits this many ticks at most for the thread to acknowledge.
-    static constexpr int kStopWaits = 5;
+    // Stop waits at most this long for the thread to acknowledge.
+    static constexpr int kStopWaitMilliseconds = 500;
 
     // `tickMilliseconds` is the pause between two pictures.
     CLogoAnimation(wxWindow* parent, wxWindowID id = wxID_ANY,
@@ -29,9 +29,12 @@ class CLogoAnimation : public wxWindow {
     // Stops the thread and waits for its end, so that it never outlives the window.
     ~CLogoAnimation() override;
 
+    // The window does not take the focus: it is a picture.
+    bool AcceptsFocus() const override { return false; }
+
     // Starts the animation thread (once; a running animation is left alone).
     void Start();
-    // Asks the thread to stop and waits for its acknowledgement, at most kStopWaits ticks.
+    // Asks the thread to stop and waits for its acknowledgement, at most kStopWaitMilliseconds.
     // True when it acknowledged in time; a thread that did not is still waited for when the
     // window goes.
     bool Stop();
@@ -45,6 +48,8 @@ class CLogoAnimation : public wxWindow {
 
   private:
     void AnimationThreadProc();
+    // Sleeps one tick; false as soon as a stop is asked for.
+    bool SleepOneTick();
     void OnNextPicture(wxThreadEvent& event);
     void OnPaint(wxPaintEvent& event);
 

@@ -1,5 +1,6 @@
 #include "frame/main_frame.h"
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -11,8 +12,11 @@
 
 #include "engine/compare_document.h"
 #include "frame/command_ids.h"
+#include "frame/dlg_parameter.h"
+#include "frame/logo_animation.h"
 #include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
+#include "frame/parameter_command.h"
 #include "platform/file_exists.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
@@ -143,8 +147,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
         ids::kViewStatusBar);
-    // The settings dialog, the CSV export and the About box are not part of the program yet.
-    for (int id : {ids::kParameter, ids::kSaveCsv, int(wxID_ABOUT)}) {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
+    // The CSV export is not part of the program yet.
+    for (int id : {ids::kSaveCsv}) {
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     }
@@ -222,7 +228,12 @@ void CMainFrame::CreateBars() {
                          Tip(resourceId), wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
     }
+    // The animation at the right end of the bar row.
+    animation = new CLogoAnimation(toolBar);
+    toolBar->AddStretchableSpace();
+    toolBar->AddControl(animation);
     toolBar->Realize();
+    animation->Start();
 
     dialogBar = new CMyDialogBar(this, wxID_ANY, profile_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -328,7 +339,13 @@ void CMainFrame::SaveLayout() {
 void CMainFrame::OnClose(wxCloseEvent& event) {
     dialogBar->SaveHistory();
     SaveLayout();
+    // Half a second at most; a thread that is later still goes with the window.
+    animation->Stop();
     event.Skip();  // the document manager closes the document, then the window goes
+}
+
+void CMainFrame::OnParameter() {
+    if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
 }
 
 }  // namespace dolvanik

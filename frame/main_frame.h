@@ -18,6 +18,7 @@ class CompareDocument;
 class CDolvanikView;
 class CMyDialogBar;
 class CMyStatusBar;
+class CLogoAnimation;
 
 class CMainFrame : public wxDocParentFrame {
   public:
@@ -30,6 +31,8 @@ class CMainFrame : public wxDocParentFrame {
     CMyStatusBar* statusBar = nullptr;
     wxToolBar* toolBar = nullptr;
     CMyDialogBar* dialogBar = nullptr;
+    // The animation at the right end of the tool bar row.
+    CLogoAnimation* animation = nullptr;
 
     // The progress gauge in the status bar: 0 ... 100, or -1 to hide it.
     void SetGaugePercent(int percent);
@@ -55,6 +58,8 @@ class CMainFrame : public wxDocParentFrame {
 
     // Stores the histories, the placement and the column widths, then lets the window close.
     void OnClose(wxCloseEvent& event);
+    // Command "Parameter ...": the settings dialog.
+    void OnParameter();
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.

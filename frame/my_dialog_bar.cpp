@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -11,6 +12,7 @@
 #include <wx/button.h>
 
 #include "frame/command_ids.h"
+#include "frame/logo.h"
 #include "frame/util.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
@@ -281,6 +283,23 @@ void CMyDialogBar::InitControls() {
     LoadHistory(2, kSectionDir2);
     withSubdirectories_->SetValue(true);
     onlyDir1Subdirectories_->SetValue(false);
+
+    // The placeholder only keeps the logo's place in the layout; the bar paints the logo there.
+    if (wxWindow* logo = FindWindow(ids::kLogoFrame)) {
+        if (wxSizerItem* item = GetSizer()->GetItem(logo, true)) {
+            item->SetFlag(item->GetFlag() | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+        }
+        logo->Hide();
+        pictureRect = logo->GetRect();
+        Bind(wxEVT_PAINT, &CMyDialogBar::OnPaint, this);
+    }
+}
+
+void CMyDialogBar::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    // The layout moves the place when the bar changes its size.
+    if (const wxWindow* logo = FindWindow(ids::kLogoFrame)) pictureRect = logo->GetRect();
+    PaintLogo(dc, pictureRect.GetTopLeft());
 }
 
 void CMyDialogBar::SaveOneHistory(int nDir, const char* section) {

@@ -40,6 +40,8 @@ public:
     int GetDirectoryList(int nDir, wxArrayString& list) const;
 
     void InitControls();
+    // The logo's place (that of the placeholder 1033) in the bar's client coordinates.
+    wxRect pictureRect;
     void SaveHistory();
     void BrowseDirectory(int nDir);
     void RemoveEntry(int nDir);
@@ -78,6 +80,8 @@ private:
     void LoadHistory(int nDir, const char* section);
     void SaveOneHistory(int nDir, const char* section);
     void CreateControls();
+    // Draws the logo at `pictureRect`, its magenta background transparent.
+    void OnPaint(wxPaintEvent& event);
 
     platform::ProfileFile* profile_;
     wxComboBox* combo1_ = nullptr;

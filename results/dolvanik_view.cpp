@@ -12,6 +12,7 @@
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "results/display_text.h"
+#include "results/list_printout.h"
 
 namespace dolvanik {
 namespace {
@@ -194,6 +195,16 @@ void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
         frame->SetStatusText(StatusTextAt(event.GetPosition()), 0);
     }
     event.Skip();
+}
+
+wxPrintout* CDolvanikView::OnCreatePrintout() {
+    PrintRows print;
+    print.rows.assign(rows_.begin(), rows_.end());
+    if (const CompareDocument* document = Document()) {
+        print.runDir1 = document->runDir1;
+        print.runDir2 = document->runDir2;
+    }
+    return new CListPrintout(std::move(print));
 }
 
 }  // namespace dolvanik

@@ -55,6 +55,8 @@ public:
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
+    // The framework's printing and preview print the rows in their current order.
+    wxPrintout* OnCreatePrintout() override;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     // The window title never names the document.

@@ -109,7 +109,8 @@ TEST_F(StartTest, MenuAndToolBarCarryTheirTextsAndPrompts) {
               "Einlesen der Dateien und vergleichen");
     EXPECT_EQ(Frame().toolBar->GetToolLongHelp(ids::kRemoveDir2),
               "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen");
-    EXPECT_EQ(Frame().toolBar->GetToolsCount(), 17u);  // 13 buttons, 4 separators
+    // 13 buttons, 4 separators, the stretch before the animation and the animation.
+    EXPECT_EQ(Frame().toolBar->GetToolsCount(), 19u);
 }
 
 // The enabling rules, each situation with the expected state of the commands.
