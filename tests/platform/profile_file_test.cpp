@@ -111,14 +111,16 @@ TEST(ProfileFile, WriteKeepsTheRestAndQuotes) {
 
     ProfileFile profile(path);
     ASSERT_TRUE(profile.WriteInt("Parameter", "Normal", 1));
+    // A new file took the old one's place (checked after the first write: later files may get
+    // the freed inode number again).
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
     ASSERT_TRUE(profile.WriteString("Parameter", "Logdatei", " /tmp/log with blank "));
     ASSERT_TRUE(profile.WriteString("Verzeichnis1", "0", "/home/"));
     EXPECT_EQ(ReadFile(path),
               "; my settings\n[Layout]\ncol1=350\n\n[parameter]\nNormal=1\nUnknown=keep\n"
               "Logdatei=\" /tmp/log with blank \"\n[Verzeichnis1]\n0=/home/\n");
-    struct stat after;
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(ListNames(temp.Path()), std::vector<std::string>{"p.INI"});
 
     ProfileFile again(path);
