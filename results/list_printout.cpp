@@ -139,7 +139,7 @@ void CListPrintout::Layout(wxDC& dc) {
     const int marginY =
         pageHeightMM > 0 ? page.height * kMarginMM / pageHeightMM : page.height / 20;
     geometry_.body = page.Deflate(marginX, marginY);
-    geometry_.lineHeight = dc.GetCharHeight() + dc.GetCharHeight() / 5;
+    geometry_.lineHeight = dc.GetCharHeight() + dc.GetCharHeight() / 4;
     geometry_.cellPadding = std::max(2, dc.GetCharWidth() * 2 / 3);
     geometry_.columnWidths = FitColumns(dc, geometry_.body.width);
 
@@ -261,6 +261,8 @@ bool CListPrintout::OnPrintPage(int page) {
     int y = DrawHeader(*dc, page);
     const int line = geometry_.lineHeight;
     const int padding = geometry_.cellPadding;
+    // The leading split above and below the text, so that no letter touches a row's rule.
+    const int lead = (line - dc->GetCharHeight()) / 2;
     dc->SetPen(wxPen(wxColour(192, 192, 192)));
     for (const Slice& slice : pages_[page - 1].slices) {
         int x = geometry_.body.x;
@@ -272,7 +274,7 @@ bool CListPrintout::OnPrintPage(int page) {
                 const int textX = IsRightAligned(column)
                                       ? x + width - padding - dc->GetTextExtent(cell[i]).x
                                       : x + padding;
-                dc->DrawText(cell[i], textX, y + int(i - slice.firstLine) * line);
+                dc->DrawText(cell[i], textX, y + lead + int(i - slice.firstLine) * line);
             }
             x += width;
         }
