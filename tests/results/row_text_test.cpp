@@ -94,7 +94,9 @@ TEST(RowText, DateTextInLocalTime) {
         EXPECT_EQ(DateText(-1), "");
     }
     {
-        TimeZone zone("Europe/Berlin");  // one hour ahead in winter, two in summer
+        // Central European time, written out so that no time zone database is needed: one hour
+        // ahead in winter, two in summer.
+        TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ(DateText(kMarch5), "05.03.09  15:07:02");
         EXPECT_EQ(DateText(kJuly5), "05.07.09  16:07:02");
     }
