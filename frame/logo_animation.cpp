@@ -1,5 +1,8 @@
 #include "frame/logo_animation.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <wx/dcbuffer.h>
 
 #include <algorithm>
@@ -63,6 +66,8 @@ bool CLogoAnimation::SleepOneTick() {
 }
 
 void CLogoAnimation::AnimationThreadProc() {
+    // The pictures are a decoration: this thread gives way to everything else.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     int i = 1;
     while (SleepOneTick()) {
         if (i > kPictureCount) i = 1;
