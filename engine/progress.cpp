@@ -18,7 +18,9 @@ void CompareDocument::UpdateByteGauge() {
     lastGaugeTick = t;
     if (totalBytes > 0) {
         double share = static_cast<double>(doneBytes) * 100.0 / static_cast<double>(totalBytes);
-        host_->SetGaugePercent(static_cast<int32_t>(share));
+        // Files that grew since the scan can push the bytes done past the total: the gauge
+        // stays full rather than running past its pane.
+        host_->SetGaugePercent(static_cast<int32_t>(share > 100.0 ? 100.0 : share));
     }
 }
 
@@ -29,7 +31,9 @@ void CompareDocument::ShowRate() {
     host_->SetPaneText(
         kPaneRate, res::FormatText("%5.2f MByte/Sek", static_cast<double>(rate) / 1048576.0), true);
     if (rate > 0) {
-        const int64_t remaining = (totalBytes - doneBytes) / rate;
+        // Past the total (files that grew since the scan) nothing remains, rather than the
+        // wrapped low bits of a negative count.
+        const int64_t remaining = doneBytes > totalBytes ? 0 : (totalBytes - doneBytes) / rate;
         host_->SetPaneText(kPaneTime,
                            "Restzeit: " + FormatDuration(static_cast<uint32_t>(remaining)), true);
     }

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ByteGaugeCase{"truncated", 0, 0, 1, 3, 2, 66, 1},
         ByteGaugeCase{"over_4_GiB", 0, 0, 1, 10000000000, 5000000000, 50, 1},
         ByteGaugeCase{"tick_wraps", 1000, 0xFFFFFF00u, 0x300u, 1000, 999, 99, 0x300u},
-        ByteGaugeCase{"negative_refresh_is_huge", -1, 0, 0xFFFFFFFFu, 100, 50, std::nullopt, 0}),
+        ByteGaugeCase{"negative_refresh_is_huge", -1, 0, 0xFFFFFFFFu, 100, 50, std::nullopt, 0},
+        ByteGaugeCase{"files_grew_past_the_total", 0, 0, 1, 100, 150, 100, 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct RateCase {
@@ -137,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"slow", 0, 2000, 1000, 61000, " 0.00 MByte/Sek",
                                "Restzeit: 2:00 Min"},
                       RateCase{"tick_wraps", 0xFFFFFF00u, 0x2E8u, 2 * kMiB, 4 * kMiB,
-                               " 2.00 MByte/Sek", "Restzeit: 1 Sekunden"}),
+                               " 2.00 MByte/Sek", "Restzeit: 1 Sekunden"},
+                      RateCase{"files_grew_past_the_total", 0, 1000, 3 * kMiB, 2 * kMiB,
+                               " 3.00 MByte/Sek", "Restzeit: 0 Sekunden"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Progress, ElapsedTime) {
