@@ -144,6 +144,10 @@ struct EscapeCase {
     bool timeShown;              // the content phase still shows its rate and time
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << c.phase;
+}
+
 class EscapeTest : public WindowTest, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeTest, DiscardsTheResult) {
