@@ -16,6 +16,7 @@
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
+#include "transfer/dlg_copy.h"
 
 namespace dolvanik {
 
@@ -104,6 +105,8 @@ bool CDolvanikApp::InitInstance() {
 
     settings = LoadSettings(Profile());
     OpenLog(false);
+    // The copy dialog logs every step into the application's log.
+    CDlgCopy::SetLogWriter([this](const std::string& text) { WriteLog(text); });
     return true;
 }
 

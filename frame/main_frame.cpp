@@ -2,7 +2,10 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/toolbar.h>
@@ -22,6 +25,7 @@
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
+#include "results/csv_export.h"
 #include "results/dolvanik_view.h"
 
 namespace dolvanik {
@@ -149,11 +153,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
         ids::kViewStatusBar);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
-    // The CSV export is not part of the program yet.
-    for (int id : {ids::kSaveCsv}) {
-        Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
-    }
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCsv(); }, ids::kSaveCsv);
 }
 
 void CMainFrame::CreateMenu() {
@@ -346,6 +347,33 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
 void CMainFrame::OnParameter() {
     if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
+}
+
+}  // namespace dolvanik
+
+namespace dolvanik {
+
+void CMainFrame::OnSaveCsv() {
+    wxFileDialog dialog(this, wxString::FromUTF8(res::StringPrompt(ids::kResSaveCsv)), wxString(),
+                        wxString(), "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxString path = dialog.GetPath();
+    // The default extension: a name without one gets ".csv" while the CSV filter is chosen.
+    if (dialog.GetFilterIndex() == 0 && wxFileName(path).GetExt().empty()) path += ".csv";
+    WriteCsv(path);
+}
+
+bool CMainFrame::WriteCsv(const wxString& path) {
+    CDolvanikView* view = GetActiveView();
+    if (view == nullptr) return false;
+    std::string error;
+    const std::string fileName(path.fn_str());
+    if (WriteCsvFile(fileName, view->RowsInOrder(), error)) return true;
+    wxMessageBox(path + ":\n" + wxString::FromUTF8(error),
+                 wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)), wxOK | wxICON_WARNING,
+                 this);
+    return false;
 }
 
 }  // namespace dolvanik

@@ -56,6 +56,12 @@ class CMainFrame : public wxDocParentFrame {
     void OnUpdateCopyMarked(wxUpdateUIEvent& event);
     void OnUpdateClipboard(wxUpdateUIEvent& event);
 
+    // "Speichern ...": the save dialog, then the export of the list as it is shown.
+    void OnSaveCsv();
+    // Writes the list to `path`; a failure is shown with the file's name and the system's
+    // reason, and the lines written so far stay.
+    bool WriteCsv(const wxString& path);
+
     // Stores the histories, the placement and the column widths, then lets the window close.
     void OnClose(wxCloseEvent& event);
     // Command "Parameter ...": the settings dialog.

@@ -1,7 +1,6 @@
 #include "frame/my_dialog_bar.h"
 
-#include <algorithm>
-
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -9,7 +8,8 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
-#include <wx/button.h>
+
+#include <algorithm>
 
 #include "frame/command_ids.h"
 #include "frame/logo.h"
@@ -29,7 +29,9 @@ constexpr int kToolTipWidth = 256;
 // still opens at once (every key costs a lookup, whether it exists or not).
 constexpr int32_t kMaxHistoryEntries = 1000000;
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
+wxString FromUtf8(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
 
 // Equal with the letters A to Z folded to one case, every other character compared exactly.
 bool EqualFoldingAsciiLetters(const wxString& a, const wxString& b) {
@@ -100,11 +102,11 @@ void CMyDialogBar::CreateControls() {
     wxButton* remove1 = button(ids::kRemoveDir1, "Löschen ...");
     wxButton* remove2 = button(ids::kRemoveDir2, "Löschen ...");
     // The place of the logo.
-    auto* logo = new wxWindow(this, ids::kLogoFrame, wxDefaultPosition, dlu(149, 54),
-                              wxBORDER_SIMPLE);
+    auto* logo =
+        new wxWindow(this, ids::kLogoFrame, wxDefaultPosition, dlu(149, 54), wxBORDER_SIMPLE);
     logo->SetMinSize(dlu(149, 54));
-    withSubdirectories_ =
-        new wxCheckBox(this, ids::kWithSubdirectories, wxString::FromUTF8("Mit Unterverzeichnissen"));
+    withSubdirectories_ = new wxCheckBox(this, ids::kWithSubdirectories,
+                                         wxString::FromUTF8("Mit Unterverzeichnissen"));
     onlyDir1Subdirectories_ = new wxCheckBox(
         this, ids::kOnlyDir1Subdirectories,
         wxString::FromUTF8("Nur Unterverzeichnisse aus Verzeichnis 1 (Quelle) berücksichtigen"));
@@ -128,14 +130,20 @@ void CMyDialogBar::CreateControls() {
     outer->Add(grid, 0, wxALL, std::max(gap.y, 2));
     SetSizer(outer);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDir1(); }, ids::kBrowseDir1);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDir2(); }, ids::kBrowseDir2);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveDir1(); }, ids::kRemoveDir1);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveDir2(); }, ids::kRemoveDir2);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnWithSubdirectories(); },
-         ids::kWithSubdirectories);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnOnlyDir1Subdirectories(); },
-         ids::kOnlyDir1Subdirectories);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDir1(); }, ids::kBrowseDir1);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDir2(); }, ids::kBrowseDir2);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveDir1(); }, ids::kRemoveDir1);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveDir2(); }, ids::kRemoveDir2);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnWithSubdirectories(); },
+        ids::kWithSubdirectories);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnOnlyDir1Subdirectories(); },
+        ids::kOnlyDir1Subdirectories);
     for (int nDir : {1, 2}) {
         GetComboBox(nDir)->Bind(wxEVT_KILL_FOCUS, [this, nDir](wxFocusEvent& event) {
             OnKillFocusDir(nDir);
@@ -190,12 +198,12 @@ int CMyDialogBar::FindEntry(const History& history, const wxString& text, size_t
         return byKey != 0 ? byKey < 0 : a.text.compare(b.text) < 0;
     };
     const Entry probe{text, key};
-    auto first = std::lower_bound(history.entries.begin(), history.entries.end(),
-                                  Entry{wxString(), key}, [](const Entry& a, const Entry& b) {
-                                      return a.key.compare(b.key) < 0;
-                                  });
+    auto first =
+        std::lower_bound(history.entries.begin(), history.entries.end(), Entry{wxString(), key},
+                         [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
     for (auto it = first; it != history.entries.end() && it->key == key; ++it) {
-        if (EqualFoldingAsciiLetters(it->text, text)) return static_cast<int>(it - history.entries.begin());
+        if (EqualFoldingAsciiLetters(it->text, text))
+            return static_cast<int>(it - history.entries.begin());
     }
     if (insertAt != nullptr) {
         *insertAt = static_cast<size_t>(
@@ -264,8 +272,7 @@ void CMyDialogBar::LoadHistory(int nDir, const char* section) {
         lastRead = value;
         size_t insertAt = 0;
         if (FindEntry(history, value, &insertAt) < 0) {
-            history.entries.insert(history.entries.begin() + insertAt,
-                                   Entry{value, value.Lower()});
+            history.entries.insert(history.entries.begin() + insertAt, Entry{value, value.Lower()});
         }
     }
     profile_->EndBatch();

@@ -3,11 +3,11 @@
 // two options of the scan.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <wx/arrstr.h>
 #include <wx/panel.h>
+
+#include <string>
+#include <vector>
 
 class wxCheckBox;
 class wxComboBox;
@@ -18,7 +18,7 @@ class ProfileFile;
 }
 
 class CMyDialogBar : public wxPanel {
-public:
+  public:
     // The histories are read from and written to `profile` (not owned; outlives the bar).
     CMyDialogBar(wxWindow* parent, wxWindowID id, platform::ProfileFile* profile);
 
@@ -61,7 +61,7 @@ public:
     // a string.
     wxString ToolTipText(int controlId) const;
 
-private:
+  private:
     // The entries of one combo box as the list holds them, each with its sort key, kept in the
     // list's order so that lookups need not ask the control.
     struct Entry {

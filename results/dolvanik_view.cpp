@@ -1,25 +1,33 @@
 #include "results/dolvanik_view.h"
 
-#include <algorithm>
-
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
+#include "frame/command_ids.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "results/display_text.h"
+#include "results/dlg_clip.h"
+#include "results/dlg_markieren.h"
 #include "results/list_printout.h"
+#include "results/marking.h"
+#include "results/row_order.h"
+#include "transfer/dlg_copy.h"
 
 namespace dolvanik {
 namespace {
 
 platform::ProfileFile* g_layoutProfile = nullptr;
 
-wxString Utf8(const std::string& text) { return wxString::FromUTF8(DisplayUtf8(text)); }
+wxString Utf8(const std::string& text) {
+    return wxString::FromUTF8(DisplayUtf8(text));
+}
 
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
@@ -47,7 +55,9 @@ wxString CResultListCtrl::OnGetItemText(long item, long column) const {
     return view_ == nullptr ? wxString() : view_->CellText(item, column);
 }
 
-int CResultListCtrl::OnGetItemImage(long item) const { return OnGetItemColumnImage(item, 0); }
+int CResultListCtrl::OnGetItemImage(long item) const {
+    return OnGetItemColumnImage(item, 0);
+}
 
 int CResultListCtrl::OnGetItemColumnImage(long item, long column) const {
     return view_ == nullptr ? -1 : view_->CellImage(item, column);
@@ -64,7 +74,9 @@ CDolvanikView::~CDolvanikView() {
     }
 }
 
-void CDolvanikView::SetLayoutProfile(platform::ProfileFile* profile) { g_layoutProfile = profile; }
+void CDolvanikView::SetLayoutProfile(platform::ProfileFile* profile) {
+    g_layoutProfile = profile;
+}
 
 CompareDocument* CDolvanikView::Document() const {
     return dynamic_cast<CompareDocument*>(GetDocument());
@@ -78,6 +90,11 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     SetFrame(frame);
     list_ = new CResultListCtrl(frame, this);
     RowsWindow(*list_)->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
+    list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
+    // Menu and tool bar commands reach the view through the document manager.
+    Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
+    Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
+    Bind(wxEVT_MENU, &CDolvanikView::OnNamesToClipboard, this, ids::kClipboard);
     if (wxSizer* sizer = frame->GetSizer()) {
         sizer->Add(list_.get(), 1, wxEXPAND);
         frame->Layout();
@@ -180,6 +197,74 @@ int CDolvanikView::CellImage(long row, long column) const {
     if (entry == nullptr) return -1;
     const FlagInfo* flag = FindFlag(entry->state);
     return flag == nullptr ? 0 : flag->imageIndex;
+}
+
+std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
+    return std::vector<const CompareEntry*>(rows_.begin(), rows_.end());
+}
+
+void CDolvanikView::SortRows(int column) {
+    if (!list_ || rows_.empty()) return;
+    struct Row {
+        CompareEntry* entry;
+        bool selected;
+    };
+    std::vector<Row> rows;
+    rows.reserve(rows_.size());
+    for (CompareEntry* entry : rows_) rows.push_back({entry, false});
+    for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+         i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+        rows[static_cast<size_t>(i)].selected = true;
+    }
+    SortDirections directions;
+    std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        return CompareRows(*a.entry, *b.entry, column, directions) < 0;
+    });
+
+    // The selection moves with its rows.
+    list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows_[i] = rows[i].entry;
+        if (rows[i].selected) {
+            list_->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+    }
+    list_->Refresh();
+}
+
+void CDolvanikView::OnColumnClick(wxListEvent& event) {
+    const int column = event.GetColumn();
+    if (column < 0 || column >= kColumnCount) return;
+    SortRows(column);
+    sortDirection[column] = -sortDirection[column];
+}
+
+void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
+    if (!list_) return;
+    CDlgMarkieren dialog(wxTheApp->GetTopWindow());
+    if (dialog.ShowModal() != wxID_OK) return;
+    const MarkChoices& choices = dialog.choices;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const long row = static_cast<long>(i);
+        const bool before = list_->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+        const bool after = SelectedAfterMarking(rows_[i]->state, before, choices);
+        if (after != before) {
+            list_->SetItemState(row, after ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        }
+        rows_[i]->marked = after ? 1 : 0;
+    }
+    if (choices.markedToTop) SortRows(kMarkedFirst);
+}
+
+void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
+    CDlgCopy dialog(wxTheApp->GetTopWindow(), this, Document(), CountSelectedRows());
+    dialog.ShowModal();
+}
+
+void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {
+    CDlgClip dialog(wxTheApp->GetTopWindow(), this, Document());
+    dialog.ShowModal();
 }
 
 wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {

@@ -3,14 +3,14 @@
 // than a hundred).
 #pragma once
 
-#include <array>
-#include <memory>
-#include <vector>
-
 #include <wx/docview.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/weakref.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 #include "engine/compare_entry.h"
 #include "results/row_text.h"
@@ -24,21 +24,21 @@ class CDolvanikView;
 
 // The list control of the view: virtual report mode, texts and pictures from the view's rows.
 class CResultListCtrl : public wxListCtrl {
-public:
+  public:
     CResultListCtrl(wxWindow* parent, CDolvanikView* view);
     void DetachView() { view_ = nullptr; }
 
-protected:
+  protected:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     int OnGetItemColumnImage(long item, long column) const override;
 
-private:
+  private:
     CDolvanikView* view_;
 };
 
 class CDolvanikView : public wxView {
-public:
+  public:
     // The default widths of the six columns, in pixels.
     static constexpr std::array<int, kColumnCount> kDefaultWidths = {74, 200, 64, 104, 64, 104};
     static constexpr int kImageSize = 14;
@@ -76,11 +76,23 @@ public:
     wxString CellText(long row, long column) const;
     int CellImage(long row, long column) const;
 
+    // Sorts the rows by a column (0 to 5) with the column's current direction, or puts the
+    // marked rows first (kMarkedFirst). Each row keeps its selection.
+    void SortRows(int column);
+    // The records of the rows in the list's current order.
+    std::vector<const CompareEntry*> RowsInOrder() const;
+
+    // The commands on the rows.
+    void OnColumnClick(wxListEvent& event);
+    void OnMarkRecords(wxCommandEvent& event);
+    void OnCopyMarked(wxCommandEvent& event);
+    void OnNamesToClipboard(wxCommandEvent& event);
+
     // The status line text for the mouse at `position` (list window coordinates): the flag
     // description of the row there, empty below the last row.
     wxString StatusTextAt(const wxPoint& position) const;
 
-private:
+  private:
     void OnInitialUpdate();
     void BuildColumns();
     void BuildImageList();

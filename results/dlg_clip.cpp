@@ -1,0 +1,142 @@
+#include "results/dlg_clip.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/listctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "engine/compare_document.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+#include "results/display_text.h"
+#include "results/dolvanik_view.h"
+
+namespace dolvanik {
+namespace {
+
+struct BoxLayout {
+    int id;
+    const char* text;
+    int y;
+    int width;
+};
+
+constexpr BoxLayout kBoxes[] = {
+    {CDlgClip::kMarked, "Alle markierten Dateien", 17, 183},
+    {CDlgClip::kInDir1, "Alle Dateien aus Verzeichnis 1 (Quellverzeichnis)", 30, 183},
+    {CDlgClip::kInDir2, "Alle Dateien aus Verzeichnis 2 (Zielverzeichnis)", 43, 183},
+    {CDlgClip::kWithDirectory, "Dateinamen mit Verzeichnisangaben zur Zwischenablage", 67, 200},
+};
+
+}  // namespace
+
+CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* document)
+    : wxDialog(parent, wxID_ANY, "Kopieren von Dateinamen in die Zwischenablage", wxDefaultPosition,
+               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      view_(view),
+      document_(document) {
+    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+
+    auto* copy = new wxButton(this, kToClipboard, "Zwischenablage", at(7, 90));
+    copy->SetSize(wxSize(std::max(size(66, 0).x, copy->GetBestSize().x), size(0, 14).y));
+    copy->SetDefault();
+    auto* close =
+        new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"), at(193, 90), size(50, 14));
+    int widest = 0;
+    for (const BoxLayout& layout : kBoxes) {
+        auto* box =
+            new wxCheckBox(this, layout.id, wxString::FromUTF8(layout.text), at(15, layout.y));
+        const int width = std::max(size(layout.width, 0).x, box->GetBestSize().x);
+        box->SetSize(wxSize(width, std::max(size(0, 10).y, box->GetBestSize().y)));
+        widest = std::max(widest, at(15, 0).x + width);
+    }
+    const int extra = std::max(0, widest + size(7, 0).x - (at(7, 0).x + size(236, 0).x));
+    new wxStaticBox(this, wxID_ANY, "Dateiauswahl", at(7, 7), size(236, 52) + wxSize(extra, 0));
+    // The status text fills the room between the two buttons.
+    const int statusLeft = copy->GetRect().GetRight() + size(6, 0).x;
+    close->Move(at(193, 90) + wxPoint(extra, 0));
+    status_ = new wxStaticText(this, kStatus, wxString(), wxPoint(statusLeft, at(0, 93).y),
+                               wxSize(close->GetPosition().x - size(4, 0).x - statusLeft,
+                                      std::max(size(0, 8).y, GetCharHeight())),
+                               wxST_NO_AUTORESIZE);
+    SetClientSize(size(250, 111) + wxSize(extra, 0));
+    SetEscapeId(wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &CDlgClip::OnToClipboard, this, kToClipboard);
+
+    // Without a marked row the first choice can take nothing.
+    if (view_ == nullptr || view_->CountSelectedRows() == 0) {
+        choices.marked = false;
+        Box(kMarked)->Disable();
+    }
+    CentreOnParent();
+}
+
+wxCheckBox* CDlgClip::Box(int id) const {
+    return static_cast<wxCheckBox*>(FindWindow(id));
+}
+
+bool CDlgClip::TransferDataToWindow() {
+    Box(kMarked)->SetValue(choices.marked);
+    Box(kInDir1)->SetValue(choices.inDir1);
+    Box(kInDir2)->SetValue(choices.inDir2);
+    Box(kWithDirectory)->SetValue(choices.withDirectory);
+    return true;
+}
+
+bool CDlgClip::TransferDataFromWindow() {
+    choices.marked = Box(kMarked)->GetValue();
+    choices.inDir1 = Box(kInDir1)->GetValue();
+    choices.inDir2 = Box(kInDir2)->GetValue();
+    choices.withDirectory = Box(kWithDirectory)->GetValue();
+    return true;
+}
+
+wxString CDlgClip::StatusText() const {
+    return status_->GetLabel();
+}
+
+void CDlgClip::OnToClipboard(wxCommandEvent&) {
+    TransferDataFromWindow();
+    status_->SetLabel(wxString());
+    status_->Update();
+    if (view_ == nullptr || document_ == nullptr) return;
+
+    std::vector<ClipRow> rows;
+    const long count = view_->GetRowCount();
+    rows.reserve(static_cast<size_t>(count));
+    wxListCtrl* list = view_->GetListCtrl();
+    for (long row = 0; row < count; ++row) {
+        const bool selected = list->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+        rows.push_back({view_->RowEntry(row), selected});
+    }
+    const ClipText clip = BuildClipText(rows, choices, document_->runDir1, document_->runDir2);
+
+    std::string status;
+    if (clip.text.empty()) {
+        status = DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, clip.count);
+    } else if (!wxTheClipboard->Open()) {
+        status = res::LoadString(res::IDS_CLIP_ERROR);
+    } else {
+        // The clipboard carries text, so names that are not valid UTF-8 go there as they are
+        // shown: each invalid byte as the replacement character.
+        lastText_ = DisplayUtf8(clip.text);
+        wxTheClipboard->Clear();
+        const bool taken =
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(lastText_)));
+        // Kept available for other programs after the dialog closes (and, where a clipboard
+        // manager runs, after the program ends).
+        wxTheClipboard->Flush();
+        wxTheClipboard->Close();
+        status = taken ? DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, clip.count)
+                       : res::LoadString(res::IDS_CLIP_ERROR);
+    }
+    status_->SetLabel(wxString::FromUTF8(status));
+    status_->Update();
+}
+
+}  // namespace dolvanik

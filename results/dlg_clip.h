@@ -1,0 +1,51 @@
+// The clipboard dialog: the names of the chosen rows, with or without their directory, go to the
+// clipboard as text, one per line. The dialog stays open for further copies.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <string>
+
+#include "results/clipboard_text.h"
+
+class wxCheckBox;
+class wxStaticText;
+
+namespace dolvanik {
+
+class CDolvanikView;
+class CompareDocument;
+
+class CDlgClip : public wxDialog {
+  public:
+    static constexpr int kMarked = 1012;
+    static constexpr int kInDir1 = 1021;
+    static constexpr int kInDir2 = 1022;
+    static constexpr int kToClipboard = 1023;
+    static constexpr int kWithDirectory = 1024;
+    static constexpr int kStatus = 1025;
+
+    CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* document);
+
+    ClipChoices choices;
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+    // The button "Zwischenablage": puts the names on the clipboard and reports in the status
+    // text.
+    void OnToClipboard(wxCommandEvent& event);
+    wxString StatusText() const;
+    // The text of the last press, as it went to the clipboard (UTF-8).
+    const std::string& LastText() const { return lastText_; }
+
+  private:
+    wxCheckBox* Box(int id) const;
+
+    CDolvanikView* view_;
+    CompareDocument* document_;
+    wxStaticText* status_ = nullptr;
+    std::string lastText_;
+};
+
+}  // namespace dolvanik

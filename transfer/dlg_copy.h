@@ -1,0 +1,85 @@
+// The copy dialog: copies or moves the files of the marked rows from the source into the target
+// directory of the last comparison run, creating missing directories, logging every step.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/transfer_run.h"
+
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxStaticText;
+class wxTextCtrl;
+class wxFrame;
+
+namespace dolvanik {
+
+class CDolvanikView;
+class CompareDocument;
+
+class CDlgCopy : public wxDialog, private TransferHost {
+  public:
+    static constexpr int kSourceDir = 1004;
+    static constexpr int kTargetDir = 1005;
+    static constexpr int kCountText = 1013;
+    static constexpr int kCurrentName = 1014;
+    static constexpr int kProgress = 1015;
+    static constexpr int kCopyButton = 1016;
+    static constexpr int kResultText = 1017;
+    static constexpr int kMoveFiles = 1018;
+
+    // `listView` and `document` (its runDir1 and runDir2) are not owned.
+    CDlgCopy(wxWindow* parent, CDolvanikView* listView, CompareDocument* document,
+             int selectedCount);
+
+    CDolvanikView* listView;
+    int selectedCount;
+    std::vector<std::string> copiedNames;
+    std::vector<std::string> failedNames;
+    int moveFiles = 0;
+    std::string sourceDir;
+    std::string targetDir;
+    std::string countText;
+    std::string resultText;
+
+    // Where the dialog writes its log entries: the application's log, set once by the main
+    // window. Without it nothing is logged.
+    static void SetLogWriter(std::function<void(const std::string&)> writer);
+
+    // Reads the check box: the button says "Verschieben" or "Kopieren".
+    void OnMoveToggled(wxCommandEvent& event);
+    // One run over the marked rows, top to bottom.
+    void OnCopy(wxCommandEvent& event);
+    bool EnsureTargetDirectories(const std::string& targetPath);
+
+    wxString ButtonText() const;
+    wxString ResultLine() const;
+    wxString CountLine() const;
+    void SetMoveFiles(bool move);
+
+  private:
+    void OnInitDialog();
+    void ShowStrings();
+    // What the transfer loop needs of the dialog.
+    void WriteLog(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowCurrentName(const std::string& name) override;
+    void SetProgress(int done) override;
+
+    CompareDocument* document_;
+    wxButton* copyButton_ = nullptr;
+    wxGauge* progress_ = nullptr;
+    wxCheckBox* moveBox_ = nullptr;
+    wxTextCtrl* sourceEdit_ = nullptr;
+    wxTextCtrl* targetEdit_ = nullptr;
+    wxTextCtrl* currentName_ = nullptr;
+    wxStaticText* countLabel_ = nullptr;
+    wxStaticText* resultLabel_ = nullptr;
+};
+
+}  // namespace dolvanik
