@@ -95,6 +95,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
     SetMinSize(wxSize(kMinWidth, kMinHeight));
     CreateMenu();
     CreateBars();
+    // On a first start the window is as wide as the directory bar needs (logo included),
+    // as far as the screen allows.
+    if (profile_ != nullptr && profile_->GetInt(kLayoutSection, "cx", kUseDefault) == kUseDefault) {
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        const int wanted = std::min(screen.width, std::max(GetSize().x, GetBestSize().x));
+        if (wanted > GetSize().x) SetSize(wxSize(wanted, GetSize().y));
+    }
     normalRect_ = previousNormalRect_ = GetRect();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
