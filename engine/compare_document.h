@@ -79,6 +79,7 @@ class CompareDocument {
         std::unique_ptr<char[]> second{new char[kCompareChunkSize]};
     };
     CompareBuffers* Buffers();
+    CompareBuffers* BeginPair(const std::string& name);
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
 

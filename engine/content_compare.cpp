@@ -30,6 +30,19 @@ void CompareDocument::ReportReadError(const std::string& path1, const std::strin
     host_->ShowMessage(message);
 }
 
+// The common start of both algorithms: the buffers and the pair's name in the status line.
+// Without buffers the failure is shown and nothing is read (the pair counts as equal).
+CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& name) {
+    CompareBuffers* buffers = Buffers();
+    if (buffers == nullptr) {
+        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+        return nullptr;
+    }
+    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
+                       false);
+    return buffers;
+}
+
 // Compares one pair of chunks. On a difference the whole pair counts as done.
 bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
                                    int64_t size) {
@@ -42,14 +55,9 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
                                            const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
-    CompareBuffers* buffers = Buffers();
-    if (buffers == nullptr) {
-        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
-        return true;
-    }
+    CompareBuffers* buffers = BeginPair(name);
+    if (buffers == nullptr) return true;
     bool result = true;
-    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
-                       false);
     const int64_t savedDone = doneBytes;
     try {
         platform::StreamFile file1(path1);
@@ -80,14 +88,9 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
                                               const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
-    CompareBuffers* buffers = Buffers();
-    if (buffers == nullptr) {
-        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
-        return true;
-    }
+    CompareBuffers* buffers = BeginPair(name);
+    if (buffers == nullptr) return true;
     bool result = true;
-    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
-                       false);
     const int64_t savedDone = doneBytes;
 
     auto reportOpenFailure = [this](const std::string& path) {

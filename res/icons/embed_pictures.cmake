@@ -1,6 +1,6 @@
 # Writes the PNG files given in PICTURES (a list of name=path) into a C++ source OUTPUT as byte
 # arrays, so that the program carries its pictures inside. Run by the build with cmake -P.
-set(body "// Generated from res/icons/*.png by res/icons/embed_pictures.cmake. Do not edit.\n")
+set(body "// Generated from the PNG files of res/icons and res/pictures by res/icons/embed_pictures.cmake.\n// Do not edit.\n")
 string(APPEND body "#include \"res/icons/picture_data.h\"\n\nnamespace dolvanik::res {\nnamespace {\n")
 set(table "")
 string(REPLACE "," ";" PICTURES "${PICTURES}")

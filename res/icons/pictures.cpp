@@ -8,7 +8,6 @@
 #include "res/icons/picture_data.h"
 
 namespace dolvanik::res {
-namespace {
 
 wxImage LoadImage(const wxString& name) {
     for (size_t i = 0; i < kPictureCount; ++i) {
@@ -22,8 +21,6 @@ wxImage LoadImage(const wxString& name) {
     }
     return wxImage();
 }
-
-}  // namespace
 
 wxBitmap FlagBitmap(int iconId, int size) {
     if (iconId < 135 || iconId > 140 || (size != 14 && size != 32)) return wxBitmap();

@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
+#include <wx/image.h>
 
 namespace dolvanik::res {
 
@@ -12,6 +13,10 @@ wxBitmap FlagBitmap(int iconId, int size);
 
 // The application icon (128) at every size it is drawn in.
 wxIconBundle AppIcons();
+
+// A picture compiled into the program, by its file name without ".png" (from res/icons or
+// res/pictures); an invalid image when there is none by that name.
+wxImage LoadImage(const wxString& name);
 
 // Picture `index` (0 to 12) of the tool bar strip, 16 x 16.
 wxBitmap ToolBarPicture(int index);
