@@ -49,7 +49,7 @@ int DialogHook::Enter(wxDialog* dialog) {
         return wxID_OK;
     }
     shown.push_back({"other", std::string()});
-    return wxID_CANCEL;
+    return answer ? answer(dialog) : wxID_CANCEL;
 }
 
 const std::string& ConfigHome() {

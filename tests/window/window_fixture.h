@@ -32,6 +32,10 @@ class DialogHook : public wxModalDialogHook {
     std::vector<Shown> shown;
     int messageAnswer = wxID_OK;  // wxID_YES / wxID_NO for questions
     std::string dirAnswer;        // the folder "picked" in the folder dialog; empty = cancel
+    // Answers every other dialog (the commands' own dialogs, the save dialog), for instance by
+    // setting its fields or pressing its buttons first; without it they are cancelled. Message
+    // boxes that it opens are recorded after the dialog itself.
+    std::function<int(wxDialog*)> answer;
 
     DialogHook() { Register(); }
 

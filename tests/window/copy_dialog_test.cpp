@@ -1,0 +1,240 @@
+// The copy dialog on the marked rows of a real comparison run: the files copied or moved, the
+// log, the message boxes, the result line, and the source tree, which only loses what was moved.
+#include <wx/gauge.h>
+#include <wx/textctrl.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "app/dolvanik_doc.h"
+#include "frame/command_ids.h"
+#include "result_test_support.h"
+#include "results/dolvanik_view.h"
+#include "transfer/dlg_copy.h"
+
+namespace dolvanik::test {
+namespace {
+
+// Source and target: files only in the source (one at the top, one in a directory the target
+// lacks, one in a directory where the target has a file of that name), a pair that differs, an
+// equal pair, and a file only in the target.
+struct CopyTrees {
+    TempTree one, two, logDir;
+    CopyTrees() {
+        one.File("a.txt", "A1", kTime);
+        one.File("neu/b.txt", "B", kTime);
+        one.File("block/c.txt", "C", kTime);
+        two.File("block", "a file where the directory would go", kTime);
+        one.File("diff.txt", "eins", kTime);
+        two.File("diff.txt", "zwei!", kTime);
+        one.File("keep.txt", "same", kTime);
+        two.File("keep.txt", "same", kTime);
+        two.File("only2.txt", "Z", kTime);
+    }
+    std::string Source() const { return one.Root() + "/"; }
+    std::string Target() const { return two.Root() + "/"; }
+    std::string Log() const { return logDir.Root() + "/copy.log"; }
+};
+
+// What the dialog showed after each press of its button.
+struct AfterPress {
+    std::string result;
+    std::string button;
+    std::string currentName;
+    int progress = -1;
+    size_t messages = 0;  // message boxes so far
+    std::string log;      // the log file so far
+};
+
+class CopyTest : public ResultTest {
+  protected:
+    // Starts with the log named in the settings, compares, marks with the default choices
+    // ("<>" and "1"), sorts by name and adds the row of only2.txt by hand.
+    void Prepare(const CopyTrees& trees) {
+        WriteProfile("[Parameter]\nLogdatei=" + trees.Log() + "\n");
+        StartAndCompare(trees.one.Root(), trees.two.Root());
+        dialogs.answer = [](wxDialog* dialog) {
+            dialog->InitDialog();
+            dialog->TransferDataFromWindow();
+            return wxID_OK;
+        };
+        Command(ids::kMarkRecords);
+        ClickHeader(1);
+        Select("only2.txt");
+        ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"a.txt", "block/c.txt", "diff.txt",
+                                                             "neu/b.txt", "only2.txt"}));
+        dialogs.shown.clear();
+    }
+
+    // Opens the copy dialog; `inside` clicks in it, `press` records what it shows.
+    void RunDialog(const std::function<void(CDlgCopy&)>& inside) {
+        dialogs.answer = [&](wxDialog* dialog) {
+            auto* copy = dynamic_cast<CDlgCopy*>(dialog);
+            EXPECT_NE(copy, nullptr);
+            if (copy == nullptr) return wxID_CANCEL;
+            copy->InitDialog();
+            countLine = copy->CountLine().utf8_str();
+            sourceShown = Text(copy, CDlgCopy::kSourceDir);
+            targetShown = Text(copy, CDlgCopy::kTargetDir);
+            buttonAtStart = copy->ButtonText().utf8_str();
+            resultAtStart = copy->ResultLine().utf8_str();
+            inside(*copy);
+            return wxID_CANCEL;
+        };
+        Command(ids::kCopyMarked);
+    }
+    void PressCopy(CDlgCopy& dialog, const std::string& log) {
+        Press(&dialog, CDlgCopy::kCopyButton);
+        AfterPress after;
+        after.result = dialog.ResultLine().utf8_str();
+        after.button = dialog.ButtonText().utf8_str();
+        after.currentName = Text(&dialog, CDlgCopy::kCurrentName);
+        after.progress = dynamic_cast<wxGauge*>(dialog.FindWindow(CDlgCopy::kProgress))->GetValue();
+        after.messages = Messages().size();
+        after.log = ReadFile(log);
+        EXPECT_TRUE(dialog.FindWindow(CDlgCopy::kCopyButton)->IsEnabled());
+        presses.push_back(after);
+    }
+    static std::string Text(wxWindow* dialog, int id) {
+        return std::string(
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))->GetValue().utf8_str());
+    }
+
+    std::string countLine, sourceShown, targetShown, buttonAtStart, resultAtStart;
+    std::vector<AfterPress> presses;
+};
+
+std::string Failed(const std::string& path, int code) {
+    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
+           "\n";
+}
+
+TEST_F(CopyTest, CopiesTheMarkedFilesLogsEveryStepAndReportsEachFailure) {
+    CopyTrees trees;
+    Prepare(trees);
+    const auto sourceBefore = Files(trees.one.Root());
+    const auto namesBefore = Names();
+    const auto flagsBefore = Column(0);
+    RunDialog([&](CDlgCopy& dialog) { PressCopy(dialog, trees.Log()); });
+
+    EXPECT_EQ(countLine, "Es werden alle markierten Dateien (Anzahl = 5)");
+    EXPECT_EQ(sourceShown, trees.Source());
+    EXPECT_EQ(targetShown, trees.Target());
+    EXPECT_EQ(buttonAtStart, "Kopieren");
+    EXPECT_EQ(resultAtStart, "");
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 3. (Fehler = 2)");
+    EXPECT_EQ(presses[0].button, "Kopieren");
+    EXPECT_EQ(presses[0].currentName, "only2.txt");
+    EXPECT_EQ(presses[0].progress, 5);
+
+    const std::string S = trees.Source(), T = trees.Target();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
+                              Failed(S + "block/c.txt", EEXIST),
+                              Failed(S + "only2.txt", ENOENT),
+                          }));
+    EXPECT_EQ(Lines(presses[0].log),
+              (std::vector<std::string>{
+                  "Kopiere Datei von: " + S + "a.txt nach " + T + "a.txt",
+                  "Bilde neues Verzeichnis: " + T + "block/",
+                  "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
+                  "Datei: " + S + "block/c.txt kann nicht kopiert werden.",
+                  "Fehlercode = " + std::to_string(EEXIST),
+                  "",
+                  "Kopiere Datei von: " + S + "diff.txt nach " + T + "diff.txt",
+                  "Bilde neues Verzeichnis: " + T + "neu/",
+                  "Kopiere Datei von: " + S + "neu/b.txt nach " + T + "neu/b.txt",
+                  "Kopiere Datei von: " + S + "only2.txt nach " + T + "only2.txt",
+                  "Datei: " + S + "only2.txt kann nicht kopiert werden.",
+                  "Fehlercode = " + std::to_string(ENOENT),
+                  "",
+              }));
+
+    EXPECT_EQ(Files(trees.one.Root()), sourceBefore);
+    EXPECT_EQ(Files(trees.two.Root()), (std::map<std::string, std::string>{
+                                           {"a.txt", "A1"},
+                                           {"block", "a file where the directory would go"},
+                                           {"diff.txt", "eins"},
+                                           {"keep.txt", "same"},
+                                           {"neu/b.txt", "B"},
+                                           {"only2.txt", "Z"},
+                                       }));
+    // The list is left as it was: same rows, flags and marks.
+    EXPECT_EQ(Names(), namesBefore);
+    EXPECT_EQ(Column(0), flagsBefore);
+    EXPECT_EQ(SelectedNames().size(), 5u);
+}
+
+TEST_F(CopyTest, MovingNeverReplacesATargetAndTheCheckBoxSwitchesTheButton) {
+    CopyTrees trees;
+    Prepare(trees);
+    auto sourceAfter = Files(trees.one.Root());
+    std::string buttonMoving, buttonCopyingAgain;
+    RunDialog([&](CDlgCopy& dialog) {
+        Tick(&dialog, CDlgCopy::kMoveFiles, true);
+        buttonMoving = dialog.ButtonText().utf8_str();
+        PressCopy(dialog, trees.Log());
+        PressCopy(dialog, trees.Log());  // again: what was moved is gone now
+        Tick(&dialog, CDlgCopy::kMoveFiles, false);
+        buttonCopyingAgain = dialog.ButtonText().utf8_str();
+        PressCopy(dialog, trees.Log());
+    });
+    EXPECT_EQ(buttonMoving, "Verschieben");
+    EXPECT_EQ(buttonCopyingAgain, "Kopieren");
+    ASSERT_EQ(presses.size(), 3u);
+    EXPECT_EQ(presses[0].result, "Dateien erfolgreich verschoben = 2. (Fehler = 3)");
+    EXPECT_EQ(presses[0].button, "Verschieben");
+    EXPECT_EQ(presses[1].result, "Dateien erfolgreich verschoben = 0. (Fehler = 5)");
+    // Copying once more: only diff.txt still has its source.
+    EXPECT_EQ(presses[2].result, "Dateien erfolgreich kopiert = 1. (Fehler = 4)");
+    EXPECT_EQ(presses[2].progress, 5);
+
+    const std::string S = trees.Source(), T = trees.Target();
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(presses[0].messages, 4u);
+    EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 4),
+              (std::vector<std::string>{
+                  "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
+                  Failed(S + "block/c.txt", EEXIST),
+                  Failed(S + "diff.txt", EEXIST),
+                  Failed(S + "only2.txt", ENOENT),
+              }));
+    EXPECT_EQ(presses[1].messages - presses[0].messages, 6u);
+    const std::vector<std::string> firstLog = Lines(presses[0].log);
+    ASSERT_GE(firstLog.size(), 1u);
+    EXPECT_EQ(firstLog[0], "Verschiebe Datei von: " + S + "a.txt nach " + T + "a.txt");
+
+    sourceAfter.erase("a.txt");
+    sourceAfter.erase("neu/b.txt");
+    EXPECT_EQ(Files(trees.one.Root()), sourceAfter);
+    EXPECT_EQ(Files(trees.two.Root()), (std::map<std::string, std::string>{
+                                           {"a.txt", "A1"},
+                                           {"block", "a file where the directory would go"},
+                                           {"diff.txt", "eins"},  // by the last, copying press
+                                           {"keep.txt", "same"},
+                                           {"neu/b.txt", "B"},
+                                           {"only2.txt", "Z"},
+                                       }));
+    // Moved files keep their rows and flags until the next run.
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"a.txt", "block", "block/c.txt", "diff.txt",
+                                                   "keep.txt", "neu/b.txt", "only2.txt"}));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "1", "<>", "=", "1", "2"}));
+}
+
+TEST_F(CopyTest, WithoutALogTheTransferRunsTheSame) {
+    CopyTrees trees;
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    Select("a.txt");
+    dialogs.shown.clear();
+    RunDialog([&](CDlgCopy& dialog) { PressCopy(dialog, trees.Log()); });
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 1. (Fehler = 0)");
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Files(trees.logDir.Root()).empty());
+}
+
+}  // namespace
+}  // namespace dolvanik::test
