@@ -204,7 +204,8 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
         auto header = keyIndex_.find(IndexKey(section, std::string_view("\x01", 1)));
         if (header == keyIndex_.end()) {
             Line headerLine;
-            headerLine.text = "[" + std::string(section) + "]";
+            headerLine.text.reserve(section.size() + 2);
+            headerLine.text.append("[").append(section).append("]");
             headerLine.section = line.section;
             headerLine.isHeader = true;
             lines_.push_back(std::move(headerLine));
