@@ -65,6 +65,24 @@ int main(int argc, char** argv) {
     auto* document = dynamic_cast<dolvanik::CDolvanikDoc*>(view->GetDocument());
     wxTheApp->Yield(true);
 
+    // One header click on "Dateiname" at 100,000 rows, with a tenth of them selected.
+    FillEntries(*document, 100000);
+    document->UpdateAllViews(nullptr, nullptr);
+    for (long row = 0; row < 100000; row += 10) {
+        view->GetListCtrl()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, view->GetListCtrl()->GetId());
+        click.m_col = 1;
+        const auto start = std::chrono::steady_clock::now();
+        view->OnColumnClick(click);  // ascending
+        view->OnColumnClick(click);  // descending: the rows really move
+        view->GetListCtrl()->Update();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("header-click sort at 100000 entries: %.3f s per click\n", seconds / 2);
+    }
+
     for (int count : {100000, 1000000}) {
         FillEntries(*document, count);
         const auto start = std::chrono::steady_clock::now();
@@ -75,7 +93,6 @@ int main(int argc, char** argv) {
         std::printf("list build for %d entries: %.3f s (target <= %.1f s), %d rows\n", count,
                     seconds, count == 100000 ? 0.3 : 3.0, view->GetListCtrl()->GetItemCount());
     }
-    std::printf("header-click sort at 100000 entries: not built yet\n");
     std::printf(
         "peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
         "whole run)\n",
