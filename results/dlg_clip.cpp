@@ -55,15 +55,24 @@ CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
         box->SetSize(wxSize(width, std::max(size(0, 10).y, box->GetBestSize().y)));
         widest = std::max(widest, at(15, 0).x + width);
     }
-    const int extra = std::max(0, widest + size(7, 0).x - (at(7, 0).x + size(236, 0).x));
-    new wxStaticBox(this, wxID_ANY, "Dateiauswahl", at(7, 7), size(236, 52) + wxSize(extra, 0));
-    // The status text fills the room between the two buttons.
+    // The status text fills the room between the two buttons; the right button moves (and the
+    // group and the dialog grow) where the longest status text or a check box needs more room.
     const int statusLeft = copy->GetRect().GetRight() + size(6, 0).x;
-    close->Move(at(193, 90) + wxPoint(extra, 0));
     status_ = new wxStaticText(this, kStatus, wxString(), wxPoint(statusLeft, at(0, 93).y),
-                               wxSize(close->GetPosition().x - size(4, 0).x - statusLeft,
-                                      std::max(size(0, 8).y, GetCharHeight())),
-                               wxST_NO_AUTORESIZE);
+                               wxDefaultSize, wxST_NO_AUTORESIZE);
+    int statusWidth = 0;
+    for (const std::string& text : {res::LoadString(res::IDS_CLIP_ERROR),
+                                    DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, 9999999)}) {
+        status_->SetLabel(wxString::FromUTF8(text));
+        statusWidth = std::max(statusWidth, status_->GetBestSize().x);
+    }
+    status_->SetLabel(wxString());
+    const int extra = std::max({0, widest + size(7, 0).x - (at(7, 0).x + size(236, 0).x),
+                                statusLeft + statusWidth + size(4, 0).x - at(193, 0).x});
+    new wxStaticBox(this, wxID_ANY, "Dateiauswahl", at(7, 7), size(236, 52) + wxSize(extra, 0));
+    close->Move(at(193, 90) + wxPoint(extra, 0));
+    status_->SetSize(wxSize(close->GetPosition().x - size(4, 0).x - statusLeft,
+                            std::max(size(0, 8).y, GetCharHeight())));
     SetClientSize(size(250, 111) + wxSize(extra, 0));
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_BUTTON, &CDlgClip::OnToClipboard, this, kToClipboard);

@@ -37,9 +37,17 @@ CDlgMarkieren::CDlgMarkieren(wxWindow* parent)
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
 
-    auto* ok = new wxButton(this, wxID_OK, "OK", at(7, 116), size(50, 14));
+    // Buttons as wide as their text needs, the right one keeping its right edge.
+    auto button = [&](int id, const char* text) {
+        auto* control = new wxButton(this, id, text);
+        control->SetSize(wxSize(std::max(size(50, 0).x, control->GetBestSize().x), size(0, 14).y));
+        return control;
+    };
+    auto* ok = button(wxID_OK, "OK");
+    ok->Move(at(7, 116));
     ok->SetDefault();
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Abbrechen", at(219, 116), size(50, 14));
+    auto* cancel = button(wxID_CANCEL, "Abbrechen");
+    const wxPoint cancelAt = at(219 + 50, 116) - wxPoint(cancel->GetSize().x, 0);
     auto* group = new wxStaticBox(this, wxID_ANY,
                                   wxString::FromUTF8("Datensätze mit diesen Kennzeichen werden "
                                                      "markiert"),
@@ -56,7 +64,7 @@ CDlgMarkieren::CDlgMarkieren(wxWindow* parent)
     }
     const int extra = std::max(0, widest + size(4, 0).x - (at(7, 0).x + size(262, 0).x));
     group->SetSize(size(262, 64) + wxSize(extra, 0));
-    cancel->Move(at(219, 116) + wxPoint(extra, 0));
+    cancel->Move(cancelAt + wxPoint(extra, 0));
     SetClientSize(size(276, 137) + wxSize(extra, 0));
     SetEscapeId(wxID_CANCEL);
     CentreOnParent();

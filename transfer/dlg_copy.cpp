@@ -1,7 +1,9 @@
 #include "transfer/dlg_copy.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -13,6 +15,7 @@
 
 #include "engine/compare_document.h"
 #include "platform/path.h"
+#include "platform/tick_count.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/display_text.h"
@@ -24,6 +27,22 @@ namespace {
 wxString Shown(const std::string& bytes) {
     return wxString::FromUTF8(DisplayUtf8(bytes));
 }
+
+// The pause between two repaints of the dialog during a run.
+constexpr uint32_t kCatchUpInterval = 40;
+
+// Swallows every key, mouse, command and close event while the dialog catches up: nothing
+// starts and nothing closes during a run.
+class SwallowInput : public wxEventFilter {
+  public:
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_THREAD) return Event_Skip;
+        const bool input = wxDynamicCast(&event, wxKeyEvent) != nullptr ||
+                           wxDynamicCast(&event, wxMouseEvent) != nullptr ||
+                           event.IsCommandEvent() || event.GetEventType() == wxEVT_CLOSE_WINDOW;
+        return input ? Event_Processed : Event_Skip;
+    }
+};
 
 std::function<void(const std::string&)>& LogWriter() {
     static std::function<void(const std::string&)> writer;
@@ -47,26 +66,36 @@ CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
                                 std::max(size(0, 8).y, control->GetBestSize().y)));
         return control;
     };
-    auto edit = [&](int id, int y) {
-        auto* control =
-            new wxTextCtrl(this, id, wxString(), at(66, y), wxDefaultSize, wxTE_READONLY);
-        control->SetSize(wxSize(size(238, 0).x, std::max(size(0, 14).y, control->GetBestSize().y)));
-        return control;
-    };
-
     countLabel_ = label(kCountText, "Static", 10, 10, 267);
     label(wxID_ANY, "aus dem Quellverzeichnis in das Zielverzeichnis kopiert oder verschieben", 10,
           21, 267);
-    label(wxID_ANY, "Quellverzeichnis", 10, 37, 55);
-    sourceEdit_ = edit(kSourceDir, 35);
-    label(wxID_ANY, "Zielverzeichnis", 10, 52, 55);
-    targetEdit_ = edit(kTargetDir, 50);
     new wxStaticBox(this, wxID_ANY, "Status", at(7, 72), size(303, 51));
-    label(wxID_ANY, "Kopiere Datei", 14, 88, 49);
+    // The fields stand in one column right of their labels, moved right where a label needs more
+    // room than the layout gives; their right edge stays.
+    int fieldLeft = at(66, 0).x;
+    for (const wxStaticText* text : {label(wxID_ANY, "Quellverzeichnis", 10, 37, 55),
+                                     label(wxID_ANY, "Zielverzeichnis", 10, 52, 55),
+                                     label(wxID_ANY, "Kopiere Datei", 14, 88, 49),
+                                     label(wxID_ANY, "Gesamtstatus", 14, 105, 46)}) {
+        fieldLeft = std::max(fieldLeft, text->GetRect().GetRight() + size(4, 0).x);
+    }
+    const int fieldWidth = at(66 + 238, 0).x - fieldLeft;
+    auto edit = [&](int id, int y) {
+        auto* control = new wxTextCtrl(this, id, wxString(), wxPoint(fieldLeft, at(0, y).y),
+                                       wxDefaultSize, wxTE_READONLY);
+        control->SetSize(wxSize(fieldWidth, std::max(size(0, 14).y, control->GetBestSize().y)));
+        return control;
+    };
+    sourceEdit_ = edit(kSourceDir, 35);
+    targetEdit_ = edit(kTargetDir, 50);
     currentName_ = edit(kCurrentName, 85);
-    label(wxID_ANY, "Gesamtstatus", 14, 105, 46);
-    progress_ = new wxGauge(this, kProgress, std::max(1, selectedCount), at(66, 103), size(238, 14),
-                            wxGA_HORIZONTAL | wxGA_SMOOTH);
+    progress_ = new wxGauge(this, kProgress, std::max(1, selectedCount), wxDefaultPosition,
+                            wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
+    // The GTK bar is thinner than its row and drawn at the bottom of what it is given: it gets
+    // its own height, centred in the row beside its label.
+    const int gaugeHeight = std::min(size(0, 14).y, progress_->GetBestSize().y);
+    progress_->SetSize(fieldLeft, at(0, 103).y + (size(0, 14).y - gaugeHeight) / 2, fieldWidth,
+                       gaugeHeight);
     moveBox_ = new wxCheckBox(
         this, kMoveFiles,
         wxString::FromUTF8(
@@ -82,12 +111,24 @@ CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
     const int buttonWidth = std::max(size(50, 0).x, copyButton_->GetBestSize().x);
     copyButton_->SetSize(wxSize(buttonWidth, size(0, 14).y));
     copyButton_->SetDefault();
-    resultLabel_ = new wxStaticText(
-        this, kResultText, "Static", wxPoint(at(7, 0).x + buttonWidth + size(8, 0).x, at(0, 156).y),
-        wxSize(size(185, 0).x, std::max(size(0, 8).y, GetCharHeight())), wxST_NO_AUTORESIZE);
-    new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"), at(260, 153), size(50, 14));
+    // The result line fills the room between the two buttons; the right button moves (and the
+    // dialog grows) where the longest result line needs more room.
+    const int resultLeft = at(7, 0).x + buttonWidth + size(8, 0).x;
+    resultLabel_ = new wxStaticText(this, kResultText, "Static", wxPoint(resultLeft, at(0, 156).y),
+                                    wxDefaultSize, wxST_NO_AUTORESIZE);
+    int resultWidth = 0;
+    for (int id : {res::IDS_COPY_RESULT, res::IDS_MOVE_RESULT}) {
+        resultLabel_->SetLabel(wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, 9999999, 9999999)));
+        resultWidth = std::max(resultWidth, resultLabel_->GetBestSize().x);
+    }
+    auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"));
+    close->SetSize(std::max(at(260, 0).x, resultLeft + resultWidth + size(4, 0).x), at(0, 153).y,
+                   std::max(size(50, 0).x, close->GetBestSize().x), size(0, 14).y);
+    resultLabel_->SetSize(wxSize(close->GetPosition().x - size(4, 0).x - resultLeft,
+                                 std::max(size(0, 8).y, GetCharHeight())));
 
-    const int right = std::max(moveBox_->GetRect().GetRight() + size(7, 0).x, size(317, 0).x);
+    const int right = std::max({moveBox_->GetRect().GetRight() + size(7, 0).x,
+                                close->GetRect().GetRight() + size(7, 0).x, size(317, 0).x});
     SetClientSize(wxSize(right, size(0, 174).y));
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_CHECKBOX, &CDlgCopy::OnMoveToggled, this, kMoveFiles);
@@ -190,7 +231,19 @@ void CDlgCopy::ShowCurrentName(const std::string& name) {
 
 void CDlgCopy::SetProgress(int done) {
     progress_->SetValue(std::min(done, progress_->GetRange()));
-    progress_->Update();
+    CatchUp();
+}
+
+void CDlgCopy::CatchUp() {
+    // A GTK progress bar painted at once (Update) keeps the width of its bar from before the
+    // change, for good; it needs the toolkit's own layout pass, which only its event loop runs.
+    const uint32_t now = platform::GetTickCount();
+    if (now - lastCatchUp_ < kCatchUpInterval) return;
+    lastCatchUp_ = now;
+    SwallowInput filter;
+    wxEvtHandler::AddFilter(&filter);
+    wxTheApp->Yield(true);
+    wxEvtHandler::RemoveFilter(&filter);
 }
 
 }  // namespace dolvanik

@@ -4,6 +4,7 @@
 
 #include <wx/dialog.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void ShowMessage(const std::string& text) override;
     void ShowCurrentName(const std::string& name) override;
     void SetProgress(int done) override;
+    // Lets the dialog repaint while the loop works, with its input swallowed.
+    void CatchUp();
 
     CompareDocument* document_;
     wxButton* copyButton_ = nullptr;
@@ -80,6 +83,7 @@ class CDlgCopy : public wxDialog, private TransferHost {
     wxTextCtrl* currentName_ = nullptr;
     wxStaticText* countLabel_ = nullptr;
     wxStaticText* resultLabel_ = nullptr;
+    uint32_t lastCatchUp_ = 0;
 };
 
 }  // namespace dolvanik
