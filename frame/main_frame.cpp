@@ -364,10 +364,24 @@ void CMainFrame::OnSaveCsv() {
     wxFileDialog dialog(this, wxString::FromUTF8(res::StringPrompt(ids::kResSaveCsv)), wxString(),
                         wxString(), "CSV-Datei (*.csv)|*.csv|Alle Dateien (*.*)|*.*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxString path = dialog.GetPath();
-    // The default extension: a name without one gets ".csv" while the CSV filter is chosen.
-    if (dialog.GetFilterIndex() == 0 && wxFileName(path).GetExt().empty()) path += ".csv";
+    wxString path;
+    for (;;) {
+        if (dialog.ShowModal() != wxID_OK) return;
+        path = dialog.GetPath();
+        // The default extension: a name without one gets ".csv" while the CSV filter is chosen.
+        if (dialog.GetFilterIndex() != 0 || !wxFileName(path).GetExt().empty()) break;
+        path += ".csv";
+        // The dialog asked only about the name as typed; a file that the extension names is
+        // asked about here, and "Nein" goes back to the dialog.
+        if (!platform::PathExists(std::string(path.fn_str()))) break;
+        const wxString question =
+            wxString::FromUTF8("Die Datei ") + path +
+            wxString::FromUTF8(" ist bereits vorhanden.\nSoll sie ersetzt werden?");
+        if (wxMessageBox(question, wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                         wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES) {
+            break;
+        }
+    }
     WriteCsv(path);
 }
 

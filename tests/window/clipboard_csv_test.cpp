@@ -150,15 +150,16 @@ TEST_F(ClipboardTest, AClipboardThatCannotBeOpenedIsReported) {
 class CsvTest : public ResultTest {
   protected:
     // Runs "Speichern ..." with the save dialog answered by `path` and filter `filter`; an empty
-    // path cancels.
+    // path cancels, and so does every further opening of the dialog.
     void Save(const std::string& path, int filter = 0) {
+        saveDialogs = 0;
         dialogs.answer = [&, path, filter](wxDialog* dialog) {
             auto* files = dynamic_cast<wxFileDialog*>(dialog);
             EXPECT_NE(files, nullptr);
             if (files == nullptr) return wxID_CANCEL;
             style = files->GetWindowStyle();
             wildcard = files->GetWildcard().utf8_str();
-            if (path.empty()) return wxID_CANCEL;
+            if (path.empty() || ++saveDialogs > 1) return wxID_CANCEL;
             files->SetPath(wxString::FromUTF8(path));
             files->SetFilterIndex(filter);
             // The GTK chooser takes its folder a moment later.
@@ -177,6 +178,7 @@ class CsvTest : public ResultTest {
     }
     long style = 0;
     std::string wildcard;
+    int saveDialogs = 0;
 };
 
 // The line of a row as the list shows it, with the empty cells at its end dropped.
@@ -187,7 +189,7 @@ std::string ShownLine(const std::vector<std::string>& cells) {
     return line;
 }
 
-TEST_F(CsvTest, WritesTheRowsInTheListsOrderAndReplacesAnOldFile) {
+TEST_F(CsvTest, WritesTheRowsInTheListsOrder) {
     Trees trees;
     TempTree out;
     StartAndCompare(trees.one.Root(), trees.two.Root());
@@ -195,7 +197,6 @@ TEST_F(CsvTest, WritesTheRowsInTheListsOrderAndReplacesAnOldFile) {
     ClickHeader(2);      // "Größe 1" descending
     Select("same.txt");  // marks make no difference
     const std::string file = out.Root() + "/ergebnis.csv";
-    std::ofstream(file) << std::string(5000, 'x');
     Save(out.Root() + "/ergebnis");  // the extension comes with the CSV filter
 
     EXPECT_NE(style & wxFD_SAVE, 0);
@@ -222,6 +223,34 @@ TEST_F(CsvTest, CancelWritesNothing) {
     StartAndCompare(trees.one.Root(), trees.two.Root());
     Save("");
     ASSERT_EQ(dialogs.shown.size(), 1u);  // the save dialog, and no message
+}
+
+// A name typed without extension gets ".csv"; the dialog asked only about the name as typed, so
+// the program asks before it replaces the file that the extension names.
+TEST_F(CsvTest, TheFileThatTheDefaultExtensionNamesIsReplacedOnlyAfterAsking) {
+    Trees trees;
+    TempTree out;
+    out.File("ergebnis.csv", "keep me", kTime);
+    StartAndCompare(trees.one.Root(), trees.two.Root());
+    const std::string file = out.Root() + "/ergebnis.csv";
+
+    dialogs.messageAnswer = wxID_NO;  // back to the save dialog, which is then cancelled
+    Save(out.Root() + "/ergebnis");
+    EXPECT_EQ(saveDialogs, 2);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find(file), std::string::npos) << Messages()[0];
+    EXPECT_EQ(ReadFile(file), "keep me");
+
+    dialogs.shown.clear();
+    dialogs.messageAnswer = wxID_YES;
+    Save(out.Root() + "/ergebnis");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Lines(ReadFile(file)).size(), 8u);
+
+    // A name with its extension was asked about by the dialog itself.
+    dialogs.shown.clear();
+    Save(file);
+    EXPECT_TRUE(Messages().empty());
 }
 
 struct CsvFailure {
