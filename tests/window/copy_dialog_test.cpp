@@ -1,9 +1,12 @@
 // The copy dialog on the marked rows of a real comparison run: the files copied or moved, the
 // log, the message boxes, the result line, and the source tree, which only loses what was moved.
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "app/dolvanik_doc.h"
@@ -234,6 +237,54 @@ TEST_F(CopyTest, WithoutALogTheTransferRunsTheSame) {
     EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Files(trees.logDir.Root()).empty());
+}
+
+// The right end of the progress bar as it stands on the screen, taken as another program (a
+// screenshot tool) sees it.
+wxImage RightEndOnScreen(wxGauge& gauge, const std::string& file) {
+    const wxRect rect = gauge.GetScreenRect();
+    const int width = std::max(2, rect.width / 10);
+    const std::string command = "import -window root -crop " + std::to_string(width) + "x" +
+                                std::to_string(rect.height) + "+" +
+                                std::to_string(rect.GetRight() + 1 - width) + "+" +
+                                std::to_string(rect.y) + " " + file;
+    wxImage image;
+    if (std::system(command.c_str()) == 0) image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+void Pump(int milliseconds) {
+    for (int i = 0; i < milliseconds / 10; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+// Shown to the user, the bar is full after the last file (a bar painted at once by the loop
+// used to keep the width it had before the run).
+TEST_F(CopyTest, TheProgressBarOnTheScreenIsFullAfterTheLastFile) {
+    CopyTrees trees;
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    Select("a.txt");
+    Select("keep.txt");
+    TempTree shots;
+    wxImage before, after;
+    RunDialog([&](CDlgCopy& dialog) {
+        dialog.Show();
+        Pump(500);
+        auto* gauge = dynamic_cast<wxGauge*>(dialog.FindWindow(CDlgCopy::kProgress));
+        before = RightEndOnScreen(*gauge, shots.Root() + "/before.png");
+        Press(&dialog, CDlgCopy::kCopyButton);
+        Pump(500);
+        after = RightEndOnScreen(*gauge, shots.Root() + "/after.png");
+        dialog.Hide();
+    });
+    ASSERT_TRUE(before.IsOk() && after.IsOk()) << "no screenshot (ImageMagick's import)";
+    ASSERT_EQ(before.GetSize(), after.GetSize());
+    const size_t bytes = static_cast<size_t>(before.GetWidth() * before.GetHeight() * 3);
+    EXPECT_NE(std::memcmp(before.GetData(), after.GetData(), bytes), 0)
+        << "the right end of the bar looks as before the run";
 }
 
 }  // namespace
