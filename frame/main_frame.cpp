@@ -377,10 +377,10 @@ void CMainFrame::OnSaveCsv() {
         const wxString question =
             wxString::FromUTF8("Die Datei ") + path +
             wxString::FromUTF8(" ist bereits vorhanden.\nSoll sie ersetzt werden?");
-        if (wxMessageBox(question, wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
-                         wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES) {
-            break;
-        }
+        wxMessageDialog ask(this, question, wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                            wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        ask.SetYesNoLabels("&Ja", "&Nein");
+        if (ask.ShowModal() == wxID_YES) break;
     }
     WriteCsv(path);
 }
