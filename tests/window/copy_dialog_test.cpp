@@ -69,7 +69,8 @@ class CopyTest : public ResultTest {
         dialogs.shown.clear();
     }
 
-    // Opens the copy dialog; `inside` clicks in it, `press` records what it shows.
+    // Opens the copy dialog and notes what it shows at first; `inside` clicks in it, and each
+    // PressCopy records what it shows after the press.
     void RunDialog(const std::function<void(CDlgCopy&)>& inside) {
         dialogs.answer = [&](wxDialog* dialog) {
             auto* copy = dynamic_cast<CDlgCopy*>(dialog);
