@@ -12,24 +12,22 @@
 #include "engine/compare_document.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
+#include "results/check_boxes.h"
 #include "results/display_text.h"
 #include "results/dolvanik_view.h"
 
 namespace dolvanik {
 namespace {
 
-struct BoxLayout {
-    int id;
-    const char* text;
-    int y;
-    int width;
-};
-
-constexpr BoxLayout kBoxes[] = {
-    {CDlgClip::kMarked, "Alle markierten Dateien", 17, 183},
-    {CDlgClip::kInDir1, "Alle Dateien aus Verzeichnis 1 (Quellverzeichnis)", 30, 183},
-    {CDlgClip::kInDir2, "Alle Dateien aus Verzeichnis 2 (Zielverzeichnis)", 43, 183},
-    {CDlgClip::kWithDirectory, "Dateinamen mit Verzeichnisangaben zur Zwischenablage", 67, 200},
+using Box = CheckBoxLayout<ClipChoices>;
+constexpr Box kBoxes[] = {
+    {CDlgClip::kMarked, "Alle markierten Dateien", 15, 17, 183, &ClipChoices::marked},
+    {CDlgClip::kInDir1, "Alle Dateien aus Verzeichnis 1 (Quellverzeichnis)", 15, 30, 183,
+     &ClipChoices::inDir1},
+    {CDlgClip::kInDir2, "Alle Dateien aus Verzeichnis 2 (Zielverzeichnis)", 15, 43, 183,
+     &ClipChoices::inDir2},
+    {CDlgClip::kWithDirectory, "Dateinamen mit Verzeichnisangaben zur Zwischenablage", 15, 67, 200,
+     &ClipChoices::withDirectory},
 };
 
 }  // namespace
@@ -47,14 +45,7 @@ CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
     copy->SetDefault();
     auto* close =
         new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"), at(193, 90), size(50, 14));
-    int widest = 0;
-    for (const BoxLayout& layout : kBoxes) {
-        auto* box =
-            new wxCheckBox(this, layout.id, wxString::FromUTF8(layout.text), at(15, layout.y));
-        const int width = std::max(size(layout.width, 0).x, box->GetBestSize().x);
-        box->SetSize(wxSize(width, std::max(size(0, 10).y, box->GetBestSize().y)));
-        widest = std::max(widest, at(15, 0).x + width);
-    }
+    const int widest = CreateCheckBoxes(*this, kBoxes) + 1;
     // The status text fills the room between the two buttons; the right button moves (and the
     // group and the dialog grow) where the longest status text or a check box needs more room.
     const int statusLeft = copy->GetRect().GetRight() + size(6, 0).x;
@@ -80,28 +71,18 @@ CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
     // Without a marked row the first choice can take nothing.
     if (view_ == nullptr || view_->CountSelectedRows() == 0) {
         choices.marked = false;
-        Box(kMarked)->Disable();
+        FindWindow(kMarked)->Disable();
     }
     CentreOnParent();
 }
 
-wxCheckBox* CDlgClip::Box(int id) const {
-    return static_cast<wxCheckBox*>(FindWindow(id));
-}
-
 bool CDlgClip::TransferDataToWindow() {
-    Box(kMarked)->SetValue(choices.marked);
-    Box(kInDir1)->SetValue(choices.inDir1);
-    Box(kInDir2)->SetValue(choices.inDir2);
-    Box(kWithDirectory)->SetValue(choices.withDirectory);
+    ChoicesToWindow(*this, kBoxes, choices);
     return true;
 }
 
 bool CDlgClip::TransferDataFromWindow() {
-    choices.marked = Box(kMarked)->GetValue();
-    choices.inDir1 = Box(kInDir1)->GetValue();
-    choices.inDir2 = Box(kInDir2)->GetValue();
-    choices.withDirectory = Box(kWithDirectory)->GetValue();
+    ChoicesFromWindow(*this, kBoxes, choices);
     return true;
 }
 

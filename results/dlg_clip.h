@@ -8,7 +8,6 @@
 
 #include "results/clipboard_text.h"
 
-class wxCheckBox;
 class wxStaticText;
 
 namespace dolvanik {
@@ -40,8 +39,6 @@ class CDlgClip : public wxDialog {
     const std::string& LastText() const { return lastText_; }
 
   private:
-    wxCheckBox* Box(int id) const;
-
     CDolvanikView* view_;
     CompareDocument* document_;
     wxStaticText* status_ = nullptr;

@@ -6,8 +6,6 @@
 
 #include "results/marking.h"
 
-class wxCheckBox;
-
 namespace dolvanik {
 
 class CDlgMarkieren : public wxDialog {
@@ -26,9 +24,6 @@ class CDlgMarkieren : public wxDialog {
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
-
-  private:
-    wxCheckBox* Box(int id) const;
 };
 
 }  // namespace dolvanik
