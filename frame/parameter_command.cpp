@@ -41,16 +41,12 @@ void RunParameterCommand(wxWindow* parent, ParameterHost& app) {
     chosen.Beep = dialog.Beep;
     SaveSettings(app.Profile(), chosen);  // a profile that cannot be written is not reported
 
-    settings.Archiv = chosen.Archiv;
-    settings.RDOnly = chosen.RDOnly;
-    settings.Hidden = chosen.Hidden;
-    settings.System = chosen.System;
-    settings.Normal = chosen.Normal;
-    settings.Vergleichsalgorithmus = chosen.Vergleichsalgorithmus;
-    settings.RefreshTime = chosen.RefreshTime;
-    settings.Beep = chosen.Beep;
-    if (!SameNameIgnoringCase(chosen.Logdatei, settings.Logdatei)) {
-        settings.Logdatei = chosen.Logdatei;
+    // The log switches only when its name changed other than in letter case.
+    const std::string keptLog = settings.Logdatei;
+    settings = chosen;
+    if (SameNameIgnoringCase(chosen.Logdatei, keptLog)) {
+        settings.Logdatei = keptLog;
+    } else {
         app.CloseLog();
         app.OpenLog(false);
     }
