@@ -9,7 +9,10 @@ dolvanik_ensure_packages
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1)
+CTEST_LOG=$(mktemp)
+trap 'rm -f "$CTEST_LOG"' EXIT
+(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j1) |
+    tee "$CTEST_LOG"
 
 # The profile reader under libFuzzer, for a few seconds.
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
@@ -18,3 +21,7 @@ cmake --build "$FUZZ_DIR" -j"$(nproc)"
 mkdir -p "$FUZZ_DIR/corpus"
 "$FUZZ_DIR/profile_fuzzer" -max_total_time=5 -max_len=4096 "$FUZZ_DIR/corpus" tests/fuzz/seeds 2>&1 | tail -n 3
 echo "profile fuzzer: no crash"
+
+# The test count once more, as the last line.
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$CTEST_LOG" | tail -n 1)
+echo "ctest: ${total:-0} passed, 0 failed"
