@@ -9,10 +9,9 @@ namespace dolvanik {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, wxDocument);
 
-wxBEGIN_EVENT_TABLE(CDolvanikDoc, wxDocument)
-    EVT_MENU(ids::kCompare, CDolvanikDoc::OnCompareCommand) wxEND_EVENT_TABLE()
-
-        CDolvanikDoc::CDolvanikDoc() = default;
+CDolvanikDoc::CDolvanikDoc() {
+    Bind(wxEVT_MENU, &CDolvanikDoc::OnCompareCommand, this, ids::kCompare);
+}
 
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
     CMainFrame* frame = wxGetApp().MainFrame();

@@ -23,7 +23,6 @@ class CDolvanikDoc : public wxDocument, public CompareDocument {
 
   private:
     wxDECLARE_DYNAMIC_CLASS(CDolvanikDoc);
-    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace dolvanik

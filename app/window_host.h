@@ -3,30 +3,17 @@
 #pragma once
 
 #include <wx/docview.h>
-#include <wx/eventfilter.h>
 
 #include <functional>
 #include <string>
 
 #include "engine/compare_host.h"
+#include "results/window_catch_up.h"
 
 namespace dolvanik {
 class CDolvanikApp;
 class CDolvanikView;
 class CMainFrame;
-
-// While it is installed, lets painting, sizing, timers and the like through, turns an Escape
-// key press into the cancel, and swallows every other key, mouse and command event, so that
-// nothing else starts while a run works.
-class RunInputFilter : public wxEventFilter {
-  public:
-    int FilterEvent(wxEvent& event) override;
-    // True once per Escape press seen since the last call.
-    bool TakeEscape();
-
-  private:
-    bool escape_ = false;
-};
 
 class CWindowHost : public CompareHost {
   public:
@@ -61,18 +48,13 @@ class CWindowHost : public CompareHost {
     static int signalsSounded;
 
   private:
-    // At most every `pollInterval` ms: dispatches the waiting events through the filter, so
-    // that the window repaints (covered and uncovered, resized) while the run works. An Escape
-    // seen here waits for the run's next poll.
-    void CatchUp();
-
     CDolvanikApp& app_;
     CMainFrame& frame_;
     CDolvanikView* view_;
     wxDocument& document_;
-    RunInputFilter filter_;
-    bool polledOnce_ = false;
-    uint32_t lastPoll_ = 0;
+    // At most every `pollInterval` ms the window repaints (covered and uncovered, resized)
+    // while the run works; an Escape seen then waits for the run's next poll.
+    WindowCatchUp catchUp_;
 };
 
 }  // namespace dolvanik

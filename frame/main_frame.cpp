@@ -27,6 +27,7 @@
 #include "res/string_table.h"
 #include "results/csv_export.h"
 #include "results/dolvanik_view.h"
+#include "results/row_order.h"
 
 namespace dolvanik {
 namespace {
@@ -43,16 +44,6 @@ wxString Prompt(int resourceId) {
 }
 wxString Tip(int resourceId) {
     return wxString::FromUTF8(res::StringTip(resourceId));
-}
-
-// Equal with the letters A to Z folded to one case; every other byte compared exactly.
-bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -305,9 +296,10 @@ void CMainFrame::OnUpdateMark(wxUpdateUIEvent& event) {
 
 bool CMainFrame::BarShowsRunDirectories() const {
     const CompareDocument* document = GetActiveDocument();
+    // The letters A to Z compared without regard to case, every other byte exactly.
     return document != nullptr &&
-           EqualFoldingAsciiLetters(dialogBar->GetDirectory(1), document->runDir1) &&
-           EqualFoldingAsciiLetters(dialogBar->GetDirectory(2), document->runDir2);
+           CompareFoldingAscii(dialogBar->GetDirectory(1), document->runDir1) == 0 &&
+           CompareFoldingAscii(dialogBar->GetDirectory(2), document->runDir2) == 0;
 }
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
@@ -355,10 +347,6 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 void CMainFrame::OnParameter() {
     if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
 }
-
-}  // namespace dolvanik
-
-namespace dolvanik {
 
 void CMainFrame::OnSaveCsv() {
     wxFileDialog dialog(this, wxString::FromUTF8(res::StringPrompt(ids::kResSaveCsv)), wxString(),

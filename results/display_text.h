@@ -2,6 +2,8 @@
 // converted, each invalid byte becoming the replacement character U+FFFD.
 #pragma once
 
+#include <wx/string.h>
+
 #include <string>
 #include <string_view>
 
@@ -9,5 +11,8 @@ namespace dolvanik {
 
 // The text as valid UTF-8: valid sequences kept, every other byte replaced.
 std::string DisplayUtf8(std::string_view bytes);
+
+// The same as a window text.
+wxString ShownText(std::string_view bytes);
 
 }  // namespace dolvanik

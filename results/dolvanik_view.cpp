@@ -25,10 +25,6 @@ namespace {
 
 platform::ProfileFile* g_layoutProfile = nullptr;
 
-wxString Utf8(const std::string& text) {
-    return wxString::FromUTF8(DisplayUtf8(text));
-}
-
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
 wxWindow* RowsWindow(wxListCtrl& list) {
@@ -182,13 +178,9 @@ int CDolvanikView::CountSelectedRows() const {
 wxString CDolvanikView::CellText(long row, long column) const {
     const CompareEntry* entry = RowEntry(row);
     if (entry == nullptr || column < 0 || column >= kColumnCount) return wxString();
+    // The flag code as the rows were built with it.
     if (column == 0) return wxString::FromUTF8(entry->sortKey);
-    if (column == 1) return Utf8(entry->name);
-    const bool dir1 = column <= 3;
-    if ((entry->state & (dir1 ? kInDir1 : kInDir2)) == 0) return wxString();
-    const bool sizeColumn = column == 2 || column == 4;
-    if (sizeColumn) return wxString::FromUTF8(SizeText(dir1 ? entry->size1 : entry->size2));
-    return wxString::FromUTF8(DateText(dir1 ? entry->time1 : entry->time2));
+    return ShownText(RowCell(*entry, static_cast<int>(column)));
 }
 
 int CDolvanikView::CellImage(long row, long column) const {

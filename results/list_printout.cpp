@@ -17,9 +17,6 @@ constexpr int kFontPoints = 8;
 // The name column never gets less than this share of the width, however wide the others are.
 constexpr double kMinNameShare = 0.25;
 
-wxString Shown(const std::string& bytes) {
-    return wxString::FromUTF8(DisplayUtf8(bytes));
-}
 wxString Text(const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
@@ -87,7 +84,8 @@ void CListPrintout::SetUpDc(wxDC& dc) {
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
-std::vector<int> CListPrintout::FitColumns(wxDC& dc, int available) const {
+std::vector<int> CListPrintout::FitColumns(wxDC& dc, const std::vector<ShownRow>& cells,
+                                           int available) const {
     const int padding = geometry_.cellPadding;
     std::vector<int> natural(kColumnCount, 0);
     dc.SetFont(boldFont_);
@@ -95,10 +93,9 @@ std::vector<int> CListPrintout::FitColumns(wxDC& dc, int available) const {
         natural[column] = dc.GetTextExtent(wxString::FromUTF8(ColumnHeadings()[column])).x;
     }
     dc.SetFont(font_);
-    for (const CompareEntry* entry : rows_.rows) {
-        const auto cells = RowCells(*entry);
+    for (const ShownRow& row : cells) {
         for (int column = 0; column < kColumnCount; ++column) {
-            natural[column] = std::max(natural[column], dc.GetTextExtent(Shown(cells[column])).x);
+            natural[column] = std::max(natural[column], dc.GetTextExtent(row[column]).x);
         }
     }
     for (int& width : natural) width += 2 * padding;
@@ -123,8 +120,8 @@ std::vector<int> CListPrintout::FitColumns(wxDC& dc, int available) const {
 std::vector<wxString> CListPrintout::HeaderLines(wxDC& dc) const {
     const int width = geometry_.body.width;
     std::vector<wxString> lines;
-    for (const wxString& text : {Text("Verzeichnis 1 (Quelle): ") + Shown(rows_.runDir1),
-                                 Text("Verzeichnis 2 (Ziel): ") + Shown(rows_.runDir2)}) {
+    for (const wxString& text : {Text("Verzeichnis 1 (Quelle): ") + ShownText(rows_.runDir1),
+                                 Text("Verzeichnis 2 (Ziel): ") + ShownText(rows_.runDir2)}) {
         for (const wxString& line : WrapText(dc, text, width)) lines.push_back(line);
     }
     return lines;
@@ -141,7 +138,16 @@ void CListPrintout::Layout(wxDC& dc) {
     geometry_.body = page.Deflate(marginX, marginY);
     geometry_.lineHeight = dc.GetCharHeight() + dc.GetCharHeight() / 4;
     geometry_.cellPadding = std::max(2, dc.GetCharWidth() * 2 / 3);
-    geometry_.columnWidths = FitColumns(dc, geometry_.body.width);
+    // Every cell's text, converted once for measuring and for wrapping.
+    std::vector<ShownRow> cells;
+    cells.reserve(rows_.rows.size());
+    for (const CompareEntry* entry : rows_.rows) {
+        const auto texts = RowCells(*entry);
+        ShownRow& row = cells.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column)
+            row[column] = ShownText(texts[column]);
+    }
+    geometry_.columnWidths = FitColumns(dc, cells, geometry_.body.width);
 
     // Title line, the two directories, a gap, the headings and a gap.
     const int headingLines = [&] {
@@ -163,11 +169,10 @@ void CListPrintout::Layout(wxDC& dc) {
 
     rowLines_.clear();
     rowLines_.reserve(rows_.rows.size());
-    for (const CompareEntry* entry : rows_.rows) {
-        const auto cells = RowCells(*entry);
+    for (const ShownRow& row : cells) {
         std::vector<std::vector<wxString>> lines(kColumnCount);
         for (int column = 0; column < kColumnCount; ++column) {
-            lines[column] = WrapText(dc, Shown(cells[column]),
+            lines[column] = WrapText(dc, row[column],
                                      geometry_.columnWidths[column] - 2 * geometry_.cellPadding);
         }
         rowLines_.push_back(std::move(lines));

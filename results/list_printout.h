@@ -6,10 +6,12 @@
 #include <wx/datetime.h>
 #include <wx/print.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/compare_entry.h"
+#include "results/row_text.h"
 
 namespace dolvanik {
 
@@ -59,7 +61,8 @@ class CListPrintout : public wxPrintout {
 
     void SetUpDc(wxDC& dc);
     void Layout(wxDC& dc);
-    std::vector<int> FitColumns(wxDC& dc, int available) const;
+    using ShownRow = std::array<wxString, kColumnCount>;
+    std::vector<int> FitColumns(wxDC& dc, const std::vector<ShownRow>& cells, int available) const;
     std::vector<wxString> HeaderLines(wxDC& dc) const;
     int DrawHeader(wxDC& dc, int page);
 

@@ -26,18 +26,29 @@ std::string DateText(int64_t time) {
                            local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
+std::string RowCell(const CompareEntry& entry, int column) {
+    switch (column) {
+        case 0:
+            return FlagCode(entry.state);
+        case 1:
+            return entry.name;
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
+            const bool dir1 = column <= 3;
+            if ((entry.state & (dir1 ? kInDir1 : kInDir2)) == 0) return std::string();
+            if (column == 2 || column == 4) return SizeText(dir1 ? entry.size1 : entry.size2);
+            return DateText(dir1 ? entry.time1 : entry.time2);
+        }
+        default:
+            return std::string();
+    }
+}
+
 std::array<std::string, kColumnCount> RowCells(const CompareEntry& entry) {
     std::array<std::string, kColumnCount> cells;
-    cells[0] = FlagCode(entry.state);
-    cells[1] = entry.name;
-    if ((entry.state & kInDir1) != 0) {
-        cells[2] = SizeText(entry.size1);
-        cells[3] = DateText(entry.time1);
-    }
-    if ((entry.state & kInDir2) != 0) {
-        cells[4] = SizeText(entry.size2);
-        cells[5] = DateText(entry.time2);
-    }
+    for (int column = 0; column < kColumnCount; ++column) cells[column] = RowCell(entry, column);
     return cells;
 }
 

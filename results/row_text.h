@@ -20,6 +20,9 @@ std::string SizeText(int64_t size);
 // Local time as "dd.mm.yy  hh:mm:ss" (two blanks); the empty text for -1.
 std::string DateText(int64_t time);
 
+// The text of one cell (column 0 to 5) of a record's row; see RowCells.
+std::string RowCell(const CompareEntry& entry, int column);
+
 // The six cell texts of a record's row in logical column order: flag code, name, then size
 // and date of each side where the file exists (empty cells elsewhere).
 std::array<std::string, kColumnCount> RowCells(const CompareEntry& entry);

@@ -3,7 +3,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -15,7 +14,6 @@
 
 #include "engine/compare_document.h"
 #include "platform/path.h"
-#include "platform/tick_count.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/display_text.h"
@@ -24,25 +22,8 @@
 namespace dolvanik {
 namespace {
 
-wxString Shown(const std::string& bytes) {
-    return wxString::FromUTF8(DisplayUtf8(bytes));
-}
-
 // The pause between two repaints of the dialog during a run.
 constexpr uint32_t kCatchUpInterval = 40;
-
-// Swallows every key, mouse, command and close event while the dialog catches up: nothing
-// starts and nothing closes during a run.
-class SwallowInput : public wxEventFilter {
-  public:
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_THREAD) return Event_Skip;
-        const bool input = wxDynamicCast(&event, wxKeyEvent) != nullptr ||
-                           wxDynamicCast(&event, wxMouseEvent) != nullptr ||
-                           event.IsCommandEvent() || event.GetEventType() == wxEVT_CLOSE_WINDOW;
-        return input ? Event_Processed : Event_Skip;
-    }
-};
 
 std::function<void(const std::string&)>& LogWriter() {
     static std::function<void(const std::string&)> writer;
@@ -154,8 +135,8 @@ void CDlgCopy::OnInitDialog() {
 }
 
 void CDlgCopy::ShowStrings() {
-    sourceEdit_->ChangeValue(Shown(sourceDir));
-    targetEdit_->ChangeValue(Shown(targetDir));
+    sourceEdit_->ChangeValue(ShownText(sourceDir));
+    targetEdit_->ChangeValue(ShownText(targetDir));
     countLabel_->SetLabel(wxString::FromUTF8(countText));
     resultLabel_->SetLabel(wxString::FromUTF8(resultText));
 }
@@ -220,30 +201,20 @@ void CDlgCopy::WriteLog(const std::string& text) {
 }
 
 void CDlgCopy::ShowMessage(const std::string& text) {
-    wxMessageBox(Shown(text), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+    wxMessageBox(ShownText(text), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);
 }
 
 void CDlgCopy::ShowCurrentName(const std::string& name) {
-    currentName_->ChangeValue(Shown(name));
+    currentName_->ChangeValue(ShownText(name));
     currentName_->Update();
 }
 
 void CDlgCopy::SetProgress(int done) {
     progress_->SetValue(std::min(done, progress_->GetRange()));
-    CatchUp();
-}
-
-void CDlgCopy::CatchUp() {
     // A GTK progress bar painted at once (Update) keeps the width of its bar from before the
     // change, for good; it needs the toolkit's own layout pass, which only its event loop runs.
-    const uint32_t now = platform::GetTickCount();
-    if (now - lastCatchUp_ < kCatchUpInterval) return;
-    lastCatchUp_ = now;
-    SwallowInput filter;
-    wxEvtHandler::AddFilter(&filter);
-    wxTheApp->Yield(true);
-    wxEvtHandler::RemoveFilter(&filter);
+    catchUp_.CatchUp(kCatchUpInterval);
 }
 
 }  // namespace dolvanik

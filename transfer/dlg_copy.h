@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "results/window_catch_up.h"
 #include "transfer/transfer_run.h"
 
 class wxButton;
@@ -71,8 +72,6 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void ShowMessage(const std::string& text) override;
     void ShowCurrentName(const std::string& name) override;
     void SetProgress(int done) override;
-    // Lets the dialog repaint while the loop works, with its input swallowed.
-    void CatchUp();
 
     CompareDocument* document_;
     wxButton* copyButton_ = nullptr;
@@ -83,7 +82,8 @@ class CDlgCopy : public wxDialog, private TransferHost {
     wxTextCtrl* currentName_ = nullptr;
     wxStaticText* countLabel_ = nullptr;
     wxStaticText* resultLabel_ = nullptr;
-    uint32_t lastCatchUp_ = 0;
+    // Lets the dialog repaint while the loop works, with its input swallowed.
+    WindowCatchUp catchUp_;
 };
 
 }  // namespace dolvanik

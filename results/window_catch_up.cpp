@@ -1,0 +1,40 @@
+#include "results/window_catch_up.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+
+#include "platform/tick_count.h"
+
+namespace dolvanik {
+
+int WindowCatchUp::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_THREAD) return Event_Skip;
+    if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) {
+        if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) escape_ = true;
+        return Event_Processed;
+    }
+    const bool input = wxDynamicCast(&event, wxKeyEvent) != nullptr ||
+                       wxDynamicCast(&event, wxMouseEvent) != nullptr || event.IsCommandEvent() ||
+                       type == wxEVT_CLOSE_WINDOW;
+    return input ? Event_Processed : Event_Skip;
+}
+
+bool WindowCatchUp::TakeEscape() {
+    const bool escape = escape_;
+    escape_ = false;
+    return escape;
+}
+
+void WindowCatchUp::CatchUp(uint32_t interval) {
+    const uint32_t now = platform::GetTickCount();
+    if (caughtUpOnce_ && now - lastCatchUp_ < interval) return;
+    caughtUpOnce_ = true;
+    lastCatchUp_ = now;
+    // Message boxes run their own loops, without the filter.
+    wxEvtHandler::AddFilter(this);
+    wxTheApp->Yield(true);
+    wxEvtHandler::RemoveFilter(this);
+}
+
+}  // namespace dolvanik
