@@ -214,6 +214,27 @@ TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     EXPECT_EQ(View().GetRowCount(), 7);
 }
 
+TEST_F(RunTest, ClosingTheWindowDuringTheRunIsIgnored) {
+    Trees trees;
+    ASSERT_TRUE(Start());
+    CWindowHost::pollInterval = 0;
+    bool queued = false;
+    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
+        if (queued || indicator != kPaneMessage) return;
+        queued = true;
+        // The close box is pressed while the run works: the document must outlive the run.
+        auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, Frame().GetId());
+        close->SetEventObject(&Frame());
+        close->SetCanVeto(true);
+        wxQueueEvent(&Frame(), close);
+    };
+    RunCompare(trees.one.Root(), trees.two.Root());
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(Frame().IsShown());
+    EXPECT_EQ(Doc().cancelRequested, 0);
+    EXPECT_EQ(View().GetRowCount(), 7);
+}
+
 TEST_F(RunTest, EmptyDirectoriesGiveZeros) {
     TempTree one, two;
     ASSERT_TRUE(Start());
