@@ -13,8 +13,10 @@ The build embeds the committed PNG files; run this only after changing the drawi
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_file import write_png  # noqa: E402
 
 SS = 4  # supersampling per axis
 
@@ -112,20 +114,6 @@ def render_word(w, h, to_design, inner, outer, fill, edge, background, shade=1.0
                 row.append(tuple(round(c * shade) for c in colour))
         rows.append(row)
     return rows
-
-
-def write_png(path, rows):
-    h, w = len(rows), len(rows[0])
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as out:
-        out.write(png)
 
 
 MAGENTA = (255, 0, 255)
