@@ -78,9 +78,12 @@ wxRect CMainFrame::InitialRect(platform::ProfileFile* profile) {
 }
 
 CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile)
+    : CMainFrame(manager, profile, InitialRect(profile)) {}
+
+CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, const wxRect& rect)
     : wxDocParentFrame(manager, nullptr, wxID_ANY,
-                       wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
-                       InitialRect(profile).GetPosition(), InitialRect(profile).GetSize()),
+                       wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)), rect.GetPosition(),
+                       rect.GetSize()),
       profile_(profile) {
     SetIcons(res::AppIcons());
     SetMinSize(wxSize(kMinWidth, kMinHeight));

@@ -74,6 +74,8 @@ class CMainFrame : public wxDocParentFrame {
                                    const wxString& name) override;
 
   private:
+    // Placed at `rect`, the place that "Layout" gives (read once).
+    CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, const wxRect& rect);
     void CreateMenu();
     void CreateBars();
     // True when both directories of the bar are those of the last run (A to Z without regard

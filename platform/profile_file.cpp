@@ -90,10 +90,7 @@ void ProfileFile::LoadIfChanged() {
     if (batchDepth_ > 0 && loaded_) return;  // the batch's own writes are the newest state
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0) {
-        if (!loaded_ || loadedSize_ != -1) {
-            lines_.clear();
-            Reindex();
-        }
+        if (!loaded_ || loadedSize_ != -1) Clear();
         loaded_ = true;
         loadedSize_ = -1;
         return;
@@ -112,9 +109,16 @@ void ProfileFile::LoadIfChanged() {
     loadedTime_ = st.st_mtim;
 }
 
-void ProfileFile::Parse(std::string_view content) {
+void ProfileFile::Clear() {
     lines_.clear();
+    keyIndex_.clear();
+    sectionEnd_.clear();
+}
+
+void ProfileFile::Parse(std::string_view content) {
+    Clear();
     std::string section;
+    bool firstBlock = false;  // the lines belong to the first block of their section
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
@@ -123,58 +127,47 @@ void ProfileFile::Parse(std::string_view content) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         start = end + 1;
 
-        Line line;
-        line.text = std::string(raw);
+        const auto line = lines_.emplace(lines_.end(), raw);
         std::string_view trimmed = Trim(raw);
         if (!trimmed.empty() && trimmed.front() == '[') {
             size_t close = trimmed.find(']');
             std::string_view name = trimmed.substr(
                 1, close == std::string_view::npos ? std::string_view::npos : close - 1);
             section = FoldCase(Trim(name));
-            line.isHeader = true;
-        } else if (!trimmed.empty() && trimmed.front() != ';') {
-            size_t equals = trimmed.find('=');
-            if (equals != std::string_view::npos)
-                line.key = FoldCase(Trim(trimmed.substr(0, equals)));
+            firstBlock = sectionEnd_.try_emplace(section, line).second;
+            continue;
         }
-        line.section = section;
-        lines_.push_back(std::move(line));
-    }
-    Reindex();
-}
-
-void ProfileFile::Reindex() {
-    keyIndex_.clear();
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
-        if (line.isHeader) {
-            keyIndex_.try_emplace(IndexKey(line.section, std::string_view("\x01", 1)), i);
-        } else if (!line.key.empty()) {
-            keyIndex_.try_emplace(line.section + '\0' + line.key, i);  // the first one wins
+        if (trimmed.empty()) continue;
+        if (firstBlock) sectionEnd_[section] = line;
+        if (trimmed.front() == ';') continue;
+        size_t equals = trimmed.find('=');
+        if (equals != std::string_view::npos) {
+            // The first line with a key wins.
+            keyIndex_.try_emplace(section + '\0' + FoldCase(Trim(trimmed.substr(0, equals))), line);
         }
     }
 }
 
-const ProfileFile::Line* ProfileFile::Find(std::string_view section, std::string_view key) {
+const std::string* ProfileFile::Find(std::string_view section, std::string_view key) {
     auto it = keyIndex_.find(IndexKey(section, key));
-    return it == keyIndex_.end() ? nullptr : &lines_[it->second];
+    return it == keyIndex_.end() ? nullptr : &*it->second;
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {
     LoadIfChanged();
-    const Line* line = Find(section, key);
+    const std::string* line = Find(section, key);
     if (line == nullptr) return std::string(defaultValue);
-    std::string_view text = line->text;
+    std::string_view text = *line;
     std::string_view value = Trim(text.substr(text.find('=') + 1));
     return std::string(Unquote(value));
 }
 
 int32_t ProfileFile::GetInt(std::string_view section, std::string_view key, int32_t defaultValue) {
     LoadIfChanged();
-    const Line* line = Find(section, key);
+    const std::string* line = Find(section, key);
     if (line == nullptr) return defaultValue;
-    std::string_view text = line->text;
+    std::string_view text = *line;
     return ParseProfileInt(text.substr(text.find('=') + 1));
 }
 
@@ -193,34 +186,23 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
     if (needsQuotes) written = '"' + written + '"';
     std::string text = std::string(key) + "=" + written;
 
-    auto existing = keyIndex_.find(IndexKey(section, key));
+    std::string indexKey = IndexKey(section, key);
+    auto existing = keyIndex_.find(indexKey);
     if (existing != keyIndex_.end()) {
-        lines_[existing->second].text = text;
+        *existing->second = text;
     } else {
-        Line line;
-        line.text = text;
-        line.section = FoldCase(section);
-        line.key = FoldCase(key);
-        auto header = keyIndex_.find(IndexKey(section, std::string_view("\x01", 1)));
-        if (header == keyIndex_.end()) {
-            Line headerLine;
-            headerLine.text.reserve(section.size() + 2);
-            headerLine.text.append("[").append(section).append("]");
-            headerLine.section = line.section;
-            headerLine.isHeader = true;
-            lines_.push_back(std::move(headerLine));
-            lines_.push_back(std::move(line));
-        } else {
-            // After the last key of the section's first block, before any blank lines.
-            size_t at = header->second + 1;
-            size_t insertAt = at;
-            while (at < lines_.size() && !lines_[at].isHeader) {
-                if (!Trim(lines_[at].text).empty()) insertAt = at + 1;
-                ++at;
-            }
-            lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+        // After the last line of the section's first block, before any blank lines; a new
+        // section at the end of the file.
+        const std::string folded = FoldCase(section);
+        auto end = sectionEnd_.find(folded);
+        if (end == sectionEnd_.end()) {
+            std::string header;
+            header.reserve(section.size() + 2);
+            header.append("[").append(section).append("]");
+            end = sectionEnd_.emplace(folded, lines_.insert(lines_.end(), std::move(header))).first;
         }
-        Reindex();
+        end->second = lines_.insert(std::next(end->second), std::move(text));
+        keyIndex_.emplace(std::move(indexKey), end->second);
     }
     if (batchDepth_ > 0) {
         batchDirty_ = true;
@@ -249,8 +231,8 @@ bool ProfileFile::EndBatch() {
 
 bool ProfileFile::Store() {
     std::string content;
-    for (const Line& line : lines_) {
-        content += line.text;
+    for (const std::string& line : lines_) {
+        content += line;
         content += '\n';
     }
     MakeParentDirectories(path_);

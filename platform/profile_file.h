@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,22 +40,23 @@ class ProfileFile {
     bool EndBatch();
 
   private:
-    struct Line {
-        std::string text;     // the line as it stands in the file, without its line end
-        std::string section;  // upper-cased section this line belongs to
-        std::string key;      // upper-cased key, empty for other lines
-        bool isHeader = false;
-    };
+    // The lines as they stand in the file, without their line ends. A list, so that a line
+    // added in the middle leaves every other line where the indexes below point.
+    using Lines = std::list<std::string>;
 
     void LoadIfChanged();
     void Parse(std::string_view content);
-    void Reindex();
+    void Clear();
     bool Store();
-    const Line* Find(std::string_view section, std::string_view key);
+    const std::string* Find(std::string_view section, std::string_view key);
 
     std::string path_;
-    std::vector<Line> lines_;
-    std::unordered_map<std::string, size_t> keyIndex_;  // section, NUL, key -> first line
+    Lines lines_;
+    // Upper-cased section, NUL, upper-cased key -> the first line with that key.
+    std::unordered_map<std::string, Lines::iterator> keyIndex_;
+    // Upper-cased section -> the last line of its first block that is not blank (its header
+    // when it has none): where a new key of that section goes.
+    std::unordered_map<std::string, Lines::iterator> sectionEnd_;
     bool loaded_ = false;
     struct timespec loadedTime_ = {};
     off_t loadedSize_ = -1;
