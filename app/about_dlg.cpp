@@ -11,10 +11,12 @@
 #include <array>
 #include <cstdio>
 
+#include "engine/flag_table.h"
 #include "frame/logo.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/pictures/lettered_pictures.h"
+#include "res/string_table.h"
 
 namespace dolvanik {
 namespace {
@@ -23,21 +25,6 @@ wxString Text(const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
 
-// The legend: icon, flag code and description of each flag, in the box's order. The
-// descriptions are the box's own, with their double blanks.
-struct LegendRow {
-    int iconId;
-    const char* code;
-    const char* description;
-};
-constexpr std::array<LegendRow, 6> kLegend = {{
-    {136, "=", "Dateien sind gleich,  auch im Datum"},
-    {139, "1<2D", "Dateien sind gleich,  Datei im Quellverzeichnis ist älter"},
-    {140, "2<1D", "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger"},
-    {135, "<>", "Dateien sind ungleich"},
-    {137, "1", "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"},
-    {138, "2", "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)"},
-}};
 constexpr int kIconSize = 32;
 
 wxBitmap FlagIcon(int iconId) {
@@ -111,12 +98,15 @@ void CAboutDlg::CreateControls() {
     auto* legend = new wxStaticBoxSizer(wxVERTICAL, this, Text("Beschreibung von Kennzeichen"));
     wxStaticBox* box = legend->GetStaticBox();
     auto* rows = new wxFlexGridSizer(3, dlu(0, 7).y, gap * 2);
-    for (const LegendRow& row : kLegend) {
-        rows->Add(new wxStaticBitmap(box, wxID_ANY, FlagIcon(row.iconId)), 0,
+    // Icon, code and the box's own description of each flag, in the summary's order.
+    for (const FlagInfo& flag : FlagsInSummaryOrder()) {
+        rows->Add(new wxStaticBitmap(box, wxID_ANY, FlagIcon(flag.iconId)), 0,
                   wxALIGN_CENTER_VERTICAL);
-        rows->Add(fit(new wxStaticText(box, wxID_ANY, Text(row.code)), 21), 0,
-                  wxALIGN_CENTER_VERTICAL);
-        rows->Add(fit(new wxStaticText(box, wxID_ANY, Text(row.description)), 183), 0,
+        rows->Add(
+            fit(new wxStaticText(box, wxID_ANY, Text(res::LoadString(flag.codeStringId).c_str())),
+                21),
+            0, wxALIGN_CENTER_VERTICAL);
+        rows->Add(fit(new wxStaticText(box, wxID_ANY, Text(flag.dialogDescription)), 183), 0,
                   wxALIGN_CENTER_VERTICAL);
     }
     legend->Add(rows, 0, wxALL, gap * 2);

@@ -5,12 +5,16 @@
 namespace dolvanik {
 namespace {
 
-constexpr FlagInfo kEqual{kFlagEqual, 136, 159, 136, 0};
-constexpr FlagInfo kOnly1{kFlagOnlyDir1, 137, 160, 137, 1};
-constexpr FlagInfo kOnly2{kFlagOnlyDir2, 138, 161, 138, 2};
-constexpr FlagInfo kUnequal{kFlagUnequal, 135, 158, 135, 3};
-constexpr FlagInfo kOlder{kFlagOlder, 133, 156, 139, 4};
-constexpr FlagInfo kNewer{kFlagNewer, 134, 157, 140, 5};
+constexpr FlagInfo kEqual{kFlagEqual, 136, 159, 136, 0, "Dateien sind gleich,  auch im Datum"};
+constexpr FlagInfo kOnly1{kFlagOnlyDir1, 137, 160,
+                          137,           1,   "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"};
+constexpr FlagInfo kOnly2{kFlagOnlyDir2, 138, 161,
+                          138,           2,   "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)"};
+constexpr FlagInfo kUnequal{kFlagUnequal, 135, 158, 135, 3, "Dateien sind ungleich"};
+constexpr FlagInfo kOlder{
+    kFlagOlder, 133, 156, 139, 4, "Dateien sind gleich,  Datei im Quellverzeichnis ist älter"};
+constexpr FlagInfo kNewer{
+    kFlagNewer, 134, 157, 140, 5, "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger"};
 
 }  // namespace
 

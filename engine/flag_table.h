@@ -15,6 +15,8 @@ struct FlagInfo {
     int descriptionStringId;  // the status line's description of the flag
     int iconId;
     int imageIndex;  // position in the result list's image list
+    // The summary dialog's and the About box's own description, with their double blanks.
+    const char* dialogDescription;
 };
 
 // The flags in the order of the result list's image list: =, 1, 2, <>, 1<2D, 2<1D.

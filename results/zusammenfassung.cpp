@@ -16,15 +16,6 @@
 namespace dolvanik {
 namespace {
 
-// The dialog's own descriptions (with their double blanks), in row order.
-constexpr const char* kDescriptions[6] = {
-    "Dateien sind gleich,  auch im Datum",
-    "Dateien sind gleich,  Datei im Quellverzeichnis ist älter",
-    "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger",
-    "Dateien sind ungleich",
-    "Datei ist nur im Quellverzeichnis (Verzeichnis 1)",
-    "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)",
-};
 constexpr int kRowIconY[6] = {27, 50, 73, 96, 119, 142};
 constexpr int kRowTextY[6] = {33, 56, 79, 102, 124, 148};
 constexpr int kRowCountY[6] = {30, 54, 77, 100, 123, 146};
@@ -72,8 +63,8 @@ void CZusammenfassung::CreateControls() {
     std::array<wxStaticText*, 6> descriptions{};
     int widest = 0;
     for (int row = 0; row < 6; ++row) {
-        descriptions[row] =
-            new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kDescriptions[row]));
+        descriptions[row] = new wxStaticText(
+            this, wxID_ANY, wxString::FromUTF8(FlagsInSummaryOrder()[row].dialogDescription));
         widest = std::max(widest, descriptions[row]->GetBestSize().x);
     }
     const int room = dluSize(kCountColumn - 40 - 4, 0).x;
