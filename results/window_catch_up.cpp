@@ -14,8 +14,10 @@ int WindowCatchUp::FilterEvent(wxEvent& event) {
         if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) escape_ = true;
         return Event_Processed;
     }
-    const bool input = wxDynamicCast(&event, wxKeyEvent) != nullptr ||
-                       wxDynamicCast(&event, wxMouseEvent) != nullptr || event.IsCommandEvent() ||
+    // dynamic_cast, not wxDynamicCast: the latter casts down before it checks the class, which
+    // is undefined for every event that is neither (an activate event, say).
+    const bool input = dynamic_cast<wxKeyEvent*>(&event) != nullptr ||
+                       dynamic_cast<wxMouseEvent*>(&event) != nullptr || event.IsCommandEvent() ||
                        type == wxEVT_CLOSE_WINDOW;
     return input ? Event_Processed : Event_Skip;
 }
