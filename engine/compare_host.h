@@ -45,6 +45,12 @@ class CompareHost {
     // Shows a failure and waits until the user has read it (OK).
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void WriteLog(const std::string& text) = 0;
+    // A directory of the scan could not be listed (`code`: the system's error number); the scan
+    // counts it as empty. The window says nothing of it; a front end for scripts reports it.
+    virtual void DirectoryUnreadable(const std::string& path, int code) {
+        (void)path;
+        (void)code;
+    }
 
     // Takes the next waiting key press, if any: true when it was Escape. Other keys are dropped.
     virtual bool PollEscape() = 0;

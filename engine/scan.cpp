@@ -47,15 +47,20 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
 
     // A directory that cannot be listed counts as empty, without a word.
     std::optional<std::vector<platform::DirEntryInfo>> listing;
+    std::string directory = platform::WithTrailingSeparator(root);
+    if (relativeDir != nullptr)
+        directory = platform::WithTrailingSeparator(directory + *relativeDir);
+    int listError = 0;
     if (treeReader_ != nullptr) {
-        listing = treeReader_->Take(relativeDir != nullptr ? *relativeDir : std::string());
+        listing =
+            treeReader_->Take(relativeDir != nullptr ? *relativeDir : std::string(), &listError);
     } else {
-        std::string directory = platform::WithTrailingSeparator(root);
-        if (relativeDir != nullptr)
-            directory = platform::WithTrailingSeparator(directory + *relativeDir);
-        listing = platform::ListDirectory(directory);
+        listing = platform::ListDirectory(directory, &listError);
     }
-    if (!listing) return true;
+    if (!listing) {
+        host_->DirectoryUnreadable(directory, listError);
+        return true;
+    }
 
     if (PollCancel()) return false;
     const AppSettings& settings = host_->Settings();

@@ -33,11 +33,15 @@ void TakeStat(const struct stat& st, DirEntryInfo& info) {
 
 }  // namespace
 
-std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir) {
+std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir, int* errorCode) {
     int dirFd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return std::nullopt;
+    if (dirFd < 0) {
+        if (errorCode != nullptr) *errorCode = errno;
+        return std::nullopt;
+    }
     DIR* stream = ::fdopendir(dirFd);
     if (stream == nullptr) {
+        if (errorCode != nullptr) *errorCode = errno;
         ::close(dirFd);
         return std::nullopt;
     }

@@ -32,7 +32,9 @@ struct DirEntryInfo {
 //
 // The whole listing is read before it is returned, so a walk holds no open directory while it
 // descends and any depth of tree can be read. Returns nothing when the directory cannot be
-// opened or read (missing, no rights, not a directory).
-std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir);
+// opened or read (missing, no rights, not a directory); then `errorCode`, when given, receives
+// the system's error number.
+std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir,
+                                                       int* errorCode = nullptr);
 
 }  // namespace dolvanik::platform

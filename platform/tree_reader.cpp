@@ -37,7 +37,8 @@ std::string TreeReader::FullPath(const std::string& relativeDir) const {
 
 void TreeReader::Walk(const std::string& relativeDir) {
     if (stop_) return;
-    Listing listing{relativeDir, ListDirectory(FullPath(relativeDir))};
+    Listing listing{relativeDir, {}};
+    listing.entries = ListDirectory(FullPath(relativeDir), &listing.errorCode);
     std::vector<std::string> subdirectories;
     if (withSubdirectories_ && listing.entries) {
         for (const DirEntryInfo& entry : *listing.entries) {
@@ -64,7 +65,8 @@ void TreeReader::Push(Listing listing) {
     changed_.notify_all();
 }
 
-std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& relativeDir) {
+std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& relativeDir,
+                                                          int* errorCode) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!outOfOrder_) {
         changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
@@ -73,6 +75,7 @@ std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& rel
             queue_.pop_front();
             queuedEntries_ -= listing.entries ? listing.entries->size() : 0;
             changed_.notify_all();
+            if (errorCode != nullptr) *errorCode = listing.errorCode;
             return std::move(listing.entries);
         }
         // Cannot happen while the scan and the filter agree; the scan stays right regardless.
@@ -81,7 +84,7 @@ std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& rel
         changed_.notify_all();
     }
     lock.unlock();
-    return ListDirectory(FullPath(relativeDir));
+    return ListDirectory(FullPath(relativeDir), errorCode);
 }
 
 }  // namespace dolvanik::platform

@@ -32,13 +32,16 @@ class TreeReader {
 
     // The listing of `relativeDir` ("" for the root), which must be the next directory of the
     // walk; nothing when the directory cannot be read. If the scan ever asks out of order, the
-    // reader gives up and every later call lists the directory directly.
-    std::optional<std::vector<DirEntryInfo>> Take(const std::string& relativeDir);
+    // reader gives up and every later call lists the directory directly. `errorCode`, when
+    // given, receives the system's error number of a directory that cannot be read.
+    std::optional<std::vector<DirEntryInfo>> Take(const std::string& relativeDir,
+                                                  int* errorCode = nullptr);
 
   private:
     struct Listing {
         std::string relativeDir;
         std::optional<std::vector<DirEntryInfo>> entries;
+        int errorCode = 0;
     };
 
     void Walk(const std::string& relativeDir);
