@@ -21,8 +21,12 @@ const char* const kUsage =
     "  --help, --version\n"
     "\n"
     "Standard output: one line per record whose flag is not \"=\": the flag, a tab, the name.\n"
-    "Exit status: 0 all files equal, 1 differences found, 2 usage error or missing\n"
-    "directory, 130 cancelled with Ctrl-C.\n";
+    "Standard error: the progress line (on a terminal), every file or directory that\n"
+    "could not be read, and the count of each flag.\n"
+    "Exit status: 0 all files read and equal, 1 differences found, 2 usage error, a\n"
+    "missing directory or one that is a file, or something that could not be read\n"
+    "(the result is still written), 130 cancelled with Ctrl-C (a second Ctrl-C ends\n"
+    "the program at once).\n";
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {

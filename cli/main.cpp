@@ -1,5 +1,6 @@
 // dolvanik-cli: the comparison of the window program, run from a terminal.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +13,6 @@
 #include "cli/terminal_host.h"
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
-#include "platform/file_exists.h"
 #include "platform/profile_file.h"
 #include "results/csv_export.h"
 
@@ -20,8 +20,13 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
+// The first Ctrl-C cancels the run, which ends at its next poll; a second one ends the
+// program at once, as the default action of the signal would.
 void OnInterrupt(int) {
-    g_interrupted.store(true);
+    if (g_interrupted.exchange(true)) {
+        ::signal(SIGINT, SIG_DFL);
+        ::raise(SIGINT);
+    }
 }
 
 void InstallInterruptHandler() {
@@ -69,8 +74,17 @@ int main(int argc, char** argv) {
     const cli::RunOptions& run = commandLine->run;
     for (int n = 1; n <= 2; ++n) {
         const std::string& dir = n == 1 ? run.dir1 : run.dir2;
-        if (!platform::PathExists(dir)) {
+        // Looked up without its trailing separators, so that a file given with one is told
+        // apart from a missing directory.
+        std::string bare = dir;
+        while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+        struct stat st;
+        if (::stat(bare.c_str(), &st) != 0) {
             std::fprintf(stderr, "dolvanik-cli: directory %d does not exist: %s\n", n, dir.c_str());
+            return 2;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "dolvanik-cli: not a directory: %s\n", dir.c_str());
             return 2;
         }
     }
@@ -112,5 +126,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dolvanik-cli: cannot write the output: %s\n", std::strerror(errno));
         return 2;
     }
+    // Something could not be read: the result stands, but "equal" is not proven (as diff does).
+    if (host.Failures() > 0) return 2;
     return allEqual ? 0 : 1;
 }

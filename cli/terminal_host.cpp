@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "cli/terminal_text.h"
 #include "engine/flag_table.h"
 #include "platform/tick_count.h"
 #include "res/format_text.h"
@@ -17,7 +20,8 @@ TerminalHost::TerminalHost(AppSettings settings, RunOptions options, bool progre
       options_(std::move(options)),
       progress_(progress),
       interrupted_(interrupted),
-      err_(err) {}
+      err_(err),
+      errIsTerminal_(::isatty(::fileno(err)) != 0) {}
 
 std::string TerminalHost::GetDirectory(int nDir) {
     return nDir == 1 ? options_.dir1 : nDir == 2 ? options_.dir2 : std::string();
@@ -72,7 +76,7 @@ void TerminalHost::DrawProgress(bool force) {
     if (!force && drawnOnce_ && now - lastDraw_ <= static_cast<uint32_t>(settings_.RefreshTime)) {
         return;
     }
-    std::string line = ProgressLine();
+    std::string line = EscapeForTerminal(ProgressLine(), false);
     // Nothing to show yet (the run begins by emptying a pane): the first refresh interval
     // starts with the first text, so that "Lese Verzeichnis 1 ein ..." appears at once.
     if (line.empty() && !force) return;
@@ -97,10 +101,20 @@ void TerminalHost::ClearProgress() {
 }
 
 void TerminalHost::ShowMessage(const std::string& text) {
+    ++failures_;
     ClearProgress();
-    std::string message = text;
+    std::string message = errIsTerminal_ ? EscapeForTerminal(text, true) : text;
     while (!message.empty() && message.back() == '\n') message.pop_back();
     std::fprintf(err_, "%s\n", message.c_str());
+    std::fflush(err_);
+}
+
+void TerminalHost::DirectoryUnreadable(const std::string& path, int code) {
+    ++failures_;
+    ClearProgress();
+    const std::string shown = errIsTerminal_ ? EscapeForTerminal(path, false) : path;
+    std::fprintf(err_, "dolvanik-cli: cannot read directory '%s': %s\n", shown.c_str(),
+                 std::strerror(code));
     std::fflush(err_);
 }
 

@@ -32,8 +32,10 @@ class TerminalHost : public CompareHost {
     void SetTitle(const std::string& title) override { title_ = title; }
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;
     void SetGaugePercent(int percent) override;
+    // Each message is a failure of the run (a file that could not be opened or read, ...).
     void ShowMessage(const std::string& text) override;
     void WriteLog(const std::string&) override {}  // the window's log is never touched here
+    void DirectoryUnreadable(const std::string& path, int code) override;
     bool PollEscape() override { return interrupted_.load(std::memory_order_relaxed); }
     uint32_t GetTickCount() override;
     void ClearList() override {}
@@ -43,6 +45,8 @@ class TerminalHost : public CompareHost {
 
     // The progress line as it stands now (for tests).
     std::string ProgressLine() const;
+    // How many failures the run reported: something was not read, so "equal" is not proven.
+    int Failures() const { return failures_; }
 
   private:
     void DrawProgress(bool force);
@@ -57,6 +61,8 @@ class TerminalHost : public CompareHost {
     std::string message_, files_, rate_, time_;
     int gauge_ = -1;
     bool lineShown_ = false;
+    bool errIsTerminal_ = false;
+    int failures_ = 0;
     bool drawnOnce_ = false;
     uint32_t lastDraw_ = 0;
 };

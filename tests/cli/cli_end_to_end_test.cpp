@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"csv_without_value", {"D1", "D2", "--csv"}, "--csv"},
                       UsageCase{"missing_directory_1", {"NODIR", "D2"}, "nowhere"},
                       UsageCase{"missing_directory_2", {"D1", "NODIR"}, "nowhere"},
-                      UsageCase{"file_as_directory", {"FILE", "D2"}, "file"}),
+                      UsageCase{"file_as_directory_1", {"FILE", "D2"}, "not a directory: "},
+                      UsageCase{"file_as_directory_2", {"D1", "FILE"}, "not a directory: "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A CSV file that cannot be created: a message naming it, and exit status 2.

@@ -2,6 +2,8 @@
 // odd names and files larger than 4 GiB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_fixture.h"
 
 namespace dolvanik::test {
@@ -38,8 +40,9 @@ std::string PrepareUnprivileged(const CliTrees& trees) {
         GTEST_SKIP() << reason;                                             \
     }
 
-// A directory that cannot be listed counts as empty, without a message.
-TEST(CliUnprivileged, UnlistableDirectoriesCountAsEmpty) {
+// A directory that cannot be listed counts as empty; each one is named on standard error and
+// the exit status is 2, so that a script never takes an unread tree for an equal one.
+TEST(CliUnprivileged, UnlistableDirectoriesAreReported) {
     CliTrees trees;
     SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
     trees.PutBoth("ok.txt", "ok");
@@ -50,21 +53,35 @@ TEST(CliUnprivileged, UnlistableDirectoriesCountAsEmpty) {
     Chmod(trees.Path(2, "locked"), 0);
     Chmod(trees.Path(2, "locked2"), 0311);  // may be entered, not listed
     ProcessResult r = RunUnprivileged(trees, {"--all", trees.Dir1(), trees.Dir2()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.out, "=\tok.txt\n");
-    EXPECT_EQ(Lines(r.err).size(), 6u) << r.err;  // the summary and nothing else
+    const std::vector<std::string> unreadable = {
+        "dolvanik-cli: cannot read directory '" + trees.Dir1() + "locked/': Permission denied",
+        "dolvanik-cli: cannot read directory '" + trees.Dir2() + "locked/': Permission denied",
+        "dolvanik-cli: cannot read directory '" + trees.Dir2() + "locked2/': Permission denied"};
+    std::vector<std::string> errLines = Lines(r.err);
+    ASSERT_EQ(errLines.size(), 9u) << r.err;  // three directories, then the summary
+    // Directory 1 is read first; directory 2's two in the file system's order.
+    EXPECT_EQ(errLines[0], unreadable[0]);
+    std::vector<std::string> fromDir2(errLines.begin() + 1, errLines.begin() + 3);
+    std::sort(fromDir2.begin(), fromDir2.end());
+    EXPECT_EQ(fromDir2, std::vector<std::string>(unreadable.begin() + 1, unreadable.end()));
 
-    // All of directory 2 unlistable: every file of directory 1 is "1".
+    // All of directory 2 unlistable: every file of directory 1 is "1", and the status says
+    // that something was not read.
     Chmod(trees.Dir2(), 0311);
     r = RunUnprivileged(trees, {trees.Dir1(), trees.Dir2()});
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.out, "1\tok.txt\n");
-    EXPECT_EQ(Lines(r.err).size(), 6u) << r.err;
+    errLines = Lines(r.err);
+    ASSERT_EQ(errLines.size(), 8u) << r.err;
+    EXPECT_EQ(errLines[1],
+              "dolvanik-cli: cannot read directory '" + trees.Dir2() + "': Permission denied");
     Chmod(trees.Dir2(), 0755);
 }
 
 // A file that cannot be read: each algorithm's text on standard error, and the pair counts as
-// equal, so that its time stamps decide.
+// equal, so that its time stamps decide; the exit status 2 says that not everything was read.
 TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
     CliTrees trees;
     SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
@@ -85,7 +102,7 @@ TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
         SCOPED_TRACE(c.algorithm);
         const ProcessResult r =
             RunUnprivileged(trees, {"--algorithm", c.algorithm, trees.Dir1(), trees.Dir2()});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(Lines(r.err).size(), Lines(c.message).size() + 6) << r.err;
