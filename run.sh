@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the window. With --cli the rest of the arguments
-# go to the terminal front end: ./run.sh --cli DIR1 DIR2 [options]
+# Builds the two programs where needed and starts the window. With --cli the rest of the
+# arguments go to the terminal front end: ./run.sh --cli DIR1 DIR2 [options]
+#
+# Only the programs are built (the tests are ./test.sh's job). When no source is newer than the
+# last build, nothing is checked or built, so the program starts at once.
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/packages.sh
-dolvanik_ensure_packages
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" >/dev/null
+STAMP="$BUILD_DIR/.programs-built"
+WINDOW="$BUILD_DIR/frame/dolvanik"
+CLI="$BUILD_DIR/cli/dolvanik-cli"
+
+programs_up_to_date() {
+    [[ -f $STAMP && -x $WINDOW && -x $CLI ]] || return 1
+    local newer
+    newer=$(find CMakeLists.txt app cli engine frame platform res results transfer \
+        -newer "$STAMP" -type f -print -quit)
+    [[ -z $newer ]]
+}
+
+if ! programs_up_to_date; then
+    source scripts/packages.sh
+    dolvanik_ensure_program_packages
+    # A build directory that ./test.sh configured keeps its settings (tests included).
+    if [[ ! -f $BUILD_DIR/CMakeCache.txt ]]; then
+        cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANIK_BUILD_TESTS=OFF
+    fi
+    cmake --build "$BUILD_DIR" -j"$(nproc)" --target dolvanik dolvanik-cli
+    touch "$STAMP"
+fi
 
 if [[ ${1:-} == --cli ]]; then
     shift
-    exec "$BUILD_DIR/cli/dolvanik-cli" "$@"
+    exec "$CLI" "$@"
 fi
-if [[ -x "$BUILD_DIR/frame/dolvanik" ]]; then
-    exec "$BUILD_DIR/frame/dolvanik" "$@"
-fi
-exec "$BUILD_DIR/cli/dolvanik-cli" --help
+exec "$WINDOW" "$@"

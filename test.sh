@@ -7,7 +7,7 @@ source scripts/packages.sh
 dolvanik_ensure_packages
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOLVANIK_BUILD_TESTS=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 CTEST_LOG=$(mktemp)
 trap 'rm -f "$CTEST_LOG"' EXIT

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing, so a
 # second run starts at once. Sourced by run.sh and test.sh.
-dolvanik_ensure_packages() {
-    local wanted=(cmake g++ make pkg-config libicu-dev libgtest-dev libwxgtk3.2-dev
-        xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev poppler-utils ghostscript "$@")
+
+# What the two programs need to build and run.
+DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev libwxgtk3.2-dev)
+# What the tests, the fuzzer and the benchmarks need besides.
+DOLVANIK_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev
+    poppler-utils ghostscript)
+
+# Installs the given packages where missing.
+dolvanik_install_missing() {
     local missing=()
     local package
-    for package in "${wanted[@]}"; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
@@ -22,4 +28,14 @@ dolvanik_ensure_packages() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Everything: the programs, the tests, and any further packages given.
+dolvanik_ensure_packages() {
+    dolvanik_install_missing "${DOLVANIK_PROGRAM_PACKAGES[@]}" "${DOLVANIK_TEST_PACKAGES[@]}" "$@"
+}
+
+# Only what the two programs need.
+dolvanik_ensure_program_packages() {
+    dolvanik_install_missing "${DOLVANIK_PROGRAM_PACKAGES[@]}"
 }
