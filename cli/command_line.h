@@ -15,6 +15,9 @@ struct CommandLine {
     std::optional<std::string> csvPath;  // "-" = standard output
     bool all = false;
     bool quiet = false;
+    bool nullTerminated = false;  // records end with NUL instead of a line feed
+    bool sorted = false;          // records in byte order of their names, not in scan order
+    bool json = false;            // one JSON object per record
     bool help = false;
     bool version = false;
 };

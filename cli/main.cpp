@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "app/settings_store.h"
 #include "cli/command_line.h"
+#include "cli/record_output.h"
 #include "cli/terminal_host.h"
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
@@ -109,15 +111,21 @@ int main(int argc, char** argv) {
 
     bool allEqual = true;
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
+    std::vector<const CompareEntry*> listed;
     for (const auto& entry : document.entries) {
         const bool equal = (entry->state & kFlagMask) == kFlagEqual;
         allEqual = allEqual && equal;
         if (csvToStdout || (equal && !commandLine->all)) continue;
-        std::fputs(FlagCode(entry->state).c_str(), stdout);
-        std::fputc('\t', stdout);
-        std::fwrite(entry->name.data(), 1, entry->name.size(), stdout);
-        std::fputc('\n', stdout);
+        listed.push_back(entry.get());
     }
+    if (commandLine->sorted) {
+        std::stable_sort(
+            listed.begin(), listed.end(),
+            [](const CompareEntry* a, const CompareEntry* b) { return a->name < b->name; });
+    }
+    const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
+    const char terminator = commandLine->nullTerminated ? '\0' : '\n';
+    for (const CompareEntry* entry : listed) cli::WriteRecord(stdout, *entry, format, terminator);
     if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, document)) {
         std::fflush(stdout);
         return 2;

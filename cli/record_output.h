@@ -1,0 +1,23 @@
+// The records of a run on standard output: the plain "FLAG<tab>NAME" lines, or one JSON object
+// per record for programs that read them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/compare_entry.h"
+
+namespace dolvanik::cli {
+
+enum class RecordFormat { kPlain, kJson };
+
+// Writes one record, ended by `terminator` (a line feed, or NUL with --null).
+void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format, char terminator);
+
+// `text` as a JSON string, quotes included. Bytes that are not valid UTF-8 cannot be put into
+// JSON as they are: then every such byte, and every backslash, is written as the four
+// characters "\xHH" (so the bytes can be had back), and `escaped` is set.
+std::string JsonName(std::string_view text, bool* escaped);
+
+}  // namespace dolvanik::cli
