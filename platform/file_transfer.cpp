@@ -106,7 +106,8 @@ int CopyToTemporary(const std::string& source, const std::string& targetDir, std
         return errno;
     }
     int code = CopyContents(in.fd, out.fd, sourceStat);
-    if (code == 0 && ::close(out.fd) != 0) code = errno;
+    // Closed on failure too: a descriptor kept would hold the unlinked file's room for good.
+    if (::close(out.fd) != 0 && code == 0) code = errno;
     out.fd = -1;
     if (code != 0) {
         ::unlink(temp.c_str());

@@ -1,16 +1,28 @@
 // Copying and moving the marked files: every failure is reported and nothing is ever lost.
+#include <dirent.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "platform/file_transfer.h"
 #include "tests/support/fixture_tree.h"
@@ -40,6 +52,33 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A fresh directory on another file system than `beside` (in /dev/shm), removed again.
+class OtherFileSystemDir {
+  public:
+    explicit OtherFileSystemDir(const TempDir& beside) {
+        struct stat shm, here;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(beside.Path().c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev) {
+            return;
+        }
+        char pattern[] = "/dev/shm/dolvanik-move-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        ::chmod(pattern, 0755);
+        path_ = std::string(pattern) + "/";
+    }
+    ~OtherFileSystemDir() {
+        if (!path_.empty()) test::RemoveTree(path_);
+    }
+    // The directory, ending in "/"; empty when there is none.
+    const std::string& Path() const { return path_; }
+    static const char* Reason() {
+        return "/dev/shm is missing or on the same file system as the temporary folder";
+    }
+
+  private:
+    std::string path_;
+};
+
 // Names in a directory that the transfer must never leave behind.
 bool HasTemporaryFiles(const std::string& dir) {
     for (const std::string& name : test::ListNames(dir)) {
@@ -48,17 +87,38 @@ bool HasTemporaryFiles(const std::string& dir) {
     return false;
 }
 
-// Runs `operation` in a child process and returns what it returned; `prepare` runs in the child
-// first (to drop privileges or set limits).
-int InChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
+// How a child process ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+    int status = -1;  // -1 when a signal ended it
+    int signal = 0;
+};
+
+// Runs `operation` in a child process; `prepare` runs in the child first (to drop privileges or
+// set limits). An alarm ends a child that hangs, so that a regression cannot stall the tests.
+ChildEnd RunChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::alarm(30);
         prepare();
         ::_exit(operation() & 0xFF);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+    return {WEXITSTATUS(status), 0};
+}
+
+// What `operation` returned in a child process, or -1 when a signal ended it.
+int InChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
+    return RunChild(prepare, operation).status;
+}
+
+// In a child process: a write beyond the first megabyte of a file fails (EFBIG), as on a full
+// file system.
+void FailAfterOneMegabyte() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 void BecomeNobody() {
@@ -72,19 +132,108 @@ CompareEntry Entry(const std::string& name, uint32_t state) {
     return e;
 }
 
+// The copy and the move of `source` to the file `name` beneath the target directory `dir`.
+int Copy(const std::string& source, const std::string& dir, const std::string& name) {
+    return platform::CopyFileReplacing(source, dir + name);
+}
+int Move(const std::string& source, const std::string& dir, const std::string& name) {
+    return platform::MoveFileNoReplace(source, dir + name);
+}
+
+// A file's content as a snapshot keeps it: long contents by their size and a hash.
+std::string Shown(const std::string& content) {
+    if (content.size() <= 100) return content;
+    return std::to_string(content.size()) + " bytes #" +
+           std::to_string(std::hash<std::string>{}(content));
+}
+
+// Everything beneath `dir` (ending in "/"): files with their content and mode, directories, and
+// links with what they point to. Links are not entered.
+std::map<std::string, std::string> Snapshot(const std::string& dir,
+                                            const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const std::string& name : test::ListNames(dir + prefix)) {
+        const std::string relative = prefix + name;
+        struct stat st;
+        if (::lstat((dir + relative).c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            ssize_t n = ::readlink((dir + relative).c_str(), target, sizeof target);
+            tree[relative] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            tree[relative + "/"] = "directory";
+            tree.merge(Snapshot(dir, relative + "/"));
+        } else {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o ", st.st_mode & 07777);
+            tree[relative] =
+                mode + (S_ISREG(st.st_mode) ? Shown(ReadFile(dir + relative)) : "special");
+        }
+    }
+    return tree;
+}
+
+// The number of descriptors this process holds open.
+size_t OpenDescriptors() {
+    return test::ListNames("/proc/self/fd/").size();
+}
+
+// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
+// system without them does, so that the named temporary file takes their place.
+void RefuseUnnamedTemporaries() {
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    ::_exit(98);
+#endif
+    // Flag bits lie in the low word of the argument on these little-endian machines.
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                                 filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(98);
+    }
+}
+
+// The two kinds of temporary file a copy is written into before it takes the target's name.
+struct TemporaryKind {
+    const char* what;
+    std::function<void()> prepare;
+};
+const TemporaryKind kTemporaryKinds[] = {
+    {"unnamed temporary", [] {}},
+    {"named temporary (file system without unnamed ones)", RefuseUnnamedTemporaries},
+};
+
 TEST(CopyFileReplacing, CopiesContentModeAndTimeAndReplacesTheTargetWhole) {
-    TempDir dir;
-    WriteFile(dir / "src", "new content");
-    test::Chmod(dir / "src", 0640);
-    test::SetMtime(dir / "src", 1500000000);
-    WriteFile(dir / "dst", "old, longer content that must not survive in part");
-    ASSERT_EQ(platform::CopyFileReplacing(dir / "src", dir / "dst"), 0);
-    EXPECT_EQ(ReadFile(dir / "dst"), "new content");
-    struct stat st;
-    ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
-    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        TempDir dir;
+        WriteFile(dir / "src", "new content");
+        test::Chmod(dir / "src", 0640);
+        test::SetMtime(dir / "src", 1500000000);
+        WriteFile(dir / "dst", "old, longer content that must not survive in part");
+        ASSERT_EQ(InChild(kind.prepare, [&] { return Copy(dir / "src", dir.Path(), "dst"); }), 0)
+            << kind.what;
+        EXPECT_EQ(ReadFile(dir / "dst"), "new content") << kind.what;
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << kind.what;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1500000000) << kind.what;
+        EXPECT_EQ(Snapshot(dir.Path()).size(), 2u) << kind.what;
+    }
 }
 
 TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
@@ -92,7 +241,7 @@ TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     WriteFile(dir / "src", "copied");
     WriteFile(dir / "elsewhere", "must stay");
     test::MakeSymlink(dir / "elsewhere", dir / "dst");
-    ASSERT_EQ(platform::CopyFileReplacing(dir / "src", dir / "dst"), 0);
+    ASSERT_EQ(Copy(dir / "src", dir.Path(), "dst"), 0);
     struct stat st;
     ASSERT_EQ(::lstat((dir / "dst").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -100,38 +249,62 @@ TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(ReadFile(dir / "elsewhere"), "must stay");
 }
 
-TEST(CopyFileReplacing, AFailureHalfWayLeavesTheOldTargetAndNoTemporaryFile) {
-    TempDir dir;
-    WriteFile(dir / "src", test::PatternContent(3 << 20));
-    WriteFile(dir / "dst", "the old target");
-    // A file size limit makes the write fail in the middle, as a full file system would.
-    int code = InChild(
-        [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        [&] { return platform::CopyFileReplacing(dir / "src", dir / "dst"); });
-    EXPECT_EQ(code, EFBIG);
-    EXPECT_EQ(ReadFile(dir / "dst"), "the old target");
-    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+// A file size limit makes the write fail in the middle, as a full file system would: the old
+// target stays, and the failed copy neither leaves a temporary file nor keeps its descriptor.
+TEST(CopyFileReplacing, AFailureHalfWayLeavesTheOldTargetNoTemporaryFileAndNoDescriptor) {
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        TempDir dir;
+        WriteFile(dir / "src", test::PatternContent(3 << 20));
+        WriteFile(dir / "small", "small");
+        WriteFile(dir / "dst", "the old target");
+        const auto before = Snapshot(dir.Path());
+        int result = InChild(
+            [&] {
+                kind.prepare();
+                FailAfterOneMegabyte();
+            },
+            [&] {
+                const size_t open = OpenDescriptors();
+                for (int i = 0; i < 40; ++i) {
+                    if (Copy(dir / "src", dir.Path(), "dst") != EFBIG) return 1;
+                }
+                if (OpenDescriptors() != open) return 2;
+                return Copy(dir / "small", dir.Path(), "dst") == 0 ? 0 : 3;
+            });
+        EXPECT_EQ(result, 0) << kind.what;
+        auto after = before;
+        after["dst"] = "0644 small";
+        EXPECT_EQ(Snapshot(dir.Path()), after) << kind.what;
+    }
 }
 
-TEST(CopyFileReplacing, AFullFileSystemIsReportedAndEarlierFilesStay) {
+// A full file system: the failure is reported, earlier files stay, and the room the failed copy
+// took is free again for the next one.
+TEST(CopyFileReplacing, AFullFileSystemIsReportedAndItsRoomGivenBack) {
     TempDir dir;
-    const std::string small = dir / "small";
+    const std::string small = dir / "small/";
     test::MakeDirs(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
                      << "); the file size limit test covers the failure half-way";
     }
     WriteFile(dir / "a", "earlier file");
-    WriteFile(dir / "big", test::PatternContent(1 << 20));
-    EXPECT_EQ(platform::CopyFileReplacing(dir / "a", small + "/a"), 0);
-    EXPECT_EQ(platform::CopyFileReplacing(dir / "big", small + "/big"), ENOSPC);
-    EXPECT_EQ(ReadFile(small + "/a"), "earlier file");
-    EXPECT_FALSE(Exists(small + "/big"));
-    EXPECT_FALSE(HasTemporaryFiles(small + "/"));
+    WriteFile(dir / "big", test::PatternContent(2 << 20));
+    WriteFile(dir / "fits", test::PatternContent(600 << 10));
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        int result = InChild(kind.prepare, [&] {
+            if (Copy(dir / "a", small, "a") != 0) return 1;
+            if (Copy(dir / "big", small, "big") != ENOSPC) return 2;
+            return Copy(dir / "fits", small, "fits") == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(result, 0) << kind.what;
+        EXPECT_EQ(Snapshot(small), (std::map<std::string, std::string>{
+                                       {"a", "0644 earlier file"},
+                                       {"fits", "0644 " + Shown(test::PatternContent(600 << 10))},
+                                   }))
+            << kind.what;
+        ::unlink((small + "fits").c_str());
+    }
     ::umount(small.c_str());
 }
 
@@ -139,25 +312,20 @@ TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
     TempDir dir;
     WriteFile(dir / "src", "source");
     WriteFile(dir / "dst", "target");
-    EXPECT_EQ(platform::MoveFileNoReplace(dir / "src", dir / "dst"), EEXIST);
+    EXPECT_EQ(Move(dir / "src", dir.Path(), "dst"), EEXIST);
     EXPECT_EQ(ReadFile(dir / "src"), "source");
     EXPECT_EQ(ReadFile(dir / "dst"), "target");
 }
 
 TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource) {
-    struct stat shm, work;
     TempDir target;
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(target.Path().c_str(), &work) != 0 ||
-        shm.st_dev == work.st_dev) {
-        GTEST_SKIP() << "/dev/shm is missing or on the same file system as the temporary folder";
-    }
-    char shmTemplate[] = "/dev/shm/dolvanik-move-XXXXXX";
-    ASSERT_NE(::mkdtemp(shmTemplate), nullptr);
-    const std::string source = std::string(shmTemplate) + "/file";
+    OtherFileSystemDir other(target);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    const std::string source = other.Path() + "file";
     WriteFile(source, test::PatternContent(700000));
     test::SetMtime(source, 1400000000);
 
-    EXPECT_EQ(platform::MoveFileNoReplace(source, target / "file"), 0);
+    EXPECT_EQ(Move(source, target.Path(), "file"), 0);
     EXPECT_FALSE(Exists(source));
     EXPECT_EQ(ReadFile(target / "file"), test::PatternContent(700000));
     struct stat st;
@@ -166,18 +334,11 @@ TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource)
 
     // A copy that fails keeps the source and leaves nothing at the target.
     WriteFile(source, test::PatternContent(3 << 20));
-    int code = InChild(
-        [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        [&] { return platform::MoveFileNoReplace(source, target / "second"); });
+    int code = InChild(FailAfterOneMegabyte, [&] { return Move(source, target.Path(), "second"); });
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(ReadFile(source), test::PatternContent(3 << 20));
     EXPECT_FALSE(Exists(target / "second"));
     EXPECT_FALSE(HasTemporaryFiles(target.Path()));
-    test::RemoveTree(shmTemplate);
 }
 
 TEST(RunTransfer, CopiesIntoNewDirectoriesWithEveryStepLogged) {
