@@ -89,14 +89,35 @@ int CopyContents(int in, int out, const struct stat& sourceStat) {
     return 0;
 }
 
+// Only a regular file is copied or moved.
+int RegularOnly(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// Whether `source` (a final link taken as what it points to) is a regular file; asking needs no
+// right to read it.
+int CheckSource(const std::string& source) {
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0) return errno;
+    return RegularOnly(st);
+}
+
+// Opens `source` for reading; only a regular file is taken. The open never blocks (a fifo would
+// wait for a writer for good), and the type is checked again on the open descriptor.
+int OpenSource(const std::string& source, Descriptor& in, struct stat& sourceStat) {
+    if (int code = CheckSource(source)) return code;
+    in.fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in.fd < 0) return errno;
+    if (::fstat(in.fd, &sourceStat) != 0) return errno;
+    return RegularOnly(sourceStat);
+}
+
 // Copies `source` into a new temporary file in `targetDir`; on success `temp` names it.
 int CopyToTemporary(const std::string& source, const std::string& targetDir, std::string& temp) {
     Descriptor in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in.fd < 0) return errno;
     struct stat sourceStat;
-    if (::fstat(in.fd, &sourceStat) != 0) return errno;
-    if (!S_ISREG(sourceStat.st_mode)) return S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL;
+    if (int code = OpenSource(source, in, sourceStat)) return code;
 
     temp = targetDir + "/.dolvanik-XXXXXX";
     Descriptor out;
@@ -132,6 +153,7 @@ int CopyFileReplacing(const std::string& source, const std::string& target) {
 }
 
 int MoveFileNoReplace(const std::string& source, const std::string& target) {
+    if (int code = CheckSource(source)) return code;
     int code = RenameNoReplace(source, target);
     if (code != EXDEV) return code;
     struct stat targetStat;

@@ -1,6 +1,8 @@
 // Copying, moving and creating directories for the transfer of marked files. Each operation
 // returns 0 on success or the system's error number; none of them ever leaves a half-written
-// file under a target name or removes a source before its copy is complete.
+// file under a target name or removes a source before its copy is complete. Only a regular file
+// is copied or moved (EISDIR for a directory, EINVAL for a fifo, socket or device); opening the
+// source never blocks.
 #pragma once
 
 #include <string>

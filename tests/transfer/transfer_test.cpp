@@ -132,6 +132,12 @@ CompareEntry Entry(const std::string& name, uint32_t state) {
     return e;
 }
 
+// Text 142 for `path` and `code`.
+std::string Failed(const std::string& path, int code) {
+    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
+           "\n";
+}
+
 // The copy and the move of `source` to the file `name` beneath the target directory `dir`.
 int Copy(const std::string& source, const std::string& dir, const std::string& name) {
     return platform::CopyFileReplacing(source, dir + name);
@@ -176,6 +182,17 @@ std::map<std::string, std::string> Snapshot(const std::string& dir,
 // The number of descriptors this process holds open.
 size_t OpenDescriptors() {
     return test::ListNames("/proc/self/fd/").size();
+}
+
+// A socket file at `path`, left behind by a server that is gone.
+void MakeSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
 }
 
 // In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
@@ -317,6 +334,17 @@ TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
     EXPECT_EQ(ReadFile(dir / "dst"), "target");
 }
 
+// Moving renames: it needs the right to change both directories, not to read the file.
+TEST(MoveFileNoReplace, MovesAFileItsUserMayNotRead) {
+    TempDir dir;
+    test::Chmod(dir.Path(), 0777);
+    WriteFile(dir / "src", "secret");
+    test::Chmod(dir / "src", 0600);
+    EXPECT_EQ(InChild(BecomeNobody, [&] { return Move(dir / "src", dir.Path(), "dst"); }), 0);
+    EXPECT_FALSE(Exists(dir / "src"));
+    EXPECT_EQ(ReadFile(dir / "dst"), "secret");
+}
+
 TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource) {
     TempDir target;
     OtherFileSystemDir other(target);
@@ -420,6 +448,41 @@ TEST(RunTransfer, AReadOnlyTargetFailsWithTheSystemCodeForAnUnprivilegedUser) {
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(Exists(dst / "locked/a.txt"));
     EXPECT_EQ(ReadFile(src / "locked/a.txt"), "a");
+}
+
+// A source that is no regular file fails at once, copied or moved (a fifo used to block the
+// copy for good).
+TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int code;
+    };
+    const Case cases[] = {
+        {"a fifo", test::MakeFifo, EINVAL},
+        {"a socket", MakeSocket, EINVAL},
+        {"a device", [](const std::string& path) { test::MakeSymlink("/dev/zero", path); }, EINVAL},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst;
+            c.make(src / "special");
+            CompareEntry entry = Entry("special", kInDir1 | kFlagOnlyDir1);
+            int result = InChild([] {},
+                                 [&] {
+                                     RecordingTransferHost host;
+                                     RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+                                     return host.messages == std::vector<std::string>{Failed(
+                                                                 src / "special", c.code)}
+                                                ? 0
+                                                : 1;
+                                 });
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(Snapshot(dst.Path()).empty());
+            EXPECT_TRUE(Exists(src / "special"));
+        }
+    }
 }
 
 TEST(TargetRelativeName, TakesTheTargetsSpellingOfEachDirectory) {
