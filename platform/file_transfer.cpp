@@ -141,7 +141,11 @@ int CopyToTemporary(const std::string& source, const std::string& targetDir, std
 
 int CopyFileReplacing(const std::string& source, const std::string& target) {
     struct stat targetStat;
-    if (::lstat(target.c_str(), &targetStat) == 0 && S_ISDIR(targetStat.st_mode)) return EISDIR;
+    if (::lstat(target.c_str(), &targetStat) == 0) {
+        if (S_ISDIR(targetStat.st_mode)) return EISDIR;
+        // A file its owner may not write is read-only and stays, whoever copies.
+        if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
+    }
     std::string temp;
     if (int code = CopyToTemporary(source, DirectoryOf(target), temp)) return code;
     if (::rename(temp.c_str(), target.c_str()) != 0) {

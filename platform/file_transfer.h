@@ -12,7 +12,8 @@ namespace dolvanik::platform {
 // Copies `source` to `target`, replacing an existing target whole or not at all: the data goes
 // into a temporary file in the target's directory, is flushed, and then renamed over the target.
 // Permission bits and the last-write time are taken over. A symbolic link standing at the target
-// name is replaced, never written through.
+// name is replaced, never written through. A read-only target (its owner may not write it) is
+// not replaced (EACCES), whoever copies.
 int CopyFileReplacing(const std::string& source, const std::string& target);
 
 // Moves `source` to `target`; an existing target is never replaced (EEXIST). Across file systems

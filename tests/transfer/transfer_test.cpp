@@ -450,6 +450,31 @@ TEST(RunTransfer, AReadOnlyTargetFailsWithTheSystemCodeForAnUnprivilegedUser) {
     EXPECT_EQ(ReadFile(src / "locked/a.txt"), "a");
 }
 
+// A target file that its owner may not write is not replaced, whoever copies: the rule is on the
+// file's mode, as the platform's read-only attribute is.
+TEST(RunTransfer, AReadOnlyTargetFileIsNeverReplaced) {
+    for (bool asNobody : {false, true}) {
+        SCOPED_TRACE(asNobody ? "as a user without rights" : "as the administrator");
+        TempDir src, dst;
+        test::Chmod(dst.Path(), 0777);
+        WriteFile(src / "a.txt", "new");
+        WriteFile(dst / "a.txt", "old");
+        test::Chmod(dst / "a.txt", 0444);
+        CompareEntry a = Entry("a.txt", kInDir1 | kInDir2 | kFlagUnequal);
+        int result = InChild(
+            asNobody ? BecomeNobody : [] {},
+            [&] {
+                RecordingTransferHost host;
+                RunTransfer({&a}, src.Path(), dst.Path(), false, host);
+                return host.messages == std::vector<std::string>{Failed(src / "a.txt", EACCES)} ? 0
+                                                                                                : 1;
+            });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Snapshot(dst.Path()),
+                  (std::map<std::string, std::string>{{"a.txt", "0444 old"}}));
+    }
+}
+
 // A source that is no regular file fails at once, copied or moved (a fifo used to block the
 // copy for good).
 TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
