@@ -8,36 +8,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <random>
+
+#include "platform/beneath.h"
+#include "platform/unique_fd.h"
 
 namespace dolvanik::platform {
 namespace {
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
-        0) {
+// Renames without replacing an existing name (EEXIST).
+int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    if (::syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     int code = errno;
     if (code != EINVAL && code != ENOSYS) return code;
     // A file system without the no-replace rename: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
+    if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return errno;
+    if (::unlinkat(fromDir, from.c_str(), 0) != 0) {
+        code = errno;
+        ::unlinkat(toDir, to.c_str(), 0);
+        return code;
+    }
     return 0;
 }
 
@@ -105,76 +97,123 @@ int CheckSource(const std::string& source) {
 
 // Opens `source` for reading; only a regular file is taken. The open never blocks (a fifo would
 // wait for a writer for good), and the type is checked again on the open descriptor.
-int OpenSource(const std::string& source, Descriptor& in, struct stat& sourceStat) {
+int OpenSource(const std::string& source, UniqueFd& in, struct stat& sourceStat) {
     if (int code = CheckSource(source)) return code;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (in.fd < 0) return errno;
-    if (::fstat(in.fd, &sourceStat) != 0) return errno;
+    in.Reset(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!in.IsOpen()) return errno;
+    if (::fstat(in.Get(), &sourceStat) != 0) return errno;
     return RegularOnly(sourceStat);
 }
 
-// Copies `source` into a new temporary file in `targetDir`; on success `temp` names it.
-int CopyToTemporary(const std::string& source, const std::string& targetDir, std::string& temp) {
-    Descriptor in;
-    struct stat sourceStat;
-    if (int code = OpenSource(source, in, sourceStat)) return code;
+// A name for a temporary file that no user file is likely to bear.
+std::string TemporaryName() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device random;
+    std::string name = ".dolvanik-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
 
-    temp = targetDir + "/.dolvanik-XXXXXX";
-    Descriptor out;
-    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0) {
-        temp.clear();
-        return errno;
+// The file a copy is written into before it takes the target's name, in the target's directory.
+// It is removed again on every way out unless it was put in place.
+class Temporary {
+  public:
+    ~Temporary() {
+        if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
     }
-    int code = CopyContents(in.fd, out.fd, sourceStat);
-    // Closed on failure too: a descriptor kept would hold the unlinked file's room for good.
-    if (::close(out.fd) != 0 && code == 0) code = errno;
-    out.fd = -1;
-    if (code != 0) {
-        ::unlink(temp.c_str());
-        temp.clear();
+    // Creates the file in `dir`, which must stay open while this object lives.
+    int Create(int dir) {
+        dir_ = dir;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = TemporaryName();
+            fd_.Reset(::openat(dir, name.c_str(),
+                               O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (fd_.IsOpen()) {
+                name_ = name;
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
     }
-    return code;
+    int Fd() const { return fd_.Get(); }
+    // Gives the file the name `leaf` in its directory, replacing what stands there or not
+    // (EEXIST).
+    int Place(const std::string& leaf, bool replace) {
+        int code = 0;
+        if (replace) {
+            if (::renameat(dir_, name_.c_str(), dir_, leaf.c_str()) != 0) code = errno;
+        } else {
+            code = RenameNoReplaceAt(dir_, name_, dir_, leaf);
+        }
+        if (code == 0) name_.clear();
+        return code;
+    }
+
+  private:
+    int dir_ = -1;
+    UniqueFd fd_;
+    std::string name_;  // while the file bears a name of its own
+};
+
+// Copies the open `in` into a new file `leaf` in `dir`: written and flushed first, then put in
+// place at once, replacing what stands there or not.
+int CopyInto(int in, const struct stat& sourceStat, int dir, const std::string& leaf,
+             bool replace) {
+    Temporary temp;
+    if (int code = temp.Create(dir)) return code;
+    if (int code = CopyContents(in, temp.Fd(), sourceStat)) return code;
+    return temp.Place(leaf, replace);
 }
 
 }  // namespace
 
-int CopyFileReplacing(const std::string& source, const std::string& target) {
+int CopyFileReplacing(const std::string& source, const std::string& targetDir,
+                      const std::string& name) {
+    UniqueFd in;
+    struct stat sourceStat;
+    if (int code = OpenSource(source, in, sourceStat)) return code;
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
     struct stat targetStat;
-    if (::lstat(target.c_str(), &targetStat) == 0) {
+    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(targetStat.st_mode)) return EISDIR;
         // A file its owner may not write is read-only and stays, whoever copies.
         if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
     }
-    std::string temp;
-    if (int code = CopyToTemporary(source, DirectoryOf(target), temp)) return code;
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return code;
-    }
-    return 0;
+    return CopyInto(in.Get(), sourceStat, dir.Get(), leaf, true);
 }
 
-int MoveFileNoReplace(const std::string& source, const std::string& target) {
+int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
+                      const std::string& name) {
     if (int code = CheckSource(source)) return code;
-    int code = RenameNoReplace(source, target);
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
+    int code = RenameNoReplaceAt(AT_FDCWD, source, dir.Get(), leaf);
     if (code != EXDEV) return code;
+    // Across file systems: copied and flushed, put in place without replacing anything, and only
+    // then is the source deleted.
     struct stat targetStat;
-    if (::lstat(target.c_str(), &targetStat) == 0) return EEXIST;
-    std::string temp;
-    if (int copyCode = CopyToTemporary(source, DirectoryOf(target), temp)) return copyCode;
-    if (int placeCode = RenameNoReplace(temp, target)) {
-        ::unlink(temp.c_str());
-        return placeCode;
-    }
-    // The copy is complete and in place: only now does the source go.
+    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    UniqueFd in;
+    struct stat sourceStat;
+    if ((code = OpenSource(source, in, sourceStat))) return code;
+    if ((code = CopyInto(in.Get(), sourceStat, dir.Get(), leaf, false))) return code;
     if (::unlink(source.c_str()) != 0) return errno;
     return 0;
 }
 
 int CreateDirectory(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int CreateDirectoryBeneath(const std::string& targetDir, const std::string& name) {
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
+    return ::mkdirat(dir.Get(), leaf.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 }  // namespace dolvanik::platform

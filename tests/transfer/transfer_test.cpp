@@ -140,10 +140,10 @@ std::string Failed(const std::string& path, int code) {
 
 // The copy and the move of `source` to the file `name` beneath the target directory `dir`.
 int Copy(const std::string& source, const std::string& dir, const std::string& name) {
-    return platform::CopyFileReplacing(source, dir + name);
+    return platform::CopyFileReplacing(source, dir, name);
 }
 int Move(const std::string& source, const std::string& dir, const std::string& name) {
-    return platform::MoveFileNoReplace(source, dir + name);
+    return platform::MoveFileNoReplace(source, dir, name);
 }
 
 // A file's content as a snapshot keeps it: long contents by their size and a hash.
@@ -448,6 +448,78 @@ TEST(RunTransfer, AReadOnlyTargetFailsWithTheSystemCodeForAnUnprivilegedUser) {
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(Exists(dst / "locked/a.txt"));
     EXPECT_EQ(ReadFile(src / "locked/a.txt"), "a");
+}
+
+// A directory of the target that is a symbolic link (the scan does not enter it) is never
+// followed: the file fails with the code for a link, and whatever the link points to stays.
+TEST(RunTransfer, NeverFollowsALinkedDirectoryOfTheTarget) {
+    struct Case {
+        const char* what;
+        const char* row;
+        // Builds the target `dst` and the directory `elsewhere` that its links point to.
+        std::function<void(const std::string& dst, const std::string& elsewhere)> make;
+    };
+    const Case cases[] = {
+        {"a relative link at the top of the target", "sub/b",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b", "must stay");
+             const std::string name = elsewhere.substr(0, elsewhere.size() - 1);
+             test::MakeSymlink("../" + name.substr(name.rfind('/') + 1), dst + "sub");
+         }},
+        {"a link further down", "real/sub/b",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b", "must stay");
+             test::MakeDirs(dst + "real/");
+             test::MakeSymlink(elsewhere, dst + "real/sub");
+         }},
+        {"a real directory beneath a link", "a/b/c",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b/c", "must stay");
+             test::MakeSymlink(elsewhere, dst + "a");
+         }},
+        {"a link beneath a link", "a/b/c",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "inner/c", "must stay");
+             test::MakeSymlink(elsewhere + "inner", elsewhere + "b");
+             test::MakeSymlink(elsewhere, dst + "a");
+         }},
+        {"a missing directory beneath a link", "sub/new/x",
+         [](const std::string& dst, const std::string& elsewhere) {
+             test::MakeSymlink(elsewhere, dst + "sub");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst, elsewhere;
+            WriteFile(src / c.row, "from the source");
+            c.make(dst.Path(), elsewhere.Path());
+            const auto targetBefore = Snapshot(dst.Path());
+            const auto elsewhereBefore = Snapshot(elsewhere.Path());
+            CompareEntry entry = Entry(c.row, kInDir1 | kFlagOnlyDir1);
+            RecordingTransferHost host;
+            TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+            EXPECT_EQ(result.failedNames, std::vector<std::string>{c.row});
+            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP)});
+            EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
+            EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
+            EXPECT_EQ(ReadFile(src / c.row), "from the source");
+        }
+    }
+}
+
+// Directory 2 itself is the user's choice and may be reached through a link.
+TEST(RunTransfer, TheTargetDirectoryItselfMayBeALink) {
+    TempDir src, real, links;
+    WriteFile(src / "sub/x", "x");
+    test::MakeSymlink(real.Path(), links / "target");
+    CompareEntry x = Entry("sub/x", kInDir1 | kFlagOnlyDir1);
+    RecordingTransferHost host;
+    TransferResult result = RunTransfer({&x}, src.Path(), links / "target/", false, host);
+    EXPECT_EQ(result.copiedNames, std::vector<std::string>{"sub/x"});
+    EXPECT_EQ(ReadFile(real / "sub/x"), "x");
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log[0], "Bilde neues Verzeichnis: " + links / "target/sub/");
 }
 
 // A target file that its owner may not write is not replaced, whoever copies: the rule is on the
