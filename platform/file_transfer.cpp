@@ -115,45 +115,87 @@ std::string TemporaryName() {
 }
 
 // The file a copy is written into before it takes the target's name, in the target's directory.
-// It is removed again on every way out unless it was put in place.
+// It is unnamed (O_TMPFILE) while it is written, so that nothing is left behind whatever happens
+// to the process, and gets a name only when it is complete. Where the file system has no unnamed
+// files, it is a named one that is removed again on every way out unless it was put in place.
 class Temporary {
   public:
     ~Temporary() {
         if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
     }
+
     // Creates the file in `dir`, which must stay open while this object lives.
     int Create(int dir) {
         dir_ = dir;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = TemporaryName();
+        fd_.Reset(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd_.IsOpen()) return 0;
+        const int code = errno;
+        // Refused by the file system (or by a kernel that does not know the flag).
+        if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL) return code;
+        return WithFreeName([&](const std::string& name) {
             fd_.Reset(::openat(dir, name.c_str(),
                                O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (fd_.IsOpen()) {
-                name_ = name;
-                return 0;
-            }
-            if (errno != EEXIST) return errno;
-        }
-        return EEXIST;
+            if (!fd_.IsOpen()) return errno;
+            name_ = name;
+            return 0;
+        });
     }
+
     int Fd() const { return fd_.Get(); }
-    // Gives the file the name `leaf` in its directory, replacing what stands there or not
-    // (EEXIST).
+
+    // Gives the complete file the name `leaf` in its directory, replacing what stands there or
+    // not (EEXIST).
     int Place(const std::string& leaf, bool replace) {
-        int code = 0;
-        if (replace) {
-            if (::renameat(dir_, name_.c_str(), dir_, leaf.c_str()) != 0) code = errno;
-        } else {
-            code = RenameNoReplaceAt(dir_, name_, dir_, leaf);
+        if (!name_.empty()) {
+            int code = 0;
+            if (replace) {
+                if (::renameat(dir_, name_.c_str(), dir_, leaf.c_str()) != 0) code = errno;
+            } else {
+                code = RenameNoReplaceAt(dir_, name_, dir_, leaf);
+            }
+            if (code == 0) name_.clear();
+            return code;
         }
-        if (code == 0) name_.clear();
+        // A link never replaces: to replace, the file is linked under a free name first and that
+        // name is renamed over the target.
+        int code = Link(leaf);
+        if (code != EEXIST || !replace) return code;
+        std::string linked;
+        code = WithFreeName([&](const std::string& name) {
+            linked = name;
+            return Link(name);
+        });
+        if (code != 0) return code;
+        if (::renameat(dir_, linked.c_str(), dir_, leaf.c_str()) != 0) {
+            code = errno;
+            ::unlinkat(dir_, linked.c_str(), 0);
+        }
         return code;
     }
 
   private:
+    // Calls `attempt` with fresh temporary names while the name is taken (EEXIST).
+    template <typename Attempt>
+    static int WithFreeName(const Attempt& attempt) {
+        for (int i = 0; i < 100; ++i) {
+            int code = attempt(TemporaryName());
+            if (code != EEXIST) return code;
+        }
+        return EEXIST;
+    }
+
+    // Links the unnamed file under `name`: through its entry in /proc, which needs no privilege,
+    // or, without /proc, by its descriptor.
+    int Link(const std::string& name) const {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+        if (::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != ENOENT) return errno;
+        return ::linkat(fd_.Get(), "", dir_, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    }
+
     int dir_ = -1;
     UniqueFd fd_;
-    std::string name_;  // while the file bears a name of its own
+    std::string name_;  // the named temporary file's name, while it bears its own
 };
 
 // Copies the open `in` into a new file `leaf` in `dir`: written and flushed first, then put in

@@ -121,6 +121,15 @@ void FailAfterOneMegabyte() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// In a child process: a write beyond the first megabyte of a file kills the process there.
+void KillAfterOneMegabyte() {
+    struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+    struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 void BecomeNobody() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
 }
@@ -323,6 +332,31 @@ TEST(CopyFileReplacing, AFullFileSystemIsReportedAndItsRoomGivenBack) {
         ::unlink((small + "fits").c_str());
     }
     ::umount(small.c_str());
+}
+
+// A process killed in the middle of a copy leaves nothing behind in the target directory.
+TEST(CopyFileReplacing, ACopyKilledHalfWayLeavesNothingBehind) {
+    TempDir src, dst;
+    WriteFile(src / "big", test::PatternContent(3 << 20));
+    WriteFile(dst / "big", "the old target");
+    for (const char* name : {"big", "new"}) {
+        ChildEnd end =
+            RunChild(KillAfterOneMegabyte, [&] { return Copy(src / "big", dst.Path(), name); });
+        EXPECT_EQ(end.signal, SIGKILL) << name;
+        EXPECT_EQ(Snapshot(dst.Path()),
+                  (std::map<std::string, std::string>{{"big", "0644 the old target"}}))
+            << name;
+    }
+    // The same for a move across file systems, which copies too.
+    OtherFileSystemDir other(dst);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    WriteFile(other.Path() + "big", test::PatternContent(3 << 20));
+    ChildEnd end = RunChild(KillAfterOneMegabyte,
+                            [&] { return Move(other.Path() + "big", dst.Path(), "new"); });
+    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_EQ(Snapshot(dst.Path()),
+              (std::map<std::string, std::string>{{"big", "0644 the old target"}}));
+    EXPECT_EQ(ReadFile(other.Path() + "big"), test::PatternContent(3 << 20));
 }
 
 TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
