@@ -173,6 +173,16 @@ class Temporary {
         return code;
     }
 
+    // Takes the file placed under `leaf` away again, if `leaf` still names it.
+    void Unplace(const std::string& leaf) {
+        struct stat ours, there;
+        if (::fstat(fd_.Get(), &ours) == 0 &&
+            ::fstatat(dir_, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ours.st_dev == there.st_dev && ours.st_ino == there.st_ino) {
+            ::unlinkat(dir_, leaf.c_str(), 0);
+        }
+    }
+
   private:
     // Calls `attempt` with fresh temporary names while the name is taken (EEXIST).
     template <typename Attempt>
@@ -198,11 +208,10 @@ class Temporary {
     std::string name_;  // the named temporary file's name, while it bears its own
 };
 
-// Copies the open `in` into a new file `leaf` in `dir`: written and flushed first, then put in
-// place at once, replacing what stands there or not.
-int CopyInto(int in, const struct stat& sourceStat, int dir, const std::string& leaf,
-             bool replace) {
-    Temporary temp;
+// Copies the open `in` into `temp`, a new file in `dir`, and puts it in place as `leaf` at once
+// when it is complete and flushed, replacing what stands there or not.
+int CopyInto(int in, const struct stat& sourceStat, Temporary& temp, int dir,
+             const std::string& leaf, bool replace) {
     if (int code = temp.Create(dir)) return code;
     if (int code = CopyContents(in, temp.Fd(), sourceStat)) return code;
     return temp.Place(leaf, replace);
@@ -224,7 +233,8 @@ int CopyFileReplacing(const std::string& source, const std::string& targetDir,
         // A file its owner may not write is read-only and stays, whoever copies.
         if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
     }
-    return CopyInto(in.Get(), sourceStat, dir.Get(), leaf, true);
+    Temporary temp;
+    return CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, true);
 }
 
 int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
@@ -236,15 +246,19 @@ int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
     int code = RenameNoReplaceAt(AT_FDCWD, source, dir.Get(), leaf);
     if (code != EXDEV) return code;
     // Across file systems: copied and flushed, put in place without replacing anything, and only
-    // then is the source deleted.
+    // then is the source deleted. A move is all or nothing: a source that cannot be deleted takes
+    // its copy back.
     struct stat targetStat;
     if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     UniqueFd in;
     struct stat sourceStat;
     if ((code = OpenSource(source, in, sourceStat))) return code;
-    if ((code = CopyInto(in.Get(), sourceStat, dir.Get(), leaf, false))) return code;
-    if (::unlink(source.c_str()) != 0) return errno;
-    return 0;
+    Temporary temp;
+    if ((code = CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, false))) return code;
+    if (::unlink(source.c_str()) == 0) return 0;
+    code = errno;
+    temp.Unplace(leaf);
+    return code;
 }
 
 int CreateDirectory(const std::string& path) {

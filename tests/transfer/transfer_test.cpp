@@ -403,6 +403,28 @@ TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource)
     EXPECT_FALSE(HasTemporaryFiles(target.Path()));
 }
 
+// A move is all or nothing: when the source cannot be deleted after its copy (its directory is
+// not the user's to change), the copy goes again and the move fails.
+TEST(MoveFileNoReplace, AcrossFileSystemsASourceThatCannotBeDeletedLeavesNoCopy) {
+    TempDir target;
+    OtherFileSystemDir other(target);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    test::Chmod(target.Path(), 0777);
+    const std::string source = other.Path() + "file";
+    WriteFile(source, "stays where it is");
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        int code = InChild(
+            [&] {
+                kind.prepare();
+                BecomeNobody();
+            },
+            [&] { return Move(source, target.Path(), "file"); });
+        EXPECT_EQ(code, EACCES) << kind.what;
+        EXPECT_EQ(ReadFile(source), "stays where it is") << kind.what;
+        EXPECT_TRUE(Snapshot(target.Path()).empty()) << kind.what;
+    }
+}
+
 TEST(RunTransfer, CopiesIntoNewDirectoriesWithEveryStepLogged) {
     TempDir src, dst;
     WriteFile(src / "sub/deep/a.txt", "a");
