@@ -8,36 +8,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <random>
+
+#include "platform/beneath.h"
+#include "platform/unique_fd.h"
 
 namespace dolvanik::platform {
 namespace {
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
-        0) {
+// Renames without replacing an existing name (EEXIST).
+int RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    if (::syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     int code = errno;
     if (code != EINVAL && code != ENOSYS) return code;
     // A file system without the no-replace rename: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
+    if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return errno;
+    if (::unlinkat(fromDir, from.c_str(), 0) != 0) {
+        code = errno;
+        ::unlinkat(toDir, to.c_str(), 0);
+        return code;
+    }
     return 0;
 }
 
@@ -89,65 +81,195 @@ int CopyContents(int in, int out, const struct stat& sourceStat) {
     return 0;
 }
 
-// Copies `source` into a new temporary file in `targetDir`; on success `temp` names it.
-int CopyToTemporary(const std::string& source, const std::string& targetDir, std::string& temp) {
-    Descriptor in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in.fd < 0) return errno;
-    struct stat sourceStat;
-    if (::fstat(in.fd, &sourceStat) != 0) return errno;
-    if (!S_ISREG(sourceStat.st_mode)) return S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL;
+// Only a regular file is copied or moved.
+int RegularOnly(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
 
-    temp = targetDir + "/.dolvanik-XXXXXX";
-    Descriptor out;
-    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out.fd < 0) {
-        temp.clear();
-        return errno;
+// Whether `source` (a final link taken as what it points to) is a regular file; asking needs no
+// right to read it.
+int CheckSource(const std::string& source) {
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0) return errno;
+    return RegularOnly(st);
+}
+
+// Opens `source` for reading; only a regular file is taken. The open never blocks (a fifo would
+// wait for a writer for good), and the type is checked again on the open descriptor.
+int OpenSource(const std::string& source, UniqueFd& in, struct stat& sourceStat) {
+    if (int code = CheckSource(source)) return code;
+    in.Reset(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!in.IsOpen()) return errno;
+    if (::fstat(in.Get(), &sourceStat) != 0) return errno;
+    return RegularOnly(sourceStat);
+}
+
+// A name for a temporary file that no user file is likely to bear.
+std::string TemporaryName() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device random;
+    std::string name = ".dolvanik-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The file a copy is written into before it takes the target's name, in the target's directory.
+// It is unnamed (O_TMPFILE) while it is written, so that nothing is left behind whatever happens
+// to the process, and gets a name only when it is complete. Where the file system has no unnamed
+// files, it is a named one that is removed again on every way out unless it was put in place.
+class Temporary {
+  public:
+    ~Temporary() {
+        if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
     }
-    int code = CopyContents(in.fd, out.fd, sourceStat);
-    if (code == 0 && ::close(out.fd) != 0) code = errno;
-    out.fd = -1;
-    if (code != 0) {
-        ::unlink(temp.c_str());
-        temp.clear();
+
+    // Creates the file in `dir`, which must stay open while this object lives.
+    int Create(int dir) {
+        dir_ = dir;
+        fd_.Reset(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd_.IsOpen()) return 0;
+        const int code = errno;
+        // Refused by the file system (or by a kernel that does not know the flag).
+        if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL) return code;
+        return WithFreeName([&](const std::string& name) {
+            fd_.Reset(::openat(dir, name.c_str(),
+                               O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd_.IsOpen()) return errno;
+            name_ = name;
+            return 0;
+        });
     }
-    return code;
+
+    int Fd() const { return fd_.Get(); }
+
+    // Gives the complete file the name `leaf` in its directory, replacing what stands there or
+    // not (EEXIST).
+    int Place(const std::string& leaf, bool replace) {
+        if (!name_.empty()) {
+            int code = 0;
+            if (replace) {
+                if (::renameat(dir_, name_.c_str(), dir_, leaf.c_str()) != 0) code = errno;
+            } else {
+                code = RenameNoReplaceAt(dir_, name_, dir_, leaf);
+            }
+            if (code == 0) name_.clear();
+            return code;
+        }
+        // A link never replaces: to replace, the file is linked under a free name first and that
+        // name is renamed over the target.
+        int code = Link(leaf);
+        if (code != EEXIST || !replace) return code;
+        std::string linked;
+        code = WithFreeName([&](const std::string& name) {
+            linked = name;
+            return Link(name);
+        });
+        if (code != 0) return code;
+        if (::renameat(dir_, linked.c_str(), dir_, leaf.c_str()) != 0) {
+            code = errno;
+            ::unlinkat(dir_, linked.c_str(), 0);
+        }
+        return code;
+    }
+
+    // Takes the file placed under `leaf` away again, if `leaf` still names it.
+    void Unplace(const std::string& leaf) {
+        struct stat ours, there;
+        if (::fstat(fd_.Get(), &ours) == 0 &&
+            ::fstatat(dir_, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ours.st_dev == there.st_dev && ours.st_ino == there.st_ino) {
+            ::unlinkat(dir_, leaf.c_str(), 0);
+        }
+    }
+
+  private:
+    // Calls `attempt` with fresh temporary names while the name is taken (EEXIST).
+    template <typename Attempt>
+    static int WithFreeName(const Attempt& attempt) {
+        for (int i = 0; i < 100; ++i) {
+            int code = attempt(TemporaryName());
+            if (code != EEXIST) return code;
+        }
+        return EEXIST;
+    }
+
+    // Links the unnamed file under `name`: through its entry in /proc, which needs no privilege,
+    // or, without /proc, by its descriptor.
+    int Link(const std::string& name) const {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+        if (::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != ENOENT) return errno;
+        return ::linkat(fd_.Get(), "", dir_, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    }
+
+    int dir_ = -1;
+    UniqueFd fd_;
+    std::string name_;  // the named temporary file's name, while it bears its own
+};
+
+// Copies the open `in` into `temp`, a new file in `dir`, and puts it in place as `leaf` at once
+// when it is complete and flushed, replacing what stands there or not.
+int CopyInto(int in, const struct stat& sourceStat, Temporary& temp, int dir,
+             const std::string& leaf, bool replace) {
+    if (int code = temp.Create(dir)) return code;
+    if (int code = CopyContents(in, temp.Fd(), sourceStat)) return code;
+    return temp.Place(leaf, replace);
 }
 
 }  // namespace
 
-int CopyFileReplacing(const std::string& source, const std::string& target) {
+int CopyFileReplacing(const std::string& source, const std::string& targetDir,
+                      const std::string& name) {
+    UniqueFd in;
+    struct stat sourceStat;
+    if (int code = OpenSource(source, in, sourceStat)) return code;
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
     struct stat targetStat;
-    if (::lstat(target.c_str(), &targetStat) == 0 && S_ISDIR(targetStat.st_mode)) return EISDIR;
-    std::string temp;
-    if (int code = CopyToTemporary(source, DirectoryOf(target), temp)) return code;
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        return code;
+    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(targetStat.st_mode)) return EISDIR;
+        // A file its owner may not write is read-only and stays, whoever copies.
+        if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
     }
-    return 0;
+    Temporary temp;
+    return CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, true);
 }
 
-int MoveFileNoReplace(const std::string& source, const std::string& target) {
-    int code = RenameNoReplace(source, target);
+int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
+                      const std::string& name) {
+    if (int code = CheckSource(source)) return code;
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
+    int code = RenameNoReplaceAt(AT_FDCWD, source, dir.Get(), leaf);
     if (code != EXDEV) return code;
+    // Across file systems: copied and flushed, put in place without replacing anything, and only
+    // then is the source deleted. A move is all or nothing: a source that cannot be deleted takes
+    // its copy back.
     struct stat targetStat;
-    if (::lstat(target.c_str(), &targetStat) == 0) return EEXIST;
-    std::string temp;
-    if (int copyCode = CopyToTemporary(source, DirectoryOf(target), temp)) return copyCode;
-    if (int placeCode = RenameNoReplace(temp, target)) {
-        ::unlink(temp.c_str());
-        return placeCode;
-    }
-    // The copy is complete and in place: only now does the source go.
-    if (::unlink(source.c_str()) != 0) return errno;
-    return 0;
+    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    UniqueFd in;
+    struct stat sourceStat;
+    if ((code = OpenSource(source, in, sourceStat))) return code;
+    Temporary temp;
+    if ((code = CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, false))) return code;
+    if (::unlink(source.c_str()) == 0) return 0;
+    code = errno;
+    temp.Unplace(leaf);
+    return code;
 }
 
 int CreateDirectory(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int CreateDirectoryBeneath(const std::string& targetDir, const std::string& name) {
+    UniqueFd dir;
+    std::string leaf;
+    if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
+    return ::mkdirat(dir.Get(), leaf.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 }  // namespace dolvanik::platform

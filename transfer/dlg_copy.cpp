@@ -164,7 +164,13 @@ wxString CDlgCopy::CountLine() const {
 }
 
 bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
-    return dolvanik::EnsureTargetDirectories(targetPath, *this);
+    // Beneath the target directory no link is followed; a path elsewhere is taken from the root.
+    if (targetPath.compare(0, targetDir.size(), targetDir) == 0) {
+        return dolvanik::EnsureTargetDirectories(targetDir, targetPath.substr(targetDir.size()),
+                                                 *this);
+    }
+    const size_t rootSeparator = !targetPath.empty() && targetPath.front() == '/' ? 1 : 0;
+    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
 }
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "engine/name_index.h"
+#include "platform/beneath.h"
 #include "platform/dir_search.h"
 #include "platform/file_exists.h"
 #include "platform/file_transfer.h"
@@ -47,38 +48,62 @@ void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) 
 
 }  // namespace
 
-bool EnsureTargetDirectories(const std::string& targetPath, TransferHost& host) {
-    size_t lastSeparator = targetPath.rfind(kPathSeparator);
-    if (lastSeparator == std::string::npos) return true;  // the current directory
-    const std::string dirPart = targetPath.substr(0, lastSeparator + 1);
-    if (platform::PathExists(dirPart)) return true;
-
-    std::string walk;
-    size_t start = 0;
-    if (dirPart.front() == kPathSeparator) {  // an absolute path: the walk starts at the root
-        walk = "/";
-        start = 1;
-    }
-    while (start < dirPart.size()) {
-        size_t end = dirPart.find(kPathSeparator, start);
-        if (end == std::string::npos) end = dirPart.size();
-        const std::string component = dirPart.substr(start, end - start);
-        start = end + 1;
-        if (component.empty()) continue;  // a doubled separator names no directory
-        walk += component;
-        walk += kPathSeparator;
-        if (platform::PathExists(walk)) continue;
-        host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MKDIR_LOG, walk.c_str()));
-        if (platform::CreateDirectory(walk) != 0) {
-            int code = errno;
-            std::string message = DOLVANIK_FORMAT_ID(res::IDS_MKDIR_FAILED, walk.c_str());
+bool EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
+                             TransferHost& host) {
+    // Logs and makes one missing directory, named `shown` in the log and the message.
+    auto make = [&host](const std::string& shown, const auto& create) {
+        host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MKDIR_LOG, shown.c_str()));
+        if (int code = create()) {
+            std::string message = DOLVANIK_FORMAT_ID(res::IDS_MKDIR_FAILED, shown.c_str());
             host.WriteLog(message);
             host.ShowMessage(message);
             errno = code;
             return false;
         }
+        return true;
+    };
+    // Each directory of `path` in turn (the path up to and with its separator).
+    auto eachDirectory = [](const std::string& path, size_t start, const auto& visit) {
+        while (start < path.size()) {
+            size_t end = path.find(kPathSeparator, start);
+            if (end == std::string::npos) break;  // the rest is the file's own name
+            const bool named = end > start;       // a doubled separator names no directory
+            start = end + 1;
+            if (named && !visit(path.substr(0, start))) return false;
+        }
+        return true;
+    };
+
+    const std::string root = platform::WithTrailingSeparator(targetDir);
+    if (!platform::PathExists(root)) {
+        // The target directory itself, taken as it stands: from the root of an absolute path.
+        const bool made = eachDirectory(
+            root, root.front() == kPathSeparator ? 1 : 0, [&](const std::string& walk) {
+                if (platform::PathExists(walk)) return true;
+                return make(walk, [&] { return platform::CreateDirectory(walk); });
+            });
+        if (!made) return false;
     }
-    return true;
+    const size_t lastSeparator = name.rfind(kPathSeparator);
+    if (lastSeparator == std::string::npos) return true;  // the file stands in the target itself
+    if (platform::KindBeneath(root, name.substr(0, lastSeparator + 1)) ==
+        platform::NodeKind::kDirectory) {
+        return true;
+    }
+    bool linked = false;
+    return eachDirectory(name, 0, [&](const std::string& walk) {
+        if (linked) return true;
+        switch (platform::KindBeneath(root, walk)) {
+            case platform::NodeKind::kDirectory:
+                return true;
+            case platform::NodeKind::kLink:
+                linked = true;  // not entered, not replaced
+                return true;
+            default:
+                return make(root + walk,
+                            [&] { return platform::CreateDirectoryBeneath(root, walk); });
+        }
+    });
 }
 
 std::string TargetRelativeName(const std::string& targetDir, const CompareEntry& entry) {
@@ -103,19 +128,20 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     for (const CompareEntry* entry : rows) {
         const std::string& name = entry->name;
         const std::string sourcePath = sourceDir + name;
-        const std::string targetPath = targetDir + TargetRelativeName(targetDir, *entry);
+        const std::string targetName = TargetRelativeName(targetDir, *entry);
+        const std::string targetPath = targetDir + targetName;
         host.ShowCurrentName(name);
         int code = 0;
-        if (!EnsureTargetDirectories(targetPath, host)) {
+        if (!EnsureTargetDirectories(targetDir, targetName, host)) {
             code = errno;
         } else if (moveFiles) {
             host.WriteLog(
                 DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(), targetPath.c_str()));
-            code = platform::MoveFileNoReplace(sourcePath, targetPath);
+            code = platform::MoveFileNoReplace(sourcePath, targetDir, targetName);
         } else {
             host.WriteLog(
                 DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(), targetPath.c_str()));
-            code = platform::CopyFileReplacing(sourcePath, targetPath);
+            code = platform::CopyFileReplacing(sourcePath, targetDir, targetName);
         }
         if (code == 0) {
             result.copiedNames.push_back(name);

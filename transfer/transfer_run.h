@@ -27,9 +27,13 @@ struct TransferResult {
     std::vector<std::string> failedNames;
 };
 
-// Creates the missing directories of `targetPath`'s directory part, from the root down, each
-// logged before it is made. False (with the failure logged and shown) when one cannot be made.
-bool EnsureTargetDirectories(const std::string& targetPath, TransferHost& host);
+// Creates the missing directories of the directory part of `targetDir` + `name`, from the root
+// down, each logged before it is made. False (with the failure logged and shown, errno set) when
+// one cannot be made. The target directory itself is the user's choice and may lie behind links;
+// beneath it no link is followed: a link standing where a directory of `name` belongs is left as
+// it is (the transfer of the file then fails on it).
+bool EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
+                             TransferHost& host);
 
 // The name under which `entry` is reached in the target directory: its directory-2 spelling when
 // the file is there; otherwise its name with each directory component spelled as the target

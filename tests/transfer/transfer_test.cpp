@@ -1,16 +1,28 @@
 // Copying and moving the marked files: every failure is reported and nothing is ever lost.
+#include <dirent.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "platform/file_transfer.h"
 #include "tests/support/fixture_tree.h"
@@ -40,6 +52,33 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A fresh directory on another file system than `beside` (in /dev/shm), removed again.
+class OtherFileSystemDir {
+  public:
+    explicit OtherFileSystemDir(const TempDir& beside) {
+        struct stat shm, here;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(beside.Path().c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev) {
+            return;
+        }
+        char pattern[] = "/dev/shm/dolvanik-move-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        ::chmod(pattern, 0755);
+        path_ = std::string(pattern) + "/";
+    }
+    ~OtherFileSystemDir() {
+        if (!path_.empty()) test::RemoveTree(path_);
+    }
+    // The directory, ending in "/"; empty when there is none.
+    const std::string& Path() const { return path_; }
+    static const char* Reason() {
+        return "/dev/shm is missing or on the same file system as the temporary folder";
+    }
+
+  private:
+    std::string path_;
+};
+
 // Names in a directory that the transfer must never leave behind.
 bool HasTemporaryFiles(const std::string& dir) {
     for (const std::string& name : test::ListNames(dir)) {
@@ -48,17 +87,47 @@ bool HasTemporaryFiles(const std::string& dir) {
     return false;
 }
 
-// Runs `operation` in a child process and returns what it returned; `prepare` runs in the child
-// first (to drop privileges or set limits).
-int InChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
+// How a child process ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+    int status = -1;  // -1 when a signal ended it
+    int signal = 0;
+};
+
+// Runs `operation` in a child process; `prepare` runs in the child first (to drop privileges or
+// set limits). An alarm ends a child that hangs, so that a regression cannot stall the tests.
+ChildEnd RunChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::alarm(30);
         prepare();
         ::_exit(operation() & 0xFF);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+    return {WEXITSTATUS(status), 0};
+}
+
+// What `operation` returned in a child process, or -1 when a signal ended it.
+int InChild(const std::function<void()>& prepare, const std::function<int()>& operation) {
+    return RunChild(prepare, operation).status;
+}
+
+// In a child process: a write beyond the first megabyte of a file fails (EFBIG), as on a full
+// file system.
+void FailAfterOneMegabyte() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// In a child process: a write beyond the first megabyte of a file kills the process there.
+void KillAfterOneMegabyte() {
+    struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+    struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 void BecomeNobody() {
@@ -72,19 +141,125 @@ CompareEntry Entry(const std::string& name, uint32_t state) {
     return e;
 }
 
+// Text 142 for `path` and `code`.
+std::string Failed(const std::string& path, int code) {
+    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
+           "\n";
+}
+
+// The copy and the move of `source` to the file `name` beneath the target directory `dir`.
+int Copy(const std::string& source, const std::string& dir, const std::string& name) {
+    return platform::CopyFileReplacing(source, dir, name);
+}
+int Move(const std::string& source, const std::string& dir, const std::string& name) {
+    return platform::MoveFileNoReplace(source, dir, name);
+}
+
+// A file's content as a snapshot keeps it: long contents by their size and a hash.
+std::string Shown(const std::string& content) {
+    if (content.size() <= 100) return content;
+    return std::to_string(content.size()) + " bytes #" +
+           std::to_string(std::hash<std::string>{}(content));
+}
+
+// Everything beneath `dir` (ending in "/"): files with their content and mode, directories, and
+// links with what they point to. Links are not entered.
+std::map<std::string, std::string> Snapshot(const std::string& dir,
+                                            const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const std::string& name : test::ListNames(dir + prefix)) {
+        const std::string relative = prefix + name;
+        struct stat st;
+        if (::lstat((dir + relative).c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            ssize_t n = ::readlink((dir + relative).c_str(), target, sizeof target);
+            tree[relative] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            tree[relative + "/"] = "directory";
+            tree.merge(Snapshot(dir, relative + "/"));
+        } else {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o ", st.st_mode & 07777);
+            tree[relative] =
+                mode + (S_ISREG(st.st_mode) ? Shown(ReadFile(dir + relative)) : "special");
+        }
+    }
+    return tree;
+}
+
+// The number of descriptors this process holds open.
+size_t OpenDescriptors() {
+    return test::ListNames("/proc/self/fd/").size();
+}
+
+// A socket file at `path`, left behind by a server that is gone.
+void MakeSocket(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
+// system without them does, so that the named temporary file takes their place.
+void RefuseUnnamedTemporaries() {
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    ::_exit(98);
+#endif
+    // Flag bits lie in the low word of the argument on these little-endian machines.
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                                 filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(98);
+    }
+}
+
+// The two kinds of temporary file a copy is written into before it takes the target's name.
+struct TemporaryKind {
+    const char* what;
+    std::function<void()> prepare;
+};
+const TemporaryKind kTemporaryKinds[] = {
+    {"unnamed temporary", [] {}},
+    {"named temporary (file system without unnamed ones)", RefuseUnnamedTemporaries},
+};
+
 TEST(CopyFileReplacing, CopiesContentModeAndTimeAndReplacesTheTargetWhole) {
-    TempDir dir;
-    WriteFile(dir / "src", "new content");
-    test::Chmod(dir / "src", 0640);
-    test::SetMtime(dir / "src", 1500000000);
-    WriteFile(dir / "dst", "old, longer content that must not survive in part");
-    ASSERT_EQ(platform::CopyFileReplacing(dir / "src", dir / "dst"), 0);
-    EXPECT_EQ(ReadFile(dir / "dst"), "new content");
-    struct stat st;
-    ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
-    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        TempDir dir;
+        WriteFile(dir / "src", "new content");
+        test::Chmod(dir / "src", 0640);
+        test::SetMtime(dir / "src", 1500000000);
+        WriteFile(dir / "dst", "old, longer content that must not survive in part");
+        ASSERT_EQ(InChild(kind.prepare, [&] { return Copy(dir / "src", dir.Path(), "dst"); }), 0)
+            << kind.what;
+        EXPECT_EQ(ReadFile(dir / "dst"), "new content") << kind.what;
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "dst").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << kind.what;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1500000000) << kind.what;
+        EXPECT_EQ(Snapshot(dir.Path()).size(), 2u) << kind.what;
+    }
 }
 
 TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
@@ -92,7 +267,7 @@ TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     WriteFile(dir / "src", "copied");
     WriteFile(dir / "elsewhere", "must stay");
     test::MakeSymlink(dir / "elsewhere", dir / "dst");
-    ASSERT_EQ(platform::CopyFileReplacing(dir / "src", dir / "dst"), 0);
+    ASSERT_EQ(Copy(dir / "src", dir.Path(), "dst"), 0);
     struct stat st;
     ASSERT_EQ(::lstat((dir / "dst").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -100,64 +275,119 @@ TEST(CopyFileReplacing, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(ReadFile(dir / "elsewhere"), "must stay");
 }
 
-TEST(CopyFileReplacing, AFailureHalfWayLeavesTheOldTargetAndNoTemporaryFile) {
-    TempDir dir;
-    WriteFile(dir / "src", test::PatternContent(3 << 20));
-    WriteFile(dir / "dst", "the old target");
-    // A file size limit makes the write fail in the middle, as a full file system would.
-    int code = InChild(
-        [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        [&] { return platform::CopyFileReplacing(dir / "src", dir / "dst"); });
-    EXPECT_EQ(code, EFBIG);
-    EXPECT_EQ(ReadFile(dir / "dst"), "the old target");
-    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+// A file size limit makes the write fail in the middle, as a full file system would: the old
+// target stays, and the failed copy neither leaves a temporary file nor keeps its descriptor.
+TEST(CopyFileReplacing, AFailureHalfWayLeavesTheOldTargetNoTemporaryFileAndNoDescriptor) {
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        TempDir dir;
+        WriteFile(dir / "src", test::PatternContent(3 << 20));
+        WriteFile(dir / "small", "small");
+        WriteFile(dir / "dst", "the old target");
+        const auto before = Snapshot(dir.Path());
+        int result = InChild(
+            [&] {
+                kind.prepare();
+                FailAfterOneMegabyte();
+            },
+            [&] {
+                const size_t open = OpenDescriptors();
+                for (int i = 0; i < 40; ++i) {
+                    if (Copy(dir / "src", dir.Path(), "dst") != EFBIG) return 1;
+                }
+                if (OpenDescriptors() != open) return 2;
+                return Copy(dir / "small", dir.Path(), "dst") == 0 ? 0 : 3;
+            });
+        EXPECT_EQ(result, 0) << kind.what;
+        auto after = before;
+        after["dst"] = "0644 small";
+        EXPECT_EQ(Snapshot(dir.Path()), after) << kind.what;
+    }
 }
 
-TEST(CopyFileReplacing, AFullFileSystemIsReportedAndEarlierFilesStay) {
+// A full file system: the failure is reported, earlier files stay, and the room the failed copy
+// took is free again for the next one.
+TEST(CopyFileReplacing, AFullFileSystemIsReportedAndItsRoomGivenBack) {
     TempDir dir;
-    const std::string small = dir / "small";
+    const std::string small = dir / "small/";
     test::MakeDirs(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
                      << "); the file size limit test covers the failure half-way";
     }
     WriteFile(dir / "a", "earlier file");
-    WriteFile(dir / "big", test::PatternContent(1 << 20));
-    EXPECT_EQ(platform::CopyFileReplacing(dir / "a", small + "/a"), 0);
-    EXPECT_EQ(platform::CopyFileReplacing(dir / "big", small + "/big"), ENOSPC);
-    EXPECT_EQ(ReadFile(small + "/a"), "earlier file");
-    EXPECT_FALSE(Exists(small + "/big"));
-    EXPECT_FALSE(HasTemporaryFiles(small + "/"));
+    WriteFile(dir / "big", test::PatternContent(2 << 20));
+    WriteFile(dir / "fits", test::PatternContent(600 << 10));
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        int result = InChild(kind.prepare, [&] {
+            if (Copy(dir / "a", small, "a") != 0) return 1;
+            if (Copy(dir / "big", small, "big") != ENOSPC) return 2;
+            return Copy(dir / "fits", small, "fits") == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(result, 0) << kind.what;
+        EXPECT_EQ(Snapshot(small), (std::map<std::string, std::string>{
+                                       {"a", "0644 earlier file"},
+                                       {"fits", "0644 " + Shown(test::PatternContent(600 << 10))},
+                                   }))
+            << kind.what;
+        ::unlink((small + "fits").c_str());
+    }
     ::umount(small.c_str());
+}
+
+// A process killed in the middle of a copy leaves nothing behind in the target directory.
+TEST(CopyFileReplacing, ACopyKilledHalfWayLeavesNothingBehind) {
+    TempDir src, dst;
+    WriteFile(src / "big", test::PatternContent(3 << 20));
+    WriteFile(dst / "big", "the old target");
+    for (const char* name : {"big", "new"}) {
+        ChildEnd end =
+            RunChild(KillAfterOneMegabyte, [&] { return Copy(src / "big", dst.Path(), name); });
+        EXPECT_EQ(end.signal, SIGKILL) << name;
+        EXPECT_EQ(Snapshot(dst.Path()),
+                  (std::map<std::string, std::string>{{"big", "0644 the old target"}}))
+            << name;
+    }
+    // The same for a move across file systems, which copies too.
+    OtherFileSystemDir other(dst);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    WriteFile(other.Path() + "big", test::PatternContent(3 << 20));
+    ChildEnd end = RunChild(KillAfterOneMegabyte,
+                            [&] { return Move(other.Path() + "big", dst.Path(), "new"); });
+    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_EQ(Snapshot(dst.Path()),
+              (std::map<std::string, std::string>{{"big", "0644 the old target"}}));
+    EXPECT_EQ(ReadFile(other.Path() + "big"), test::PatternContent(3 << 20));
 }
 
 TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
     TempDir dir;
     WriteFile(dir / "src", "source");
     WriteFile(dir / "dst", "target");
-    EXPECT_EQ(platform::MoveFileNoReplace(dir / "src", dir / "dst"), EEXIST);
+    EXPECT_EQ(Move(dir / "src", dir.Path(), "dst"), EEXIST);
     EXPECT_EQ(ReadFile(dir / "src"), "source");
     EXPECT_EQ(ReadFile(dir / "dst"), "target");
 }
 
+// Moving renames: it needs the right to change both directories, not to read the file.
+TEST(MoveFileNoReplace, MovesAFileItsUserMayNotRead) {
+    TempDir dir;
+    test::Chmod(dir.Path(), 0777);
+    WriteFile(dir / "src", "secret");
+    test::Chmod(dir / "src", 0600);
+    EXPECT_EQ(InChild(BecomeNobody, [&] { return Move(dir / "src", dir.Path(), "dst"); }), 0);
+    EXPECT_FALSE(Exists(dir / "src"));
+    EXPECT_EQ(ReadFile(dir / "dst"), "secret");
+}
+
 TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource) {
-    struct stat shm, work;
     TempDir target;
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(target.Path().c_str(), &work) != 0 ||
-        shm.st_dev == work.st_dev) {
-        GTEST_SKIP() << "/dev/shm is missing or on the same file system as the temporary folder";
-    }
-    char shmTemplate[] = "/dev/shm/dolvanik-move-XXXXXX";
-    ASSERT_NE(::mkdtemp(shmTemplate), nullptr);
-    const std::string source = std::string(shmTemplate) + "/file";
+    OtherFileSystemDir other(target);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    const std::string source = other.Path() + "file";
     WriteFile(source, test::PatternContent(700000));
     test::SetMtime(source, 1400000000);
 
-    EXPECT_EQ(platform::MoveFileNoReplace(source, target / "file"), 0);
+    EXPECT_EQ(Move(source, target.Path(), "file"), 0);
     EXPECT_FALSE(Exists(source));
     EXPECT_EQ(ReadFile(target / "file"), test::PatternContent(700000));
     struct stat st;
@@ -166,18 +396,33 @@ TEST(MoveFileNoReplace, AcrossFileSystemsCopiesFirstAndOnlyThenDeletesTheSource)
 
     // A copy that fails keeps the source and leaves nothing at the target.
     WriteFile(source, test::PatternContent(3 << 20));
-    int code = InChild(
-        [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        [&] { return platform::MoveFileNoReplace(source, target / "second"); });
+    int code = InChild(FailAfterOneMegabyte, [&] { return Move(source, target.Path(), "second"); });
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(ReadFile(source), test::PatternContent(3 << 20));
     EXPECT_FALSE(Exists(target / "second"));
     EXPECT_FALSE(HasTemporaryFiles(target.Path()));
-    test::RemoveTree(shmTemplate);
+}
+
+// A move is all or nothing: when the source cannot be deleted after its copy (its directory is
+// not the user's to change), the copy goes again and the move fails.
+TEST(MoveFileNoReplace, AcrossFileSystemsASourceThatCannotBeDeletedLeavesNoCopy) {
+    TempDir target;
+    OtherFileSystemDir other(target);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    test::Chmod(target.Path(), 0777);
+    const std::string source = other.Path() + "file";
+    WriteFile(source, "stays where it is");
+    for (const TemporaryKind& kind : kTemporaryKinds) {
+        int code = InChild(
+            [&] {
+                kind.prepare();
+                BecomeNobody();
+            },
+            [&] { return Move(source, target.Path(), "file"); });
+        EXPECT_EQ(code, EACCES) << kind.what;
+        EXPECT_EQ(ReadFile(source), "stays where it is") << kind.what;
+        EXPECT_TRUE(Snapshot(target.Path()).empty()) << kind.what;
+    }
 }
 
 TEST(RunTransfer, CopiesIntoNewDirectoriesWithEveryStepLogged) {
@@ -259,6 +504,138 @@ TEST(RunTransfer, AReadOnlyTargetFailsWithTheSystemCodeForAnUnprivilegedUser) {
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(Exists(dst / "locked/a.txt"));
     EXPECT_EQ(ReadFile(src / "locked/a.txt"), "a");
+}
+
+// A directory of the target that is a symbolic link (the scan does not enter it) is never
+// followed: the file fails with the code for a link, and whatever the link points to stays.
+TEST(RunTransfer, NeverFollowsALinkedDirectoryOfTheTarget) {
+    struct Case {
+        const char* what;
+        const char* row;
+        // Builds the target `dst` and the directory `elsewhere` that its links point to.
+        std::function<void(const std::string& dst, const std::string& elsewhere)> make;
+    };
+    const Case cases[] = {
+        {"a relative link at the top of the target", "sub/b",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b", "must stay");
+             const std::string name = elsewhere.substr(0, elsewhere.size() - 1);
+             test::MakeSymlink("../" + name.substr(name.rfind('/') + 1), dst + "sub");
+         }},
+        {"a link further down", "real/sub/b",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b", "must stay");
+             test::MakeDirs(dst + "real/");
+             test::MakeSymlink(elsewhere, dst + "real/sub");
+         }},
+        {"a real directory beneath a link", "a/b/c",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "b/c", "must stay");
+             test::MakeSymlink(elsewhere, dst + "a");
+         }},
+        {"a link beneath a link", "a/b/c",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "inner/c", "must stay");
+             test::MakeSymlink(elsewhere + "inner", elsewhere + "b");
+             test::MakeSymlink(elsewhere, dst + "a");
+         }},
+        {"a missing directory beneath a link", "sub/new/x",
+         [](const std::string& dst, const std::string& elsewhere) {
+             test::MakeSymlink(elsewhere, dst + "sub");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst, elsewhere;
+            WriteFile(src / c.row, "from the source");
+            c.make(dst.Path(), elsewhere.Path());
+            const auto targetBefore = Snapshot(dst.Path());
+            const auto elsewhereBefore = Snapshot(elsewhere.Path());
+            CompareEntry entry = Entry(c.row, kInDir1 | kFlagOnlyDir1);
+            RecordingTransferHost host;
+            TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+            EXPECT_EQ(result.failedNames, std::vector<std::string>{c.row});
+            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP)});
+            EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
+            EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
+            EXPECT_EQ(ReadFile(src / c.row), "from the source");
+        }
+    }
+}
+
+// Directory 2 itself is the user's choice and may be reached through a link.
+TEST(RunTransfer, TheTargetDirectoryItselfMayBeALink) {
+    TempDir src, real, links;
+    WriteFile(src / "sub/x", "x");
+    test::MakeSymlink(real.Path(), links / "target");
+    CompareEntry x = Entry("sub/x", kInDir1 | kFlagOnlyDir1);
+    RecordingTransferHost host;
+    TransferResult result = RunTransfer({&x}, src.Path(), links / "target/", false, host);
+    EXPECT_EQ(result.copiedNames, std::vector<std::string>{"sub/x"});
+    EXPECT_EQ(ReadFile(real / "sub/x"), "x");
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log[0], "Bilde neues Verzeichnis: " + links / "target/sub/");
+}
+
+// A target file that its owner may not write is not replaced, whoever copies: the rule is on the
+// file's mode, as the platform's read-only attribute is.
+TEST(RunTransfer, AReadOnlyTargetFileIsNeverReplaced) {
+    for (bool asNobody : {false, true}) {
+        SCOPED_TRACE(asNobody ? "as a user without rights" : "as the administrator");
+        TempDir src, dst;
+        test::Chmod(dst.Path(), 0777);
+        WriteFile(src / "a.txt", "new");
+        WriteFile(dst / "a.txt", "old");
+        test::Chmod(dst / "a.txt", 0444);
+        CompareEntry a = Entry("a.txt", kInDir1 | kInDir2 | kFlagUnequal);
+        int result = InChild(
+            asNobody ? BecomeNobody : [] {},
+            [&] {
+                RecordingTransferHost host;
+                RunTransfer({&a}, src.Path(), dst.Path(), false, host);
+                return host.messages == std::vector<std::string>{Failed(src / "a.txt", EACCES)} ? 0
+                                                                                                : 1;
+            });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Snapshot(dst.Path()),
+                  (std::map<std::string, std::string>{{"a.txt", "0444 old"}}));
+    }
+}
+
+// A source that is no regular file fails at once, copied or moved (a fifo used to block the
+// copy for good).
+TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int code;
+    };
+    const Case cases[] = {
+        {"a fifo", test::MakeFifo, EINVAL},
+        {"a socket", MakeSocket, EINVAL},
+        {"a device", [](const std::string& path) { test::MakeSymlink("/dev/zero", path); }, EINVAL},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst;
+            c.make(src / "special");
+            CompareEntry entry = Entry("special", kInDir1 | kFlagOnlyDir1);
+            int result = InChild([] {},
+                                 [&] {
+                                     RecordingTransferHost host;
+                                     RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+                                     return host.messages == std::vector<std::string>{Failed(
+                                                                 src / "special", c.code)}
+                                                ? 0
+                                                : 1;
+                                 });
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(Snapshot(dst.Path()).empty());
+            EXPECT_TRUE(Exists(src / "special"));
+        }
+    }
 }
 
 TEST(TargetRelativeName, TakesTheTargetsSpellingOfEachDirectory) {
