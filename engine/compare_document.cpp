@@ -24,9 +24,17 @@ void CompareDocument::DeleteEntries() {
 }
 
 CompareEntry* CompareDocument::FindEntry(const std::string& name) {
-    auto it = nameIndex.find(indexKey(name));
-    if (it == nameIndex.end() || it->second >= entries.size()) return nullptr;
-    return entries[it->second].get();
+    auto [it, end] = nameIndex.equal_range(indexKey(name));
+    CompareEntry* sameLetters = nullptr;
+    int count = 0;
+    for (; it != end; ++it) {
+        if (it->second >= entries.size()) continue;
+        CompareEntry* record = entries[it->second].get();
+        if (record->name == name) return record;
+        sameLetters = record;
+        ++count;
+    }
+    return count == 1 ? sameLetters : nullptr;
 }
 
 bool CompareDocument::PollCancel() {
@@ -54,7 +62,7 @@ void CompareDocument::OnCompare() {
 
     host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR1), true);
     scanCount = 0;
-    if (onlyDir1Subdirectories) subdirSet = std::make_unique<std::unordered_set<std::string>>();
+    if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
     bool ok = ScanDirectory(1, runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
     ShowFileCount(false);

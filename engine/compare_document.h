@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/compare_entry.h"
@@ -16,6 +16,10 @@ class TreeReader;
 }
 
 namespace dolvanik {
+
+// The names of directory 1's subdirectories, by the path of the directory that holds them ("" for
+// the top), as the file system spells them.
+using Dir1Subdirectories = std::unordered_map<std::string, std::vector<std::string>>;
 
 // Chunk size of the content comparison.
 inline constexpr size_t kCompareChunkSize = 512000;
@@ -35,9 +39,10 @@ class CompareDocument {
     NameIndex nameIndex;                                 // indexKey(name) -> index in entries
     std::string runDir1;  // directories of the last run, as the directory bar gave them
     std::string runDir2;
-    // The subdirectories of directory 1 (as indexKey), only while a run that reads only those
-    // subdirectories of directory 2 is busy.
-    std::unique_ptr<std::unordered_set<std::string>> subdirSet;
+    // The subdirectories of directory 1, only while a run that reads subdirectories is busy: the
+    // scan of directory 2 pairs its subdirectories with these, and with the option that reads
+    // only directory 1's subdirectories it enters just those that found a partner.
+    std::unique_ptr<Dir1Subdirectories> subdirSet;
     int32_t cancelRequested = 0;
     int32_t scanCount = 0;  // directory-2 files read so far
     uint32_t startTick = 0;
@@ -46,6 +51,8 @@ class CompareDocument {
     int64_t doneBytes = 0;
 
     void DeleteEntries();
+    // Directory 1's record of `name`: the one spelled so, else the only one of the same letters
+    // without regard to case; none when there is no such record or several.
     CompareEntry* FindEntry(const std::string& name);
     bool PollCancel();
 
@@ -73,6 +80,12 @@ class CompareDocument {
     void ShowElapsed();
 
   private:
+    // One directory of a scan. `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of
+    // the directory of directory 1 that this one pairs with (nullptr when there is none).
+    bool ScanLevel(int pass, const std::string& root, const std::string& relativeDir,
+                   const std::string* dir1Dir, bool withSubdirectories,
+                   bool onlyDir1Subdirectories);
+
     // The buffers of the content comparison, obtained once for the life of the document.
     struct CompareBuffers {
         std::unique_ptr<char[]> first{new char[kCompareChunkSize]};

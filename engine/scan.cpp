@@ -1,4 +1,7 @@
+#include <unordered_map>
+
 #include "engine/compare_document.h"
+#include "engine/name_pairing.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
 #include "platform/tree_reader.h"
@@ -7,12 +10,104 @@
 namespace dolvanik {
 namespace {
 
+using platform::DirEntryInfo;
+
 bool FileIsTaken(uint32_t attributes, const AppSettings& settings) {
     using namespace platform;
     return (settings.Archiv != 0 && (attributes & kAttrArchive) != 0) ||
            (settings.RDOnly != 0 && (attributes & kAttrReadOnly) != 0) ||
            (settings.Hidden != 0 && (attributes & kAttrHidden) != 0) ||
            (settings.System != 0 && (attributes & kAttrSystem) != 0) || settings.Normal != 0;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + platform::kPathSeparator + name;
+}
+
+// For each entry of a listing of directory 2, the name of the subdirectory of directory 1 that
+// it pairs with; nullptr for files and for subdirectories without a partner. `dir1Names` are the
+// subdirectories of the matching directory of directory 1.
+std::vector<const std::string*> SubdirectoryPartners(const std::vector<std::string>& dir1Names,
+                                                     const std::vector<DirEntryInfo>& listing) {
+    std::vector<const std::string*> partners(listing.size(), nullptr);
+    std::vector<std::string_view> first(dir1Names.begin(), dir1Names.end());
+    std::vector<std::string_view> second;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < listing.size(); ++i) {
+        if ((listing[i].attributes & platform::kAttrDirectory) == 0) continue;
+        second.push_back(listing[i].name);
+        at.push_back(i);
+    }
+    const std::vector<size_t> partner = PairNames(first, second);
+    for (size_t k = 0; k < partner.size(); ++k) {
+        if (partner[k] != kNoPartner) partners[at[k]] = &dir1Names[partner[k]];
+    }
+    return partners;
+}
+
+// Works out, on the reader's thread, which subdirectories of directory 2 the scan enters when it
+// reads only those that directory 1 has too: the scan's own pairing, carried down the walk by
+// remembering directory 1's path for each directory still to be listed.
+class PairedSubdirectoryFilter {
+  public:
+    explicit PairedSubdirectoryFilter(const Dir1Subdirectories* dir1) : dir1_(dir1) {}
+
+    std::vector<std::string> operator()(const std::string& relativeDir,
+                                        const std::vector<DirEntryInfo>& listing) const {
+        std::string dir1Dir;
+        if (!relativeDir.empty()) {
+            auto it = pending_->find(relativeDir);
+            if (it == pending_->end()) return {};
+            dir1Dir = std::move(it->second);
+            pending_->erase(it);
+        }
+        std::vector<std::string> enter;
+        auto names = dir1_->find(dir1Dir);
+        if (names == dir1_->end()) return enter;
+        const std::vector<const std::string*> partners =
+            SubdirectoryPartners(names->second, listing);
+        for (size_t i = 0; i < listing.size(); ++i) {
+            if (partners[i] == nullptr) continue;
+            enter.push_back(listing[i].name);
+            pending_->emplace(Join(relativeDir, listing[i].name), Join(dir1Dir, *partners[i]));
+        }
+        return enter;
+    }
+
+  private:
+    const Dir1Subdirectories* dir1_;
+    std::shared_ptr<std::unordered_map<std::string, std::string>> pending_ =
+        std::make_shared<std::unordered_map<std::string, std::string>>();
+};
+
+// The record of the file of directory 1 that a file of directory 2 pairs with, or nullptr.
+// `dir1Name` is the file's name with directory 1's spelling of its directory, whose leaf begins
+// at `leafStart`; `onlyOneInDir2()` tells whether it is the only file of its letters in its
+// directory of directory 2, and is asked only for a pair that differs in letter case.
+template <typename OnlyOneInDir2>
+CompareEntry* Dir1Partner(const NameIndex& nameIndex,
+                          const std::vector<std::unique_ptr<CompareEntry>>& entries,
+                          const std::string& dir1Name, size_t leafStart,
+                          OnlyOneInDir2 onlyOneInDir2) {
+    auto [it, end] = nameIndex.equal_range(indexKey(dir1Name));
+    CompareEntry* sameLetters = nullptr;
+    int count = 0;
+    for (; it != end; ++it) {
+        if (it->second >= entries.size()) continue;
+        CompareEntry* record = entries[it->second].get();
+        const std::string& name = record->name;
+        // Sub/a.txt and sub/A.txt share the key; only names of the same directory count.
+        if (name.compare(0, leafStart, dir1Name, 0, leafStart) != 0 ||
+            name.find(platform::kPathSeparator, leafStart) != std::string::npos) {
+            continue;
+        }
+        // A record that has its file of directory 2 already never takes a second one.
+        if (name == dir1Name) return (record->state & kInDir2) == 0 ? record : nullptr;
+        sameLetters = record;
+        ++count;
+    }
+    if (count == 1 && (sameLetters->state & kInDir2) == 0 && onlyOneInDir2()) return sameLetters;
+    return nullptr;
 }
 
 }  // namespace
@@ -26,12 +121,9 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
     // the subdirectories this walk enters, and is stopped on every way out.
     std::unique_ptr<platform::TreeReader> ownReader;
     if (relativeDir == nullptr) {
-        platform::TreeReader::EnterFilter enter = [](const std::string&) { return true; };
+        platform::TreeReader::EnterFilter enter;  // every subdirectory
         if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
-            const auto* dir1Subdirectories = subdirSet.get();
-            enter = [dir1Subdirectories](const std::string& sub) {
-                return dir1Subdirectories->count(indexKey(sub)) != 0;
-            };
+            enter = PairedSubdirectoryFilter(subdirSet.get());
         }
         ownReader =
             std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
@@ -45,15 +137,23 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
         }
     } readerReset{&treeReader_, relativeDir == nullptr};
 
-    // A directory that cannot be listed counts as empty, without a word.
-    std::optional<std::vector<platform::DirEntryInfo>> listing;
+    // Below the top, directory 1's spelling of the directory is taken to be the same.
+    const std::string dir = relativeDir != nullptr ? *relativeDir : std::string();
+    return ScanLevel(pass, root, dir, &dir, withSubdirectories, onlyDir1Subdirectories);
+}
+
+bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::string& relativeDir,
+                                const std::string* dir1Dir, bool withSubdirectories,
+                                bool onlyDir1Subdirectories) {
+    if (cancelRequested) return false;
+
+    // A directory that cannot be listed counts as empty; the host decides whether to say so.
+    std::optional<std::vector<DirEntryInfo>> listing;
     std::string directory = platform::WithTrailingSeparator(root);
-    if (relativeDir != nullptr)
-        directory = platform::WithTrailingSeparator(directory + *relativeDir);
+    if (!relativeDir.empty()) directory = platform::WithTrailingSeparator(directory + relativeDir);
     int listError = 0;
     if (treeReader_ != nullptr) {
-        listing =
-            treeReader_->Take(relativeDir != nullptr ? *relativeDir : std::string(), &listError);
+        listing = treeReader_->Take(relativeDir, &listError);
     } else {
         listing = platform::ListDirectory(directory, &listError);
     }
@@ -65,12 +165,39 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
     if (PollCancel()) return false;
     const AppSettings& settings = host_->Settings();
 
+    // Pass 1 keeps the names of the subdirectories for pass 2, which pairs its own with them.
+    std::vector<std::string>* subdirectoryNames = nullptr;
+    std::vector<const std::string*> subdirectoryPartners;
+    if (pass != 1 && withSubdirectories && subdirSet && dir1Dir != nullptr) {
+        auto names = subdirSet->find(*dir1Dir);
+        if (names != subdirSet->end()) {
+            subdirectoryPartners = SubdirectoryPartners(names->second, *listing);
+        }
+    }
+
+    // Pass 2 pairs a file with directory 1's file of another letter case only when each is the
+    // only one of its letters in its directory; directory 2's count is made when first needed.
+    const bool sameSpelling = dir1Dir != nullptr && *dir1Dir == relativeDir;
+    const size_t leafStart = dir1Dir == nullptr || dir1Dir->empty() ? 0 : dir1Dir->size() + 1;
+    std::unordered_map<std::string, int> dir2Letters;
+    bool dir2LettersCounted = false;
+    auto onlyOneInDir2 = [&](const std::string& name) {
+        if (!dir2LettersCounted) {
+            for (const DirEntryInfo& other : *listing) {
+                if ((other.attributes & platform::kAttrDirectory) == 0 &&
+                    FileIsTaken(other.attributes, settings)) {
+                    ++dir2Letters[indexKey(other.name)];
+                }
+            }
+            dir2LettersCounted = true;
+        }
+        return dir2Letters[indexKey(name)] == 1;
+    };
+
     for (size_t i = 0; i < listing->size(); ++i) {
         if (i > 0 && PollCancel()) return false;
-        platform::DirEntryInfo& item = (*listing)[i];
-        std::string relativeName = relativeDir != nullptr
-                                       ? *relativeDir + platform::kPathSeparator + item.name
-                                       : item.name;
+        DirEntryInfo& item = (*listing)[i];
+        std::string relativeName = Join(relativeDir, item.name);
 
         if ((item.attributes & platform::kAttrDirectory) == 0) {
             if (!FileIsTaken(item.attributes, settings)) continue;
@@ -84,20 +211,24 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
                     std::string key = indexKey(relativeName);
                     record->name = std::move(relativeName);
                     entries.push_back(std::move(record));
-                    // A later name with the same key takes the index over.
-                    nameIndex.insert_or_assign(std::move(key), index);
+                    nameIndex.emplace(std::move(key), index);
                 } else {
                     ++scanCount;
-                    CompareEntry* record = FindEntry(relativeName);
+                    CompareEntry* record = nullptr;
+                    if (dir1Dir != nullptr) {
+                        std::string otherSpelling;
+                        if (!sameSpelling) otherSpelling = Join(*dir1Dir, item.name);
+                        record = Dir1Partner(nameIndex, entries,
+                                             sameSpelling ? relativeName : otherSpelling, leafStart,
+                                             [&] { return onlyOneInDir2(item.name); });
+                    }
                     if (record == nullptr) {
                         auto created = std::make_unique<CompareEntry>();
                         created->name = relativeName;
                         record = created.get();
                         entries.push_back(std::move(created));  // not entered in the index
-                    } else {
-                        // Two spellings of the name in directory 2: the one read last gives the
-                        // size and time, so the content comparison must read that one too.
-                        record->name2 = record->name != relativeName ? relativeName : std::string();
+                    } else if (record->name != relativeName) {
+                        record->name2 = relativeName;
                     }
                     record->size2 = item.size;
                     record->time2 = item.lastWriteTime;
@@ -109,16 +240,30 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
             }
             ShowFileCount(true);
         } else if (withSubdirectories) {
-            const std::string& subPath = relativeName;
-            if (onlyDir1Subdirectories && subdirSet) {
-                std::string key = indexKey(subPath);
-                if (pass == 1) {
-                    subdirSet->insert(std::move(key));
-                } else if (subdirSet->find(key) == subdirSet->end()) {
+            // Directory 1's path of the subdirectory, in pass 2; none when it has no partner.
+            std::string dir1Sub;
+            const std::string* dir1SubPtr = nullptr;
+            if (pass == 1) {
+                if (subdirSet) {
+                    if (subdirectoryNames == nullptr)
+                        subdirectoryNames = &(*subdirSet)[relativeDir];
+                    subdirectoryNames->push_back(item.name);
+                }
+            } else if (subdirSet) {
+                const std::string* partner =
+                    subdirectoryPartners.empty() ? nullptr : subdirectoryPartners[i];
+                if (partner != nullptr) {
+                    dir1Sub = Join(*dir1Dir, *partner);
+                    dir1SubPtr = &dir1Sub;
+                } else if (onlyDir1Subdirectories) {
                     continue;
                 }
+            } else if (dir1Dir != nullptr) {
+                dir1Sub = Join(*dir1Dir, item.name);
+                dir1SubPtr = &dir1Sub;
             }
-            if (!ScanDirectory(pass, root, &subPath, withSubdirectories, onlyDir1Subdirectories)) {
+            if (!ScanLevel(pass, root, relativeName, dir1SubPtr, withSubdirectories,
+                           onlyDir1Subdirectories)) {
                 return false;
             }
         }

@@ -41,11 +41,15 @@ void TreeReader::Walk(const std::string& relativeDir) {
     listing.entries = ListDirectory(FullPath(relativeDir), &listing.errorCode);
     std::vector<std::string> subdirectories;
     if (withSubdirectories_ && listing.entries) {
-        for (const DirEntryInfo& entry : *listing.entries) {
-            if ((entry.attributes & kAttrDirectory) == 0) continue;
-            std::string sub =
-                relativeDir.empty() ? entry.name : relativeDir + kPathSeparator + entry.name;
-            if (enter_(sub)) subdirectories.push_back(std::move(sub));
+        if (enter_) {
+            subdirectories = enter_(relativeDir, *listing.entries);
+        } else {
+            for (const DirEntryInfo& entry : *listing.entries) {
+                if ((entry.attributes & kAttrDirectory) != 0) subdirectories.push_back(entry.name);
+            }
+        }
+        if (!relativeDir.empty()) {
+            for (std::string& sub : subdirectories) sub = relativeDir + kPathSeparator + sub;
         }
     }
     Push(std::move(listing));

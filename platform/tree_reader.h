@@ -18,12 +18,15 @@ namespace dolvanik::platform {
 
 class TreeReader {
   public:
-    // Whether the walk enters a subdirectory, given its path relative to the root. Called on the
-    // reader's thread; it must give the answer the scan itself will give.
-    using EnterFilter = std::function<bool(const std::string& relativeDir)>;
+    // The names of the subdirectories the walk enters, in the listing's order, given a
+    // directory's path relative to the root ("" for the root) and its listing. Called once per
+    // directory listed, in the walk's order, on the reader's thread; it must give the answer the
+    // scan itself will give. An empty filter enters every subdirectory.
+    using EnterFilter = std::function<std::vector<std::string>(
+        const std::string& relativeDir, const std::vector<DirEntryInfo>& listing)>;
 
-    // Starts reading `root` depth-first, in the order in which a scan that enters every
-    // subdirectory accepted by `enter` (none when `withSubdirectories` is false) asks for them.
+    // Starts reading `root` depth-first, in the order in which a scan that enters the
+    // subdirectories chosen by `enter` (none when `withSubdirectories` is false) asks for them.
     TreeReader(std::string root, bool withSubdirectories, EnterFilter enter);
     // Stops the reading thread and waits for it.
     ~TreeReader();

@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
-#include "engine/name_index.h"
+#include "engine/name_pairing.h"
 #include "platform/beneath.h"
 #include "platform/dir_search.h"
 #include "platform/file_exists.h"
@@ -23,17 +24,35 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The spelling that `parent` already has for a subdirectory named `component` in another letter
-// case, or `component` itself.
-std::string ExistingSpelling(const std::string& parent, const std::string& component) {
-    if (IsDirectory(parent + component)) return component;
-    auto listing = platform::ListDirectory(parent);
-    if (!listing) return component;
-    const std::string key = indexKey(component);
-    for (const auto& item : *listing) {
-        if ((item.attributes & platform::kAttrDirectory) != 0 && indexKey(item.name) == key) {
-            return item.name;
+// The names of the subdirectories of `dir`; none when it cannot be listed.
+std::vector<std::string> SubdirectoryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    if (auto listing = platform::ListDirectory(dir)) {
+        for (auto& item : *listing) {
+            if ((item.attributes & platform::kAttrDirectory) != 0)
+                names.push_back(std::move(item.name));
         }
+    }
+    return names;
+}
+
+// The name in `targetParent` of the subdirectory `component` of `sourceParent`: the same
+// spelling when the target has it, else the one the comparison pairs it with (a subdirectory
+// differing only in letter case, when each is the only one of its letters), else `component`.
+std::string ExistingSpelling(const std::string& sourceParent, const std::string& targetParent,
+                             const std::string& component) {
+    if (IsDirectory(targetParent + component)) return component;
+    const std::vector<std::string> targetNames = SubdirectoryNames(targetParent);
+    if (targetNames.empty()) return component;
+    std::vector<std::string> sourceNames = SubdirectoryNames(sourceParent);
+    if (std::find(sourceNames.begin(), sourceNames.end(), component) == sourceNames.end()) {
+        sourceNames.push_back(component);
+    }
+    const std::vector<size_t> partner =
+        PairNames(std::vector<std::string_view>(sourceNames.begin(), sourceNames.end()),
+                  std::vector<std::string_view>(targetNames.begin(), targetNames.end()));
+    for (size_t j = 0; j < partner.size(); ++j) {
+        if (partner[j] != kNoPartner && sourceNames[partner[j]] == component) return targetNames[j];
     }
     return component;
 }
@@ -106,14 +125,16 @@ bool EnsureTargetDirectories(const std::string& targetDir, const std::string& na
     });
 }
 
-std::string TargetRelativeName(const std::string& targetDir, const CompareEntry& entry) {
+std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
+                               const CompareEntry& entry) {
     if ((entry.state & kInDir2) != 0) return entry.NameInDir2();
     std::string resolved;
     size_t start = 0;
     for (;;) {
         size_t end = entry.name.find(kPathSeparator, start);
         if (end == std::string::npos) break;  // the rest is the file's own name
-        resolved += ExistingSpelling(targetDir + resolved, entry.name.substr(start, end - start));
+        resolved += ExistingSpelling(sourceDir + entry.name.substr(0, start), targetDir + resolved,
+                                     entry.name.substr(start, end - start));
         resolved += kPathSeparator;
         start = end + 1;
     }
@@ -128,7 +149,7 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     for (const CompareEntry* entry : rows) {
         const std::string& name = entry->name;
         const std::string sourcePath = sourceDir + name;
-        const std::string targetName = TargetRelativeName(targetDir, *entry);
+        const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry);
         const std::string targetPath = targetDir + targetName;
         host.ShowCurrentName(name);
         int code = 0;

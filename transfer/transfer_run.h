@@ -37,9 +37,10 @@ bool EnsureTargetDirectories(const std::string& targetDir, const std::string& na
 
 // The name under which `entry` is reached in the target directory: its directory-2 spelling when
 // the file is there; otherwise its name with each directory component spelled as the target
-// already spells it (matched without regard to letter case), so that no second "Sub" appears
-// beside an existing "SUB".
-std::string TargetRelativeName(const std::string& targetDir, const CompareEntry& entry);
+// already spells the subdirectory the comparison pairs it with, so that no second "Sub" appears
+// beside an existing "SUB" (while a "Sub" beside a "sub" in the source keeps its own spelling).
+std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
+                               const CompareEntry& entry);
 
 // Transfers the files of `rows` (the selected rows, top to bottom) from `sourceDir` to
 // `targetDir` (both ending in the separator). Every step is logged, every failure logged and

@@ -171,6 +171,26 @@ TEST(Cli, SubdirectoryOptions) {
     }
 }
 
+// A tree whose directories hold names that differ only in letter case, compared with itself and
+// with a copy of itself, is equal throughout.
+TEST(Cli, TreeWithCaseTwinsAgainstItselfExitsZero) {
+    CliTrees trees;
+    for (int side : {1, 2}) {
+        trees.Put(side, "a.txt", "lower");
+        trees.Put(side, "A.txt", "UPPER, longer");
+        trees.Put(side, "netfilter/xt_MARK.h", "target");
+        trees.Put(side, "netfilter/xt_mark.h", "match, longer");
+        trees.Put(side, "Sub/in.txt", "in Sub");
+        trees.Put(side, "sub/in.txt", "in sub, longer");
+    }
+    for (const std::string& dir2 : {trees.Dir1(), trees.Dir2()}) {
+        const ProcessResult r = trees.Run({"--quiet", trees.Dir1(), dir2});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        ExpectSummary(r.err, {6, 0, 0, 0, 0, 0});
+    }
+}
+
 // Directories are taken as given, with the missing "/" added: names stay relative.
 TEST(Cli, DirectoriesWithoutTrailingSlash) {
     CliTrees trees;

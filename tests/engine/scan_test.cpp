@@ -1,7 +1,7 @@
 // The scan of both trees: which files are read, how the two sides pair, what the store holds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "engine_fixture.h"
@@ -200,50 +200,177 @@ TEST(Pairing, SameSpellingKeepsNoSecondName) {
     EXPECT_EQ(trees.document.entries[0]->name2, "");
 }
 
-// Directory 2 holds two spellings of one name: the one listed last gives the pair its size, time
-// and the file the content comparison reads.
-TEST(Pairing, TwoSpellingsInDirectory2) {
-    const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"a.txt", "A.TXT"}, {"b.txt", "B.TXT"}, {"c.txt", "C.TXT"}, {"d.txt", "D.TXT"},
-        {"e.txt", "E.TXT"}, {"f.txt", "F.TXT"}, {"g.txt", "G.TXT"}, {"h.txt", "H.TXT"}};
+// Names that differ only in letter case. A name pairs with the same spelling on the other side;
+// a name without one pairs with the other side's name of the same letters only when each is the
+// only one of those letters in its directory. Every file's content gives its size and time, so a
+// record that took them from two files shows.
+struct CaseFile {
+    int side;
+    const char* name;
+    const char* content;
+};
+
+struct CaseVariantCase {
+    const char* label;
+    std::vector<CaseFile> files;
+    int onlyDir1Subdirectories;
+    // "flag name", with " -> name2" when directory 2 spells the name otherwise.
+    std::multiset<std::string> expected;
+};
+
+void PrintTo(const CaseVariantCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CaseVariants : public ::testing::TestWithParam<CaseVariantCase> {};
+
+TEST_P(CaseVariants, PairOnlyWhatBelongsTogether) {
+    const CaseVariantCase& c = GetParam();
     for (int algorithm : {0, 1}) {
         SCOPED_TRACE(algorithm);
         TwoTrees trees;
         trees.host.settings.Vergleichsalgorithmus = algorithm;
-        for (const auto& [lower, upper] : pairs) {
-            trees.Put(1, lower, "same");
-            trees.Put(2, lower, "same");
-            trees.Put(2, upper, "diff");
+        trees.host.onlyDir1Subdirectories = c.onlyDir1Subdirectories;
+        for (const CaseFile& f : c.files) {
+            const std::string content = f.content;
+            trees.Put(f.side, f.name, content, kFixtureTime + static_cast<int64_t>(content.size()));
         }
-        std::vector<std::string> order = ListNames(trees.Dir2());
         trees.Run();
-        FlagMap expected;
-        for (const auto& [lower, upper] : pairs) {
-            auto lowerAt = std::find(order.begin(), order.end(), lower);
-            auto upperAt = std::find(order.begin(), order.end(), upper);
-            expected[lower] = lowerAt > upperAt ? "=" : "<>";
+
+        std::multiset<std::string> records;
+        for (const auto& entry : trees.document.entries) {
+            std::string text = FlagCode(entry->state) + " " + entry->name;
+            if (!entry->name2.empty()) text += " -> " + entry->name2;
+            records.insert(text);
+            // Each side's size and time come from the file that side names.
+            if ((entry->state & kInDir1) != 0) {
+                const std::string content = ReadFile(trees.Path(1, entry->name));
+                EXPECT_EQ(entry->size1, static_cast<int64_t>(content.size())) << text;
+                EXPECT_EQ(entry->time1, kFixtureTime + entry->size1) << text;
+            }
+            if ((entry->state & kInDir2) != 0) {
+                const std::string content = ReadFile(trees.Path(2, entry->NameInDir2()));
+                EXPECT_EQ(entry->size2, static_cast<int64_t>(content.size())) << text;
+                EXPECT_EQ(entry->time2, kFixtureTime + entry->size2) << text;
+            } else {
+                EXPECT_EQ(entry->name2, "") << text;
+            }
         }
-        EXPECT_EQ(trees.Flags(), expected);
+        EXPECT_EQ(records, c.expected);
         EXPECT_TRUE(trees.host.messages.empty());
     }
 }
 
-// Two names of directory 1 with the same key: the later one takes the index over, so the file of
-// directory 2 pairs with it and the earlier one stays alone.
-TEST(Pairing, LaterDuplicateInDirectory1TakesTheIndex) {
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaseVariants,
+    ::testing::Values(
+        CaseVariantCase{
+            "same_tree_twice",
+            {{1, "a.txt", "lower"},
+             {1, "A.txt", "UPPER!"},
+             {1, "xt_MARK.h", "mark-upper"},
+             {1, "xt_mark.h", "mark-lower-case"},
+             {1, "Sub/in.txt", "in Sub"},
+             {1, "sub/in.txt", "in sub, longer"},
+             {2, "a.txt", "lower"},
+             {2, "A.txt", "UPPER!"},
+             {2, "xt_MARK.h", "mark-upper"},
+             {2, "xt_mark.h", "mark-lower-case"},
+             {2, "Sub/in.txt", "in Sub"},
+             {2, "sub/in.txt", "in sub, longer"}},
+            0,
+            {"= a.txt", "= A.txt", "= xt_MARK.h", "= xt_mark.h", "= Sub/in.txt", "= sub/in.txt"}},
+        CaseVariantCase{"second_spelling_only_in_dir2",
+                        {{1, "g.txt", "gee"}, {2, "g.txt", "gee"}, {2, "G.TXT", "GEE, big"}},
+                        0,
+                        {"= g.txt", "2 G.TXT"}},
+        CaseVariantCase{"second_spelling_only_in_dir1",
+                        {{1, "b.txt", "bee"}, {1, "B.txt", "BEE, big"}, {2, "b.txt", "bee"}},
+                        0,
+                        {"= b.txt", "1 B.txt"}},
+        CaseVariantCase{
+            "edited_file_beside_its_case_twin",
+            {{1, "A.txt", "upper"}, {1, "a.txt", "lower case"}, {2, "A.txt", "upper, edited"}},
+            0,
+            {"<> A.txt", "1 a.txt"}},
+        CaseVariantCase{
+            "case_only_rename",
+            {{1, "a.txt", "same"}, {2, "A.TXT", "same"}, {1, "r.txt", "abc"}, {2, "R.txt", "abd"}},
+            0,
+            {"= a.txt -> A.TXT", "<> r.txt -> R.txt"}},
+        CaseVariantCase{"two_spellings_against_one_other",
+                        {{1, "a.txt", "lower"}, {1, "A.txt", "UPPER!"}, {2, "A.TXT", "UPPER!!"}},
+                        0,
+                        {"1 a.txt", "1 A.txt", "2 A.TXT"}},
+        CaseVariantCase{
+            "leftovers_after_the_same_spelling",
+            {{1, "c.txt", "cee"}, {1, "C.txt", "CEE!"}, {2, "c.txt", "cee"}, {2, "C.TXT", "CEE!!"}},
+            0,
+            {"= c.txt", "1 C.txt", "2 C.TXT"}},
+        CaseVariantCase{"directory_renamed_in_case",
+                        {{1, "Sub/in.txt", "abc"},
+                         {2, "SUB/in.txt", "abd"},
+                         {1, "Sub/only1.txt", "one"},
+                         {2, "SUB/only2.txt", "two!"}},
+                        0,
+                        {"<> Sub/in.txt -> SUB/in.txt", "1 Sub/only1.txt", "2 SUB/only2.txt"}},
+        CaseVariantCase{"two_directory_spellings_in_dir1",
+                        {{1, "Sub/in.txt", "in Sub"},
+                         {1, "sub/in.txt", "in sub, longer"},
+                         {2, "sub/in.txt", "in sub, longer"}},
+                        0,
+                        {"1 Sub/in.txt", "= sub/in.txt"}},
+        CaseVariantCase{"two_directory_spellings_in_dir2",
+                        {{1, "Sub/in.txt", "in Sub"},
+                         {2, "SUB/in.txt", "in Sub"},
+                         {2, "sub/in.txt", "in sub, longer"}},
+                        0,
+                        {"1 Sub/in.txt", "2 SUB/in.txt", "2 sub/in.txt"}},
+        // Sub/a.txt and sub/A.txt share their letters across two directories of directory 1;
+        // directory 2's sub pairs with sub, and in it a.txt with A.txt.
+        CaseVariantCase{"case_twins_in_two_directories",
+                        {{1, "Sub/a.txt", "in Sub, longer"},
+                         {1, "sub/A.txt", "in sub"},
+                         {2, "sub/a.txt", "in sub"}},
+                        0,
+                        {"1 Sub/a.txt", "= sub/A.txt -> sub/a.txt"}},
+        CaseVariantCase{"only_dir1_subdirectories_renamed_in_case",
+                        {{1, "Sub/Deep/in.txt", "deep"},
+                         {2, "SUB/deep/in.txt", "deep"},
+                         {2, "SUB/Only2/x.txt", "x"}},
+                        1,
+                        {"= Sub/Deep/in.txt -> SUB/deep/in.txt"}},
+        CaseVariantCase{"only_dir1_subdirectories_two_spellings_in_dir2",
+                        {{1, "Sub/in.txt", "in Sub"},
+                         {2, "SUB/in.txt", "in Sub"},
+                         {2, "sub/in.txt", "in sub, longer"}},
+                        1,
+                        {"1 Sub/in.txt"}},
+        CaseVariantCase{"only_dir1_subdirectories_two_spellings_on_both_sides",
+                        {{1, "Sub/a.txt", "a in Sub"},
+                         {1, "sub/b.txt", "b in sub"},
+                         {2, "sub/b.txt", "b in sub"},
+                         {2, "SUB/c.txt", "c in SUB, longer"}},
+                        1,
+                        {"1 Sub/a.txt", "= sub/b.txt"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Directory 1's record of a name: the one spelled so, else the one of those letters.
+TEST(Pairing, FindEntryPrefersTheSameSpelling) {
     TwoTrees trees;
     trees.Put(1, "dup.txt", "x");
     trees.Put(1, "DUP.TXT", "x");
-    trees.Put(2, "Dup.txt", "x");
-    std::vector<std::string> order = ListNames(trees.Dir1());
+    trees.Put(1, "one.txt", "1");
     trees.Run();
-    ASSERT_EQ(trees.document.entries.size(), 2u);
-    EXPECT_EQ(trees.document.entries[0]->name, order[0]);
-    EXPECT_EQ(trees.document.entries[0]->state, 0x101u);
-    EXPECT_EQ(trees.document.entries[1]->name, order[1]);
-    EXPECT_EQ(trees.document.entries[1]->state, 0x83u);
-    EXPECT_EQ(trees.document.entries[1]->name2, "Dup.txt");
-    EXPECT_EQ(trees.document.FindEntry("dup.txt"), trees.document.entries[1].get());
+    const CompareEntry* lower = trees.document.FindEntry("dup.txt");
+    const CompareEntry* upper = trees.document.FindEntry("DUP.TXT");
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(lower->name, "dup.txt");
+    EXPECT_EQ(upper->name, "DUP.TXT");
+    EXPECT_EQ(trees.document.FindEntry("Dup.txt"), nullptr);  // which one would be a guess
+    ASSERT_NE(trees.document.FindEntry("ONE.txt"), nullptr);
+    EXPECT_EQ(trees.document.FindEntry("ONE.txt")->name, "one.txt");
 }
 
 // A name that is a file in directory 1 and a directory in directory 2.

@@ -639,15 +639,17 @@ TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
 }
 
 TEST(TargetRelativeName, TakesTheTargetsSpellingOfEachDirectory) {
-    TempDir dst;
+    TempDir src, dst;
+    test::MakeDirs(src / "Sub/inner");
+    test::MakeDirs(src / "Other");
     test::MakeDirs(dst / "SUB/Inner");
     CompareEntry onlyInSource = Entry("Sub/inner/new.txt", kInDir1 | kFlagOnlyDir1);
-    EXPECT_EQ(TargetRelativeName(dst.Path(), onlyInSource), "SUB/Inner/new.txt");
+    EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), onlyInSource), "SUB/Inner/new.txt");
     CompareEntry missingDirs = Entry("Other/x.txt", kInDir1 | kFlagOnlyDir1);
-    EXPECT_EQ(TargetRelativeName(dst.Path(), missingDirs), "Other/x.txt");
+    EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), missingDirs), "Other/x.txt");
     CompareEntry paired = Entry("Sub/a.txt", kInDir1 | kInDir2 | kFlagUnequal);
     paired.name2 = "SUB/A.TXT";
-    EXPECT_EQ(TargetRelativeName(dst.Path(), paired), "SUB/A.TXT");
+    EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), paired), "SUB/A.TXT");
 }
 
 }  // namespace
