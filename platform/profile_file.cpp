@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace dolvanik::platform {
 namespace {
@@ -52,6 +50,40 @@ void MakeParentDirectories(const std::string& path) {
     }
 }
 
+// Reads the whole profile when it is a regular file. Anything else (a fifo, a device, a link
+// to one, a directory) reads as missing: it is never even opened when the name shows it, and
+// the open does not wait, so that a fifo without a writer or an endless device cannot hold the
+// program. False when there is no regular file to read.
+bool ReadRegularFile(const std::string& path, std::string* content, struct stat* st) {
+    if (::stat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);  // still the file that was seen
+    content->clear();
+    if (ok) content->resize(static_cast<size_t>(st->st_size));
+    size_t used = 0;
+    while (ok) {
+        if (used == content->size()) content->resize(used + 65536);  // the file grew
+        const ssize_t n = ::read(fd, content->data() + used, content->size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    content->resize(ok ? used : 0);
+    return ok;
+}
+
+// True when there is something at `path` that is not a regular file (following links): the
+// profile is then never written over.
+bool IsOtherThanRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 int32_t ParseProfileInt(std::string_view text) {
@@ -89,7 +121,7 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 void ProfileFile::LoadIfChanged() {
     if (batchDepth_ > 0 && loaded_) return;  // the batch's own writes are the newest state
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         if (!loaded_ || loadedSize_ != -1) Clear();
         loaded_ = true;
         loadedSize_ = -1;
@@ -99,10 +131,9 @@ void ProfileFile::LoadIfChanged() {
         st.st_mtim.tv_sec == loadedTime_.tv_sec && st.st_mtim.tv_nsec == loadedTime_.tv_nsec) {
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    Parse(content.str());
+    std::string content;
+    ReadRegularFile(path_, &content, &st);
+    Parse(content);
     loaded_ = true;
     loadedSize_ = st.st_size;
     loadedInode_ = st.st_ino;
@@ -235,6 +266,7 @@ bool ProfileFile::Store() {
         content += line;
         content += '\n';
     }
+    if (IsOtherThanRegularFile(path_)) return false;
     MakeParentDirectories(path_);
     std::string temp = path_ + ".XXXXXX";
     int fd = ::mkstemp(temp.data());

@@ -2,11 +2,13 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "tests/support/fixture_tree.h"
+#include "tests/support/subprocess.h"
 
 namespace dolvanik::test {
 namespace {
@@ -144,6 +146,39 @@ TEST(ProfileFile, WriteIntoMissingDirectory) {
     ProfileFile profile(temp / "config/deeper/p.INI");
     EXPECT_TRUE(profile.WriteInt("Parameter", "Beep", 0));
     EXPECT_EQ(ReadFile(temp / "config/deeper/p.INI"), "[Parameter]\nBeep=0\n");
+}
+
+// A profile that is no regular file (a fifo nobody writes to, a device, a link to an endless
+// one, a directory) reads as missing and is never written over; nothing waits for it, and
+// nothing fills the memory with it.
+TEST(ProfileFile, OnlyRegularFilesAreReadOrWritten) {
+    TempDir temp;
+    MakeFifo(temp / "fifo.INI");
+    MakeSymlink("/dev/zero", temp / "zero.INI");
+    MakeSymlink("/dev/null", temp / "null.INI");
+    MakeDirs(temp / "dir.INI");
+    for (const char* name : {"fifo.INI", "zero.INI", "null.INI", "dir.INI"}) {
+        SCOPED_TRACE(name);
+        const std::string path = temp / name;
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const auto result = RunInChild(30, [&path] {
+            const struct rlimit limit = {1u << 30, 1u << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+            ProfileFile profile(path);
+            std::string text = profile.GetString("Parameter", "Logdatei", "default");
+            text += " " + std::to_string(profile.GetInt("Parameter", "Beep", 7));
+            text += profile.WriteInt("Parameter", "Beep", 0) ? " written" : " refused";
+            return text;
+        });
+        ASSERT_TRUE(result.has_value()) << "the profile was never done with";
+        EXPECT_EQ(*result, "default 7 refused");
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(ListNames(temp.Path()).size(), 4u);  // no file was left beside them
 }
 
 // What another program wrote since the last read is seen at the next read.
