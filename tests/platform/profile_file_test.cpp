@@ -5,7 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "tests/support/fixture_tree.h"
 #include "tests/support/subprocess.h"
@@ -93,6 +96,77 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Parameter]\nJunk=" + std::string(4 << 20, 'x') + "\nKey=8\n", "Key", "8", 8},
         ReadCase{"huge_value", "[Parameter]\nKey=" + std::string(1 << 20, 'v') + "\n", "Key",
                  std::string(1 << 20, 'v'), 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Where a batch of writes lands in the text, and what the rest of the text keeps.
+struct WriteCase {
+    const char* label;
+    std::string before;
+    std::vector<std::array<const char*, 3>> writes;  // section, key, value
+    std::string after;
+};
+
+class ProfileWriting : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWriting, Text) {
+    const WriteCase& c = GetParam();
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    if (!c.before.empty()) WriteFile(path, c.before);
+    ProfileFile profile(path);
+    profile.BeginBatch();
+    for (const auto& [section, key, value] : c.writes) {
+        ASSERT_TRUE(profile.WriteString(section, key, value));
+    }
+    // Inside the batch every key reads its last value already.
+    auto fold = [](std::string text) {
+        for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    std::map<std::pair<std::string, std::string>, std::string> last;
+    for (const auto& [section, key, value] : c.writes) last[{fold(section), fold(key)}] = value;
+    for (const auto& [section, key, value] : c.writes) {
+        EXPECT_EQ(profile.GetString(section, key, "?"), (last[{fold(section), fold(key)}])) << key;
+    }
+    ASSERT_TRUE(profile.EndBatch());
+    EXPECT_EQ(ReadFile(path), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileWriting,
+    ::testing::Values(
+        WriteCase{"key_in_a_later_block",
+                  "[A]\nx=1\n[B]\ny=1\n[a]\nz=1\n",
+                  {{"A", "z", "2"}},
+                  "[A]\nx=1\n[B]\ny=1\n[a]\nz=2\n"},
+        WriteCase{"new_key_before_blank_lines",
+                  "[A]\nx=1\n\n[B]\n",
+                  {{"A", "n", "5"}},
+                  "[A]\nx=1\nn=5\n\n[B]\n"},
+        WriteCase{"new_key_after_a_comment",
+                  "[A]\nx=1\n;c\n\n",
+                  {{"a", "n", "5"}},
+                  "[A]\nx=1\n;c\nn=5\n\n"},
+        WriteCase{
+            "new_key_under_a_bare_header", "[A]\n[B]\n", {{"A", "n", "5"}}, "[A]\nn=5\n[B]\n"},
+        WriteCase{"new_key_in_the_first_block_only",
+                  "[A]\nx=1\n[B]\n[A]\ny=1\n",
+                  {{"A", "n", "5"}},
+                  "[A]\nx=1\nn=5\n[B]\n[A]\ny=1\n"},
+        WriteCase{"new_sections_in_order_of_first_write",
+                  "",
+                  {{"S1", "a", "1"}, {"S2", "b", "2"}, {"s1", "c", "3"}},
+                  "[S1]\na=1\nc=3\n[S2]\nb=2\n"},
+        WriteCase{"key_written_twice_keeps_first_place_last_line",
+                  "[A]\n",
+                  {{"A", "k", "1"}, {"A", "j", "2"}, {"a", "K", "3"}},
+                  "[A]\nK=3\nj=2\n"},
+        WriteCase{
+            "line_ends_made_line_feeds", "[A]\r\nx=1\r\ny=2", {{"A", "x", "3"}}, "[A]\nx=3\ny=2\n"},
+        WriteCase{
+            "first_of_two_lines_of_a_key", "[A]\nk=1\nk=2\n", {{"A", "k", "3"}}, "[A]\nk=3\nk=2\n"},
+        WriteCase{"key_before_any_section", "k=1\n[A]\n", {{"", "K", "2"}}, "K=2\n[A]\n"},
+        WriteCase{"new_key_of_the_nameless_section", "[A]\n", {{"", "k", "1"}}, "[A]\n[]\nk=1\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProfileFile, MissingFileReadsDefaults) {
