@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/lock_file.h"
+
 namespace dolvanik::platform {
 namespace {
 
@@ -149,7 +151,16 @@ bool ProfileFile::EndBatch() {
 
 // Applies the writes not stored yet to the file as it is now, and replaces it. When that fails
 // the writes stay pending (reads still see them) and go with the next store.
+//
+// Under the lock, from the read to the rename, so that two programs saving at once lose nothing:
+// each adds its writes to what the other stored. The lock file lies beside the profile under
+// its own name (for a profile that is a link, beside the link: every instance of the program
+// reaches the profile by that name, and no lock file appears in the directory the link points
+// into).
 bool ProfileFile::Store() {
+    MakeParentDirectories(path_);
+    const LockFile lock(path_ + ".lock");
+    if (!lock.Held()) return false;
     std::string current;
     struct stat st;
     if (ReadRegularFile(path_, &current, &st) == ReadResult::kUnusable) return false;
@@ -157,7 +168,6 @@ bool ProfileFile::Store() {
     current.clear();
     current.shrink_to_fit();
 
-    MakeParentDirectories(path_);
     std::string temp = path_ + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

@@ -3,8 +3,8 @@
 //
 // The file is read again whenever it changed since the last read, so that what another program
 // wrote is seen. Every write replaces the file atomically (temporary file, then rename), with the
-// file as it is at that moment and the writes not stored yet. Only a regular file is read or
-// written; opens never wait.
+// file as it is at that moment and the writes not stored yet, under an advisory lock on
+// "<profile>.lock" beside it. Only a regular file is read or written; opens never wait.
 #pragma once
 
 #include <sys/types.h>

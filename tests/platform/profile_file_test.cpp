@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
@@ -253,6 +255,44 @@ TEST(ProfileFile, OnlyRegularFilesAreReadOrWritten) {
         EXPECT_EQ(after.st_ino, before.st_ino);
     }
     EXPECT_EQ(ListNames(temp.Path()).size(), 4u);  // no file was left beside them
+}
+
+// Two programs saving at the same time lose nothing: each store re-reads the file under a lock
+// and adds its key to what the other wrote.
+TEST(ProfileFile, ConcurrentWritersLoseNothing) {
+    TempDir temp;
+    const std::string path = temp / "p.INI";
+    constexpr int kKeys = 300;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            ProfileFile profile(path);
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i) {
+                ok = profile.WriteInt("Parameter",
+                                      "w" + std::to_string(w) + "_" + std::to_string(i), i) &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    ProfileFile profile(path);
+    int missing = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kKeys; ++i) {
+            missing += profile.GetInt("Parameter",
+                                      "w" + std::to_string(w) + "_" + std::to_string(i), -1) != i;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(ListNames(temp.Path()), std::vector<std::string>{"p.INI"});  // no lock file left
 }
 
 // What another program wrote since the last read is seen at the next read.
