@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/lock_file.h"
 
@@ -51,6 +53,27 @@ ReadResult ReadRegularFile(const std::string& path, std::string* content, struct
     ::close(fd);
     content->resize(ok ? used : 0);
     return ok ? ReadResult::kRead : ReadResult::kUnusable;
+}
+
+// The file that a store replaces: the profile itself, or, when it is a symbolic link (settings
+// kept in a repository of dotfiles), the file at the end of its links, so that the links stay.
+// That file need not exist yet: writing through a link to a missing file creates it, as the
+// shell's ">" does (the user made the link to keep the settings there). Empty when the links go
+// round in a circle or cannot be read.
+std::string WriteTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) {
+            return error && error != std::errc::no_such_file_or_directory ? std::string()
+                                                                          : current.string();
+        }
+        const fs::path pointsTo = fs::read_symlink(current, error);
+        if (error) return std::string();
+        current = pointsTo.is_absolute() ? pointsTo : current.parent_path() / pointsTo;
+    }
+    return std::string();
 }
 
 bool WriteAll(int fd, std::string_view content) {
@@ -168,13 +191,15 @@ bool ProfileFile::Store() {
     current.clear();
     current.shrink_to_fit();
 
-    std::string temp = path_ + ".XXXXXX";
+    const std::string target = WriteTarget(path_);
+    if (target.empty()) return false;
+    std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = WriteAll(fd, content) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0 &&
               ::fstat(fd, &st) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }

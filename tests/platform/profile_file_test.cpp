@@ -257,6 +257,68 @@ TEST(ProfileFile, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_EQ(ListNames(temp.Path()).size(), 4u);  // no file was left beside them
 }
 
+// A profile that is a symbolic link (settings kept in a repository of dotfiles) stays a link:
+// the file at the end of its links is replaced, beside itself. A link to a file not there yet
+// creates that file; links that go round in a circle are not written.
+struct LinkCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> what it points to
+    std::string target;  // the file written, relative to the test's directory; empty: none
+};
+
+class ProfileLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ProfileLink, StaysALink) {
+    const LinkCase& c = GetParam();
+    TempDir temp;
+    MakeDirs(temp / "config");
+    MakeDirs(temp / "repo");
+    WriteFile(temp / "repo/dolvanik.INI", "[Parameter]\nBeep=1\n");
+    for (const auto& [name, pointsTo] : c.links) {
+        MakeSymlink(pointsTo == "ABS" ? temp / "repo/dolvanik.INI" : pointsTo, temp / name);
+    }
+    const std::string path = temp / "config/dolvanik.INI";
+
+    ProfileFile profile(path);
+    EXPECT_EQ(profile.WriteInt("Parameter", "Normal", 0), !c.target.empty());
+
+    for (const auto& [name, pointsTo] : c.links) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((temp / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no link any more";
+    }
+    if (!c.target.empty()) {
+        const std::string before = c.target == "repo/dolvanik.INI" ? "[Parameter]\nBeep=1\n" : "";
+        EXPECT_EQ(ReadFile(temp / c.target),
+                  before + (before.empty() ? "[Parameter]\n" : "") + "Normal=0\n");
+        EXPECT_EQ(ProfileFile(path).GetInt("Parameter", "Normal", 7), 0);
+    }
+    // No temporary file stays behind, neither beside the link nor beside the file.
+    EXPECT_EQ(ListNames(temp / "config").size(), c.links.size());
+    const size_t inRepo = ListNames(temp / "repo").size();
+    EXPECT_EQ(inRepo, c.target == "repo/new.INI" ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileLink,
+    ::testing::Values(
+        LinkCase{"absolute", {{"config/dolvanik.INI", "ABS"}}, "repo/dolvanik.INI"},
+        LinkCase{
+            "relative", {{"config/dolvanik.INI", "../repo/dolvanik.INI"}}, "repo/dolvanik.INI"},
+        LinkCase{"chain",
+                 {{"config/dolvanik.INI", "second.INI"}, {"config/second.INI", "ABS"}},
+                 "repo/dolvanik.INI"},
+        // The user made the link first and keeps the settings in the repository: writing
+        // through the link creates the file, as the shell's ">" does; refusing would never
+        // save them.
+        LinkCase{"to_a_file_not_there_yet",
+                 {{"config/dolvanik.INI", "../repo/new.INI"}},
+                 "repo/new.INI"},
+        LinkCase{"circle",
+                 {{"config/dolvanik.INI", "other.INI"}, {"config/other.INI", "dolvanik.INI"}},
+                 ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Two programs saving at the same time lose nothing: each store re-reads the file under a lock
 // and adds its key to what the other wrote.
 TEST(ProfileFile, ConcurrentWritersLoseNothing) {
