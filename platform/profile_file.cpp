@@ -186,7 +186,11 @@ bool ProfileFile::Store() {
     if (!lock.Held()) return false;
     std::string current;
     struct stat st;
-    if (ReadRegularFile(path_, &current, &st) == ReadResult::kUnusable) return false;
+    const ReadResult read = ReadRegularFile(path_, &current, &st);
+    if (read == ReadResult::kUnusable) return false;
+    // The new file keeps the permission bits of the one it replaces; a new profile is the
+    // user's alone.
+    const mode_t mode = read == ReadResult::kRead ? (st.st_mode & 07777) : 0600;
     std::string content = ApplyProfileWrites(current, pending_);
     current.clear();
     current.shrink_to_fit();
@@ -196,7 +200,7 @@ bool ProfileFile::Store() {
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0 &&
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 &&
               ::fstat(fd, &st) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {

@@ -207,6 +207,25 @@ TEST(ProfileFile, WriteKeepsTheRestAndQuotes) {
     EXPECT_EQ(again.GetString("Parameter", "Unknown", ""), "keep");
 }
 
+// The file that takes the profile's place keeps its permission bits; a new profile is the
+// user's alone.
+TEST(ProfileFile, WriteKeepsThePermissions) {
+    TempDir temp;
+    const std::string kept = temp / "kept.INI";
+    WriteFile(kept, "[Parameter]\n");
+    Chmod(kept, 0644);
+    const std::string created = temp / "created.INI";
+    for (const std::string& path : {kept, created}) {
+        ProfileFile profile(path);
+        ASSERT_TRUE(profile.WriteInt("Parameter", "Beep", 0));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST(ProfileFile, WriteRefusesLineBreaks) {
     TempDir temp;
     const std::string path = temp / "p.INI";
