@@ -2,14 +2,24 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dolvanik {
 
 bool LogFile::Open(const std::string& path, bool append) {
     if (path.empty() || file_ != nullptr) return true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Only a regular file is a log. A fifo, a device or a link to one is not even opened when
+    // its name shows it, and the open does not wait (for a fifo's reader); what was opened is
+    // looked at once more, in case the name changed in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // The log is held alone while open: a second instance writing the same file would mix its
     // entries into ours.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (!append && ::ftruncate(fd, 0) != 0)) {

@@ -35,6 +35,7 @@ void CompareDocument::ClassifyEntries() {
             CompareEntry& r = *entries[index];
             bool equal = algorithm == 1 ? CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
                                         : CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
             if (equal) {
                 r.state |= r.time1 == r.time2  ? kFlagEqual
                            : r.time1 < r.time2 ? kFlagOlder

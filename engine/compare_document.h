@@ -66,7 +66,9 @@ class CompareDocument {
                        bool withSubdirectories, bool onlyDir1Subdirectories);
 
     // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
-    // True when no difference was found: equal, or the comparison failed.
+    // True when no difference was found: equal, or the comparison failed. Escape is polled
+    // between chunks; a cancelled pair returns true with `cancelRequested` set, and its result
+    // means nothing.
     bool CompareContentsCFile(const std::string& name, int64_t size, const std::string& nameInDir2);
     bool CompareContentsReadFile(const std::string& name, int64_t size,
                                  const std::string& nameInDir2);
@@ -95,6 +97,7 @@ class CompareDocument {
     CompareBuffers* BeginPair(const std::string& name);
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
+    bool CancelBetweenChunks();
 
     CompareHost* host_;
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned

@@ -51,6 +51,13 @@ bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64
     return false;
 }
 
+// Escape is polled between the chunks of a pair too, so that a pair of many gigabytes does not
+// hold a cancel until its end. Only after a full chunk: a short one ends the pair anyway. The
+// host keeps its poll cheap (the window dispatches its events at most every few dozen ms).
+bool CompareDocument::CancelBetweenChunks() {
+    return PollCancel();
+}
+
 bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size,
                                            const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
@@ -77,6 +84,7 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
                 result = false;
                 break;
             }
+            if (n1 == kCompareChunkSize && CancelBetweenChunks()) break;
         }
     } catch (const platform::FileException& e) {
         ReportReadError(path1, path2, e.code);
@@ -123,7 +131,7 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
             result = false;
             break;
         }
-        if (n1 != kCompareChunkSize) break;
+        if (n1 != kCompareChunkSize || CancelBetweenChunks()) break;
     }
     return result;
 }

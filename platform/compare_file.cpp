@@ -6,12 +6,17 @@
 
 #include <cerrno>
 #include <ext/stdio_filebuf.h>
+#include <ios>
 
 namespace dolvanik::platform {
 namespace {
 
 // Opens without blocking (a fifo without a writer would otherwise wait forever), then tells
 // whether what was opened is a regular file. Returns -1 and leaves errno on failure.
+//
+// The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
+// files of the kernel's (the message file in /proc) wait for data that may never come. Their
+// reads then fail with EAGAIN, a read error like any other, instead of holding the run.
 int OpenForReading(const std::string& path, bool* regular) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
@@ -23,11 +28,7 @@ int OpenForReading(const std::string& path, bool* regular) {
         return -1;
     }
     *regular = S_ISREG(st.st_mode);
-    if (*regular) {
-        int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
+    if (*regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }
 
@@ -54,13 +55,18 @@ size_t StreamFile::Read(char* buffer, size_t count) {
     size_t total = 0;
     while (total < count) {
         errno = 0;
-        std::streamsize got =
-            buffer_->sgetn(buffer + total, static_cast<std::streamsize>(count - total));
+        std::streamsize got = 0;
+        try {
+            got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(count - total));
+        } catch (const std::ios_base::failure& e) {
+            // Large reads go straight to the system, and the stream throws when it fails.
+            throw FileException{e.code().value() != 0 ? e.code().value() : errno};
+        }
         if (got > 0) {
             total += static_cast<size_t>(got);
             continue;
         }
-        // The stream reports the end and a failed read alike; the error number tells them
+        // The stream may also report a failed read as the end; the error number tells them
         // apart.
         if (errno != 0 && errno != EINTR) throw FileException{errno};
         if (errno == EINTR) continue;

@@ -6,43 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/lock_file.h"
 
 namespace dolvanik::platform {
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string FoldCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
-std::string IndexKey(std::string_view section, std::string_view key) {
-    std::string result = FoldCase(section);
-    result.push_back('\0');
-    result += FoldCase(key);
-    return result;
-}
-
-std::string_view Unquote(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        return value.substr(1, value.size() - 2);
-    }
-    return value;
-}
 
 // Creates the directory and its missing parents; failures show later, when the file is written.
 void MakeParentDirectories(const std::string& path) {
@@ -52,24 +22,72 @@ void MakeParentDirectories(const std::string& path) {
     }
 }
 
-}  // namespace
+enum class ReadResult { kRead, kMissing, kUnusable };
 
-int32_t ParseProfileInt(std::string_view text) {
-    text = Trim(text);
-    text = Unquote(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
+// Reads the whole profile when it is a regular file. Anything else (a fifo, a device, a link
+// to one, a directory) is unusable: it is never even opened when the name shows it, and the
+// open does not wait, so that a fifo without a writer or an endless device cannot hold the
+// program. `st` describes what was read.
+ReadResult ReadRegularFile(const std::string& path, std::string* content, struct stat* st) {
+    content->clear();
+    if (::stat(path.c_str(), st) != 0) {
+        return errno == ENOENT ? ReadResult::kMissing : ReadResult::kUnusable;
     }
-    uint32_t value = 0;  // unsigned, so that a long number wraps instead of overflowing
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (!S_ISREG(st->st_mode)) return ReadResult::kUnusable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kUnusable;
+    bool ok = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);  // still the file that was seen
+    // One byte more than the file's size: the read that finds the end needs no larger string.
+    if (ok) content->resize(static_cast<size_t>(st->st_size) + 1);
+    size_t used = 0;
+    while (ok) {
+        if (used == content->size()) content->resize(used + 65536);  // the file grew
+        const ssize_t n = ::read(fd, content->data() + used, content->size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        used += static_cast<size_t>(n);
     }
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    ::close(fd);
+    content->resize(ok ? used : 0);
+    return ok ? ReadResult::kRead : ReadResult::kUnusable;
 }
+
+// The file that a store replaces: the profile itself, or, when it is a symbolic link (settings
+// kept in a repository of dotfiles), the file at the end of its links, so that the links stay.
+// That file need not exist yet: writing through a link to a missing file creates it, as the
+// shell's ">" does (the user made the link to keep the settings there). Empty when the links go
+// round in a circle or cannot be read.
+std::string WriteTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) {
+            return error && error != std::errc::no_such_file_or_directory ? std::string()
+                                                                          : current.string();
+        }
+        const fs::path pointsTo = fs::read_symlink(current, error);
+        if (error) return std::string();
+        current = pointsTo.is_absolute() ? pointsTo : current.parent_path() / pointsTo;
+    }
+    return std::string();
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string DefaultProfilePath(std::string_view programBaseName) {
     std::string dir;
@@ -87,88 +105,45 @@ std::string DefaultProfilePath(std::string_view programBaseName) {
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 void ProfileFile::LoadIfChanged() {
-    if (batchDepth_ > 0 && loaded_) return;  // the batch's own writes are the newest state
+    if (batchDepth_ > 0 && loaded_) return;  // a batch reads one state of the file
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
-        if (!loaded_ || loadedSize_ != -1) Clear();
-        loaded_ = true;
-        loadedSize_ = -1;
-        return;
-    }
-    if (loaded_ && st.st_size == loadedSize_ && st.st_ino == loadedInode_ &&
+    const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (loaded_ && !regular && loadedSize_ == -1) return;
+    if (loaded_ && regular && st.st_size == loadedSize_ && st.st_ino == loadedInode_ &&
         st.st_mtim.tv_sec == loadedTime_.tv_sec && st.st_mtim.tv_nsec == loadedTime_.tv_nsec) {
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    Parse(content.str());
+    std::string content;
+    const bool read = regular && ReadRegularFile(path_, &content, &st) == ReadResult::kRead;
+    text_.Assign(std::move(content));
     loaded_ = true;
-    loadedSize_ = st.st_size;
-    loadedInode_ = st.st_ino;
-    loadedTime_ = st.st_mtim;
+    loadedSize_ = read ? st.st_size : -1;
+    loadedInode_ = read ? st.st_ino : 0;
+    loadedTime_ = read ? st.st_mtim : timespec{};
 }
 
-void ProfileFile::Clear() {
-    lines_.clear();
-    keyIndex_.clear();
-    sectionEnd_.clear();
+const std::string* ProfileFile::PendingLine(std::string_view section, std::string_view key) const {
+    if (pending_.empty()) return nullptr;
+    auto it = pendingIndex_.find(ProfileKey(section, key));
+    return it == pendingIndex_.end() ? nullptr : &pending_[it->second].line;
 }
 
-void ProfileFile::Parse(std::string_view content) {
-    Clear();
-    std::string section;
-    bool firstBlock = false;  // the lines belong to the first block of their section
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string_view::npos) end = content.size();
-        std::string_view raw = content.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        start = end + 1;
-
-        const auto line = lines_.emplace(lines_.end(), raw);
-        std::string_view trimmed = Trim(raw);
-        if (!trimmed.empty() && trimmed.front() == '[') {
-            size_t close = trimmed.find(']');
-            std::string_view name = trimmed.substr(
-                1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-            section = FoldCase(Trim(name));
-            firstBlock = sectionEnd_.try_emplace(section, line).second;
-            continue;
-        }
-        if (trimmed.empty()) continue;
-        if (firstBlock) sectionEnd_[section] = line;
-        if (trimmed.front() == ';') continue;
-        size_t equals = trimmed.find('=');
-        if (equals != std::string_view::npos) {
-            // The first line with a key wins.
-            keyIndex_.try_emplace(section + '\0' + FoldCase(Trim(trimmed.substr(0, equals))), line);
-        }
-    }
-}
-
-const std::string* ProfileFile::Find(std::string_view section, std::string_view key) {
-    auto it = keyIndex_.find(IndexKey(section, key));
-    return it == keyIndex_.end() ? nullptr : &*it->second;
+std::optional<std::string_view> ProfileFile::FindLine(std::string_view section,
+                                                      std::string_view key) {
+    LoadIfChanged();
+    if (const std::string* line = PendingLine(section, key)) return *line;
+    return text_.FindLine(section, key);
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {
-    LoadIfChanged();
-    const std::string* line = Find(section, key);
-    if (line == nullptr) return std::string(defaultValue);
-    std::string_view text = *line;
-    std::string_view value = Trim(text.substr(text.find('=') + 1));
-    return std::string(Unquote(value));
+    const auto line = FindLine(section, key);
+    return std::string(line ? ProfileLineValue(*line) : defaultValue);
 }
 
 int32_t ProfileFile::GetInt(std::string_view section, std::string_view key, int32_t defaultValue) {
-    LoadIfChanged();
-    const std::string* line = Find(section, key);
-    if (line == nullptr) return defaultValue;
-    std::string_view text = *line;
-    return ParseProfileInt(text.substr(text.find('=') + 1));
+    const auto line = FindLine(section, key);
+    return line ? ParseProfileInt(line->substr(line->find('=') + 1)) : defaultValue;
 }
 
 bool ProfileFile::WriteString(std::string_view section, std::string_view key,
@@ -179,36 +154,9 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key,
         return false;
     }
     LoadIfChanged();
-    std::string written(value);
-    bool needsQuotes =
-        !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
-    if (needsQuotes) written = '"' + written + '"';
-    std::string text = std::string(key) + "=" + written;
-
-    std::string indexKey = IndexKey(section, key);
-    auto existing = keyIndex_.find(indexKey);
-    if (existing != keyIndex_.end()) {
-        *existing->second = text;
-    } else {
-        // After the last line of the section's first block, before any blank lines; a new
-        // section at the end of the file.
-        const std::string folded = FoldCase(section);
-        auto end = sectionEnd_.find(folded);
-        if (end == sectionEnd_.end()) {
-            std::string header;
-            header.reserve(section.size() + 2);
-            header.append("[").append(section).append("]");
-            end = sectionEnd_.emplace(folded, lines_.insert(lines_.end(), std::move(header))).first;
-        }
-        end->second = lines_.insert(std::next(end->second), std::move(text));
-        keyIndex_.emplace(std::move(indexKey), end->second);
-    }
-    if (batchDepth_ > 0) {
-        batchDirty_ = true;
-        return true;
-    }
-    return Store();
+    pendingIndex_[ProfileKey(section, key)] = pending_.size();
+    pending_.push_back({std::string(section), std::string(key), ProfileLine(key, value)});
+    return batchDepth_ > 0 || Store();
 }
 
 bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int32_t value) {
@@ -216,52 +164,56 @@ bool ProfileFile::WriteInt(std::string_view section, std::string_view key, int32
 }
 
 void ProfileFile::BeginBatch() {
-    if (batchDepth_++ == 0) {
-        LoadIfChanged();
-        batchDirty_ = false;
-    }
+    if (batchDepth_++ == 0) LoadIfChanged();
 }
 
 bool ProfileFile::EndBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return true;
-    if (!batchDirty_) return true;
-    batchDirty_ = false;
-    return Store();
+    return pending_.empty() || Store();
 }
 
+// Applies the writes not stored yet to the file as it is now, and replaces it. When that fails
+// the writes stay pending (reads still see them) and go with the next store.
+//
+// Under the lock, from the read to the rename, so that two programs saving at once lose nothing:
+// each adds its writes to what the other stored. The lock file lies beside the profile under
+// its own name (for a profile that is a link, beside the link: every instance of the program
+// reaches the profile by that name, and no lock file appears in the directory the link points
+// into).
 bool ProfileFile::Store() {
-    std::string content;
-    for (const std::string& line : lines_) {
-        content += line;
-        content += '\n';
-    }
     MakeParentDirectories(path_);
-    std::string temp = path_ + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    const LockFile lock(path_ + ".lock");
+    if (!lock.Held()) return false;
+    std::string current;
+    struct stat st;
+    const ReadResult read = ReadRegularFile(path_, &current, &st);
+    if (read == ReadResult::kUnusable) return false;
+    // The new file keeps the permission bits of the one it replaces; a new profile is the
+    // user's alone.
+    const mode_t mode = read == ReadResult::kRead ? (st.st_mode & 07777) : 0600;
+    std::string content = ApplyProfileWrites(current, pending_);
+    current.clear();
+    current.shrink_to_fit();
+
+    const std::string target = WriteTarget(path_);
+    if (target.empty()) return false;
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 &&
+              ::fstat(fd, &st) == 0;
     ok = ::close(fd) == 0 && ok;
-    ::chmod(temp.c_str(), 0600);
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0) {
-        loadedSize_ = st.st_size;
-        loadedInode_ = st.st_ino;
-        loadedTime_ = st.st_mtim;
-    }
+    text_.Assign(std::move(content));
+    pending_.clear();
+    pendingIndex_.clear();
+    loaded_ = true;
+    loadedSize_ = st.st_size;
+    loadedInode_ = st.st_ino;
+    loadedTime_ = st.st_mtim;
     return true;
 }
 

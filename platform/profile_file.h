@@ -1,21 +1,22 @@
-// The private profile file: an INI file read and written with the rules of the Windows profile
-// functions that the settings were designed around.
+// The private profile file: an INI file (see profile_text.h for how its text is read and
+// changed) that a program keeps its settings in.
 //
-// Section and key names match without regard to letter case; blanks around keys and values are
-// trimmed; a value in matching double quotes keeps its inner text (the writer quotes values that
-// begin or end with a blank); integers read as signed decimal with any text after the number
-// ignored, no number reads 0, a missing key reads the default. Unknown sections, keys and
-// comments are kept. Every write replaces the file atomically (temporary file, then rename).
+// The file is read again whenever it changed since the last read, so that what another program
+// wrote is seen. Every write replaces the file atomically (temporary file, then rename), with the
+// file as it is at that moment and the writes not stored yet, under an advisory lock on
+// "<profile>.lock" beside it. Only a regular file is read or written; opens never wait.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/profile_text.h"
 
 namespace dolvanik::platform {
 
@@ -40,34 +41,23 @@ class ProfileFile {
     bool EndBatch();
 
   private:
-    // The lines as they stand in the file, without their line ends. A list, so that a line
-    // added in the middle leaves every other line where the indexes below point.
-    using Lines = std::list<std::string>;
-
     void LoadIfChanged();
-    void Parse(std::string_view content);
-    void Clear();
+    const std::string* PendingLine(std::string_view section, std::string_view key) const;
+    std::optional<std::string_view> FindLine(std::string_view section, std::string_view key);
     bool Store();
-    const std::string* Find(std::string_view section, std::string_view key);
 
     std::string path_;
-    Lines lines_;
-    // Upper-cased section, NUL, upper-cased key -> the first line with that key.
-    std::unordered_map<std::string, Lines::iterator> keyIndex_;
-    // Upper-cased section -> the last line of its first block that is not blank (its header
-    // when it has none): where a new key of that section goes.
-    std::unordered_map<std::string, Lines::iterator> sectionEnd_;
+    ProfileText text_;  // the file as last read or written
+    // Writes not stored yet (those of a batch, or of a write that failed), in their order; reads
+    // see them. The index maps the upper-cased section and key to the last of them.
+    std::vector<ProfileWrite> pending_;
+    std::unordered_map<std::string, size_t> pendingIndex_;
     bool loaded_ = false;
     struct timespec loadedTime_ = {};
     off_t loadedSize_ = -1;
     ino_t loadedInode_ = 0;
     int batchDepth_ = 0;
-    bool batchDirty_ = false;
 };
-
-// Parses a profile integer: optional blanks, an optional sign, decimal digits; text after the
-// number is ignored; no digits read 0. The value keeps the low 32 bits of the number read.
-int32_t ParseProfileInt(std::string_view text);
 
 // The profile of the program: `<base name>.INI` in $XDG_CONFIG_HOME (default ~/.config).
 std::string DefaultProfilePath(std::string_view programBaseName);

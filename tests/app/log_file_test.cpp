@@ -2,6 +2,10 @@
 #include "app/log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include "engine/compare_document.h"
 #include "res/format_text.h"
@@ -9,6 +13,7 @@
 #include "tests/support/expected_texts.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/subprocess.h"
 
 namespace dolvanik::test {
 namespace {
@@ -82,12 +87,49 @@ TEST(LogFile, PathThatCannotBeOpened) {
     EXPECT_EQ(ReadFile(temp / "held.log"), "");
 }
 
-// A write the file system refuses is swallowed.
+// A log name that is no regular file (a fifo nobody reads, a device, a link to one) gives no
+// log, at once: nothing waits for a reader, nothing goes into a device, and the name keeps
+// what it was.
+TEST(LogFile, OnlyARegularFileIsALog) {
+    TempDir temp;
+    MakeFifo(temp / "fifo.log");
+    MakeSymlink("/dev/zero", temp / "zero.log");
+    for (const std::string& path : {temp / "fifo.log", temp / "zero.log", std::string("/dev/full"),
+                                    std::string("/dev/null")}) {
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(path + (append ? " append" : " new"));
+            struct stat before {};
+            ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+            const auto result = RunInChild(30, [&] {
+                LogFile log;
+                const bool opened = log.Open(path, append);
+                return std::string(opened || log.IsOpen() ? "log" : "no log");
+            });
+            ASSERT_TRUE(result.has_value()) << "the open did not end";
+            EXPECT_EQ(*result, "no log");
+            struct stat after {};
+            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    }
+}
+
+// A write the file system refuses is swallowed (here: the file may not grow).
 TEST(LogFile, FailedWriteIsSilent) {
-    LogFile log;
-    ASSERT_TRUE(log.Open("/dev/full", true));
-    EXPECT_FALSE(log.Write("does not fit"));
-    EXPECT_FALSE(log.Write("nor this"));
+    TempDir temp;
+    const std::string path = temp / "d.log";
+    const auto result = RunInChild(30, [&path] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        LogFile log;
+        if (!log.Open(path, false)) return std::string("not opened");
+        std::string text = log.Write("does not fit") ? "written" : "refused";
+        text += log.Write("nor this") ? " written" : " refused";
+        return text;
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, "refused refused");
 }
 
 // A run whose log could not be opened goes on and still shows its read errors.

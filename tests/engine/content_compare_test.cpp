@@ -1,11 +1,14 @@
 // The two content comparison algorithms around the chunk size, and their error texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "engine_fixture.h"
 #include "tests/support/expected_texts.h"
+#include "tests/support/subprocess.h"
 
 namespace dolvanik::test {
 namespace {
@@ -144,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"second_missing_algorithm2", 1, false, true},
                       OpenFailureCase{"both_missing_algorithm2", 1, true, true}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A regular file whose reads wait for data that may never come (the kernel's message file) is a
+// read error for both algorithms, and the run goes on. Only root can open that file; reading it
+// takes the kernel messages waiting there from whoever else reads that file.
+TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
+    const std::string path = "/proc/kmsg";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) GTEST_SKIP() << path << " cannot be opened here (it needs root)";
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) GTEST_SKIP() << path << " is not a regular file here";
+
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        const auto messages = RunInChild(30, [algorithm] {
+            ScriptedHost host;
+            CompareDocument doc(&host);
+            doc.runDir1 = "/proc/";
+            doc.runDir2 = "/proc/";
+            const bool equal = algorithm == 0 ? doc.CompareContentsCFile("kmsg", 0, "kmsg")
+                                              : doc.CompareContentsReadFile("kmsg", 0, "kmsg");
+            std::string text = equal ? "equal\n" : "differ\n";
+            for (const std::string& message : host.messages) text += message;
+            return text;
+        });
+        ASSERT_TRUE(messages.has_value()) << "the comparison did not end";
+        EXPECT_EQ(*messages, "equal\n" + ReadErrorText(path, path, EAGAIN));
+    }
+}
 
 // The error text of the first algorithm holds the system's text for the code, a line with the
 // code, and the line breaks of the message around them.

@@ -242,5 +242,43 @@ TEST(Run, CancelInContentPhaseShowsRateAndTime) {
     EXPECT_EQ(trees.host.panes.at(kPaneTime).rfind("Zeit: ", 0), 0u);
 }
 
+// Escape pressed while a pair of many blocks is compared is seen after the block being read,
+// not at the end of the pair: nothing more of the pair or of the pairs after it is read, and
+// the run ends as a cancel between pairs does. Blocks are counted by the bytes done.
+class CancelInsideAPair : public ::testing::TestWithParam<int> {};
+
+TEST_P(CancelInsideAPair, StopsAfterTheCurrentBlock) {
+    TwoTrees trees;
+    trees.host.settings.Vergleichsalgorithmus = GetParam();
+    const std::string content = PatternContent(5 * kCompareChunkSize + 1);
+    trees.PutBoth("one.bin", content);
+    trees.PutBoth("two.bin", content);
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage && text.rfind("Lese Datei: ", 0) == 0)
+            trees.host.PressEscape();
+    };
+    trees.Run();
+    const ScriptedHost& host = trees.host;
+
+    ASSERT_NE(host.escapePoll, 0);
+    EXPECT_EQ(host.polls, host.escapePoll);  // no poll, and so no read, after the Escape
+    EXPECT_EQ(trees.document.cancelRequested, 1);
+    EXPECT_EQ(trees.document.doneBytes, static_cast<int64_t>(kCompareChunkSize));
+    int pairsRead = 0;
+    for (const std::string& text : host.PaneHistory(kPaneMessage))
+        pairsRead += text.rfind("Lese Datei: ", 0) == 0;
+    EXPECT_EQ(pairsRead, 1);
+    EXPECT_TRUE(host.messages.empty());
+
+    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_EQ(host.panes.at(kPaneFiles), "Dateien: 0");
+    EXPECT_EQ(host.panes.at(kPaneTime).rfind("Zeit: ", 0), 0u);
+    EXPECT_EQ(host.summaryCalls, 1);
+    EXPECT_EQ(host.summaryEntryCount, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAlgorithms, CancelInsideAPair, ::testing::Values(0, 1),
+                         [](const auto& info) { return "algorithm" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace dolvanik::test
