@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include "app/about_dlg.h"
@@ -36,10 +37,16 @@ int CDolvanikApp::Main(int argc, char** argv) {
     auto* app = new CDolvanikApp;
     app->SetCommandLine(line);
     wxApp::SetInstance(app);  // wxEntry starts this instance and deletes it at the end
-    return wxEntry(argc, argv);
+    // Until GTK is up, wx's own messages go to standard error: without a display, its window
+    // log would try to show "is DISPLAY set properly?" in a message box, and GTK ends the
+    // program with a trap.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    const int status = wxEntry(argc, argv);
+    return status < 0 ? 1 : status;  // start-up failed
 }
 
 bool CDolvanikApp::OnInit() {
+    delete wxLog::SetActiveTarget(nullptr);  // from here on wx's messages in its window log
     return InitInstance();
 }
 

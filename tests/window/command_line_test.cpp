@@ -68,6 +68,13 @@ TEST_F(CommandLineTest, CompareRunsAtOnceWhenTheLoopStarts) {
     EXPECT_EQ(dialogs.shown[0].kind, "summary");
 }
 
+// Runs the window program without a display.
+ProcessResult RunWithoutDisplay(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {DOLVANIK_WINDOW_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {"XDG_CONFIG_HOME=" + ConfigHome(), "DISPLAY=", "WAYLAND_DISPLAY="});
+}
+
 // The program as a process: --help, --version and usage errors are answered without a display
 // and start no window.
 TEST(WindowProcessTest, AnswersWithoutADisplay) {
@@ -105,6 +112,13 @@ TEST(WindowProcessTest, AnswersWithoutADisplay) {
         }
         EXPECT_EQ(result.err, c.err);
     }
+}
+
+TEST(WindowProcessTest, WindowWithoutADisplayIsToldAndEnds) {
+    const ProcessResult result = RunWithoutDisplay({"a", "b"});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("is DISPLAY set properly?"), std::string::npos) << result.err;
 }
 
 }  // namespace
