@@ -83,7 +83,7 @@ output=$(XDG_CONFIG_HOME=$prefix/run "$prefix/bin/dolvanik-cli" --quiet "$prefix
 status=$?
 [[ $status == 1 && $output == $'1\tonly.txt' ]] ||
     fail "dolvanik-cli on two trees: status $status, output '$output'"
-[[ $(DISPLAY= WAYLAND_DISPLAY= "$prefix/bin/dolvanik" --version) == "dolvanik $version" ]] ||
+[[ $(DISPLAY='' WAYLAND_DISPLAY='' "$prefix/bin/dolvanik" --version) == "dolvanik $version" ]] ||
     fail "dolvanik --version"
 
 # Bash completion: what bash offers at the end of a command line, in a directory with two
