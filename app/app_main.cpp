@@ -1,4 +1,8 @@
 // dolvanik: the window program.
 #include "app/dolvanik_app.h"
 
-wxIMPLEMENT_APP(dolvanik::CDolvanikApp);
+wxIMPLEMENT_APP_NO_MAIN(dolvanik::CDolvanikApp);
+
+int main(int argc, char** argv) {
+    return dolvanik::CDolvanikApp::Main(argc, argv);
+}

@@ -3,15 +3,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/cmdline.h>
 #include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
 #include "app/settings_store.h"
+#include "frame/command_ids.h"
 #include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -26,8 +28,25 @@ CDolvanikApp::CDolvanikApp() {
 }
 CDolvanikApp::~CDolvanikApp() = default;
 
+int CDolvanikApp::Main(int argc, char** argv) {
+    // The command line is read here, as the bytes given: the toolkit's parser would take the
+    // names through the locale's conversion, which loses what is not ASCII in the C locale.
+    const WindowCommandLine line =
+        ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto status = AnswerWithoutWindow(line, DOLVANIK_FILE_VERSION)) return *status;
+    auto* app = new CDolvanikApp;
+    app->SetCommandLine(line);
+    wxApp::SetInstance(app);  // wxEntry starts this instance and deletes it at the end
+    // Until GTK is up, wx's own messages go to standard error: without a display, its window
+    // log would try to show "is DISPLAY set properly?" in a message box, and GTK ends the
+    // program with a trap.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    const int status = wxEntry(argc, argv);
+    return status < 0 ? 1 : status;  // start-up failed
+}
+
 bool CDolvanikApp::OnInit() {
-    if (!wxApp::OnInit()) return false;  // the command line
+    delete wxLog::SetActiveTarget(nullptr);  // from here on wx's messages in its window log
     return InitInstance();
 }
 
@@ -36,15 +55,17 @@ int CDolvanikApp::OnExit() {
     return wxApp::OnExit();
 }
 
-void CDolvanikApp::OnInitCmdLine(wxCmdLineParser& parser) {
-    wxApp::OnInitCmdLine(parser);
-    parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
-}
-
-bool CDolvanikApp::OnCmdLineParsed(wxCmdLineParser& parser) {
-    if (!wxApp::OnCmdLineParsed(parser)) return false;
-    if (parser.GetParamCount() > 0) documentPath_ = parser.GetParam(0);
-    return true;
+void CDolvanikApp::SetCommandLine(const WindowCommandLine& line) {
+    documentPath_.clear();
+    startDir1_.clear();
+    startDir2_.clear();
+    compareAtStart_ = line.compare;
+    if (line.names.size() == 1) {
+        documentPath_ = wxString::FromUTF8(line.names[0]);
+    } else if (line.names.size() == 2) {
+        startDir1_ = StartDirectory(line.names[0]);
+        startDir2_ = StartDirectory(line.names[1]);
+    }
 }
 
 platform::ProfileFile& CDolvanikApp::Profile() {
@@ -99,6 +120,11 @@ bool CDolvanikApp::InitInstance() {
         return false;
     }
     if (!documentPath_.empty()) document->SetFilename(documentPath_, false);
+    // Directories named on the command line enter the bar and its histories as if typed.
+    if (!startDir1_.empty()) {
+        frame->dialogBar->AddDirectory(1, wxString::FromUTF8(startDir1_));
+        frame->dialogBar->AddDirectory(2, wxString::FromUTF8(startDir2_));
+    }
 
     frame->Show(true);
     frame->Update();
@@ -107,6 +133,14 @@ bool CDolvanikApp::InitInstance() {
     OpenLog(false);
     // The copy dialog logs every step into the application's log.
     CDlgCopy::SetLogWriter([this](const std::string& text) { WriteLog(text); });
+    // --compare: the run starts once the main loop runs, as the command would from the menu.
+    if (compareAtStart_ && !startDir1_.empty()) {
+        frame->CallAfter([frame] {
+            wxCommandEvent compare(wxEVT_MENU, ids::kCompare);
+            compare.SetEventObject(frame);
+            frame->ProcessWindowEvent(compare);
+        });
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/log_file.h"
+#include "app/window_command_line.h"
 #include "engine/app_settings.h"
 #include "frame/dlg_parameter.h"
 
@@ -28,10 +29,13 @@ class CDolvanikApp : public wxApp, public ParameterHost {
     AppSettings settings;
     LogFile logFile;
 
+    // The program: the command line, then the window. What needs no window (the usage text,
+    // the version, a usage error) is answered before GTK starts, so it needs no display.
+    static int Main(int argc, char** argv);
+
+    // Start-up with the command line that Main took.
     bool OnInit() override;
     int OnExit() override;
-    void OnInitCmdLine(wxCmdLineParser& parser) override;
-    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     // Start-up with the command line already taken: the document template, the window with
     // its empty document, the settings and the log. False ends the program (a file named on
@@ -40,8 +44,9 @@ class CDolvanikApp : public wxApp, public ParameterHost {
     // Closes the log and lets go of the document manager.
     int ExitInstance();
 
-    // The file named on the command line; empty for none.
-    void SetDocumentPath(const wxString& path) { documentPath_ = path; }
+    // What a good command line names: one file, or the two directories of the bar and whether
+    // the comparison runs at once.
+    void SetCommandLine(const WindowCommandLine& line);
 
     // The log named by `Logdatei`: started empty, or continued when `append` is set. A log
     // that cannot be opened is not reported; the program then runs without one.
@@ -62,6 +67,10 @@ class CDolvanikApp : public wxApp, public ParameterHost {
     std::unique_ptr<platform::ProfileFile> profile_;
     wxDocManager* docManager_ = nullptr;
     wxString documentPath_;
+    // The directories named on the command line, empty for none.
+    std::string startDir1_;
+    std::string startDir2_;
+    bool compareAtStart_ = false;
 };
 
 }  // namespace dolvanik

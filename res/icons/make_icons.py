@@ -5,6 +5,10 @@ The six flag icons (135 to 140) and the application icon (128) at the sizes the 
 them, and the tool bar strip (bitmap 128: 13 pictures of 16 x 16 side by side). Everything is
 drawn from the shapes below with 4 x 4 supersampling, so the result is reproducible without any
 drawing program:   python3 res/icons/make_icons.py
+
+It also draws the application icon that the desktop shows, into dist/icons: as PNG at the sizes
+of the hicolor theme and as SVG from the same shapes. Those files are committed like the ones
+here, so that building and installing need no Python.
 """
 import math
 import os
@@ -103,6 +107,30 @@ class Canvas:
                     row.append((0, 0, 0, 0))
             out.append(row)
         return out
+
+
+def number(v):
+    return f"{v:.3f}".rstrip("0").rstrip(".")
+
+
+class SvgCanvas(Canvas):
+    """Keeps every shape as an SVG path in the design grid instead of painting pixels."""
+
+    def __init__(self, grid):
+        self.grid, self.paths = grid, []
+
+    def poly(self, pts, c):
+        alpha = c[3] / 255.0 if len(c) == 4 else 1.0
+        d = "M" + " L".join(f"{number(x)} {number(y)}" for x, y in pts) + " Z"
+        fill = "#%02x%02x%02x" % tuple(c[:3])
+        opacity = "" if alpha == 1.0 else f' fill-opacity="{alpha:.3f}"'
+        self.paths.append(f'  <path d="{d}" fill="{fill}"{opacity}/>')
+
+    def svg(self):
+        g = self.grid
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+                f'<svg xmlns="http://www.w3.org/2000/svg" width="{g}" height="{g}" '
+                f'viewBox="0 0 {g} {g}">\n' + "\n".join(self.paths) + "\n</svg>\n")
 
 
 WHITE = (255, 255, 255)
@@ -320,6 +348,16 @@ def main():
         cv = Canvas(size, size, size / 32)
         app_icon(cv, size)
         write_png(os.path.join(here, f"app_128_{size}.png"), cv.rgba())
+    desktop = os.path.join(here, "..", "..", "dist", "icons")
+    os.makedirs(desktop, exist_ok=True)
+    for size in (16, 32, 48, 64, 128, 256):
+        cv = Canvas(size, size, size / 32)
+        app_icon(cv, size)
+        write_png(os.path.join(desktop, f"dolvanik_{size}.png"), cv.rgba())
+    svg = SvgCanvas(32)
+    app_icon(svg, 256)  # the strokes of the large sizes
+    with open(os.path.join(desktop, "dolvanik.svg"), "w") as f:
+        f.write(svg.svg())
     strip = [[(0, 0, 0, 0)] * (16 * len(TOOLBAR)) for _ in range(16)]
     for i, draw in enumerate(TOOLBAR):
         cv = Canvas(16, 16, 1)

@@ -109,7 +109,14 @@ void WindowTest::TearDown() {
 }
 
 bool WindowTest::Start(const std::string& documentPath) {
-    App().SetDocumentPath(wxString::FromUTF8(documentPath));
+    if (documentPath.empty()) return StartWith({});
+    return StartWith({"--", documentPath});
+}
+
+bool WindowTest::StartWith(const std::vector<std::string>& args) {
+    const WindowCommandLine line = ParseWindowCommandLine(args);
+    EXPECT_EQ(line.error, "");
+    App().SetCommandLine(line);
     running_ = App().InitInstance();
     return running_;
 }

@@ -74,6 +74,8 @@ class WindowTest : public ::testing::Test {
 
     // Starts the program as from the command line; false when it refused to start.
     bool Start(const std::string& documentPath = std::string());
+    // Starts the program with these arguments after the program name (a good command line).
+    bool StartWith(const std::vector<std::string>& args);
     // Closes the main window as the user does, and ends the instance.
     void Stop();
     void Restart() {
