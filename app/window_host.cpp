@@ -47,13 +47,32 @@ void CWindowHost::SetTitle(const std::string& title) {
 }
 
 void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redrawNow) {
-    frame_.statusBar->SetPaneText(indicator, ShownText(text), redrawNow);
+    // A run sets texts for every file, far more often than an eye can follow: a text "at once"
+    // paints the bar no more often than the window catches up, and a text for the next refresh
+    // shows at the next catch-up.
+    frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+    textsWaiting_ = true;
+    if (redrawNow) PaintWaitingTexts();
     if (paneTextObserver) paneTextObserver(indicator, text);
 }
 
 void CWindowHost::SetGaugePercent(int percent) {
     frame_.SetGaugePercent(percent);
-    catchUp_.CatchUp(pollInterval);  // the gauge moves inside a long pair too, where no poll comes
+    CatchUp();  // the gauge moves inside a long pair too, where no poll comes
+}
+
+void CWindowHost::PaintWaitingTexts() {
+    if (!textsWaiting_) return;
+    const uint32_t now = platform::GetTickCount();
+    if (paintedOnce_ && now - lastPaint_ < pollInterval) return;
+    paintedOnce_ = true;
+    lastPaint_ = now;
+    textsWaiting_ = false;
+    frame_.statusBar->Update();
+}
+
+void CWindowHost::CatchUp() {
+    if (catchUp_.CatchUp(pollInterval)) PaintWaitingTexts();
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {
@@ -66,7 +85,7 @@ void CWindowHost::WriteLog(const std::string& text) {
 }
 
 bool CWindowHost::PollEscape() {
-    catchUp_.CatchUp(pollInterval);
+    CatchUp();
     return catchUp_.TakeEscape();
 }
 

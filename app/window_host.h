@@ -52,6 +52,16 @@ class CWindowHost : public CompareHost {
     CMainFrame& frame_;
     CDolvanikView* view_;
     wxDocument& document_;
+    // Paints the status bar's waiting texts if the last paint was `pollInterval` ms ago or
+    // more.
+    void PaintWaitingTexts();
+    // The catch-up, then the texts that wait.
+    void CatchUp();
+
+    // Texts set since the status bar was last painted, and when that was.
+    bool textsWaiting_ = false;
+    bool paintedOnce_ = false;
+    uint32_t lastPaint_ = 0;
     // At most every `pollInterval` ms the window repaints (covered and uncovered, resized)
     // while the run works; an Escape seen then waits for the run's next poll.
     WindowCatchUp catchUp_;

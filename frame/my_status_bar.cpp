@@ -42,6 +42,10 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
     for (int i = 1; i < kPaneCount; ++i) {
         SetStatusText(wxString::FromUTF8(res::LoadString(statusIndicators[i])), i);
     }
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ++paints_;
+        event.Skip();  // the bar's own painting follows
+    });
 }
 
 int CMyStatusBar::CommandToIndex(int indicator) {
@@ -56,6 +60,11 @@ void CMyStatusBar::SetPaneText(int indicator, const wxString& text, bool redrawN
     if (pane < 0) return;
     SetStatusText(text, pane);
     if (redrawNow) Update();
+}
+
+void CMyStatusBar::DoUpdateStatusText(int number) {
+    wxRect pane;
+    if (GetFieldRect(number, pane)) RefreshRect(pane);
 }
 
 wxString CMyStatusBar::GetPaneText(int indicator) const {
