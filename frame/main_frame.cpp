@@ -340,6 +340,7 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    dialogBar->TakeTypedDirectories();
     dialogBar->SaveHistory();
     SaveLayout();
     // Half a second at most; a thread that is later still goes with the window.

@@ -370,6 +370,11 @@ void CMyDialogBar::OnKillFocusDir(int nDir) {
     AddDirectory(nDir, combo->GetValue());
 }
 
+void CMyDialogBar::TakeTypedDirectories() {
+    OnKillFocusDir(1);
+    OnKillFocusDir(2);
+}
+
 void CMyDialogBar::OnWithSubdirectories() {
     if (!withSubdirectories_->GetValue() && onlyDir1Subdirectories_->GetValue()) {
         onlyDir1Subdirectories_->SetValue(false);

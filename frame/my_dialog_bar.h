@@ -53,6 +53,10 @@ class CMyDialogBar : public wxPanel {
     void OnRemoveDir2() { RemoveEntry(2); }
     // A directory typed by hand enters the history when the combo box loses the focus.
     void OnKillFocusDir(int nDir);
+    // Both typed directories enter their histories as at a loss of focus: when a run starts
+    // and when the window closes, which tool bar buttons and menus reach without taking the
+    // focus.
+    void TakeTypedDirectories();
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
 
