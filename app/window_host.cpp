@@ -20,7 +20,7 @@ std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 
 CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view,
                          wxDocument& document)
-    : app_(app), frame_(frame), view_(view), document_(document) {}
+    : app_(app), frame_(frame), view_(view), document_(document), inputGrab_(frame.statusBar) {}
 
 const AppSettings& CWindowHost::Settings() {
     return app_.settings;

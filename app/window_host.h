@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/compare_host.h"
+#include "results/input_grab.h"
 #include "results/window_catch_up.h"
 
 namespace dolvanik {
@@ -52,6 +53,9 @@ class CWindowHost : public CompareHost {
     CMainFrame& frame_;
     CDolvanikView* view_;
     wxDocument& document_;
+    // For the whole run the status bar takes the window's input, which the catch-up swallows:
+    // no menu opens, no tool bar prompt replaces the run's text.
+    InputGrab inputGrab_;
     // Paints the status bar's waiting texts if the last paint was `pollInterval` ms ago or
     // more.
     void PaintWaitingTexts();
