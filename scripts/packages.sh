@@ -3,7 +3,8 @@
 # second run starts at once. Sourced by run.sh and test.sh.
 dolvanik_ensure_packages() {
     local wanted=(cmake g++ make pkg-config libicu-dev libgtest-dev libwxgtk3.2-dev
-        xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev poppler-utils ghostscript "$@")
+        xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev poppler-utils ghostscript
+        locales "$@")
     local missing=()
     local package
     for package in "${wanted[@]}"; do
