@@ -42,6 +42,8 @@ class CMyDialogBar : public wxPanel {
     void InitControls();
     // The logo's place (that of the placeholder 1033) in the bar's client coordinates.
     wxRect pictureRect;
+    // False while the bar is too narrow to show the logo whole.
+    bool LogoShown() const { return logoShown_; }
     void SaveHistory();
     void BrowseDirectory(int nDir);
     void RemoveEntry(int nDir);
@@ -86,6 +88,8 @@ class CMyDialogBar : public wxPanel {
     void CreateControls();
     // Draws the logo at `pictureRect`, its magenta background transparent.
     void OnPaint(wxPaintEvent& event);
+    // A bar too narrow for the logo gives its room to the other controls rather than cut it.
+    void OnSize(wxSizeEvent& event);
 
     platform::ProfileFile* profile_;
     wxComboBox* combo1_ = nullptr;
@@ -94,6 +98,9 @@ class CMyDialogBar : public wxPanel {
     wxCheckBox* onlyDir1Subdirectories_ = nullptr;
     History history1_;
     History history2_;
+    bool logoShown_ = true;
+    // The width the bar needs with the logo.
+    int widthWithLogo_ = 0;
 };
 
 }  // namespace dolvanik

@@ -30,9 +30,12 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
                                 {"9999.99 MByte/Sek", ""},
                                 {"Restzeit: 59 Sekunden", "Restzeit: 99:59:59 Std"}};
     const int padding = FromDIP(16);
+    // The size grip takes a square at the right end of the last pane, beside its text.
+    const int grip = GetBestSize().y;
     for (int i = 1; i < kPaneCount; ++i) {
         for (const char* text : longest[i]) {
-            widths[i] = std::max(widths[i], GetTextExtent(text).x + padding);
+            widths[i] = std::max(
+                widths[i], GetTextExtent(text).x + padding + (i == kPaneCount - 1 ? grip : 0));
         }
     }
     const int styles[kPaneCount] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
