@@ -22,6 +22,10 @@ CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* vi
                          wxDocument& document)
     : app_(app), frame_(frame), view_(view), document_(document), inputGrab_(frame.statusBar) {}
 
+CWindowHost::~CWindowHost() {
+    ApplyPendingTexts();
+}
+
 const AppSettings& CWindowHost::Settings() {
     return app_.settings;
 }
@@ -47,13 +51,26 @@ void CWindowHost::SetTitle(const std::string& title) {
 }
 
 void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redrawNow) {
-    // A run sets texts for every file, far more often than an eye can follow: a text "at once"
-    // paints the bar no more often than the window catches up, and a text for the next refresh
-    // shows at the next catch-up.
-    frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
-    textsWaiting_ = true;
-    if (redrawNow) PaintWaitingTexts();
+    // A run sets texts for every file, far more often than an eye can follow: a text for the
+    // next refresh waits here until the next catch-up, and a text "at once" paints the bar no
+    // more often than the window catches up.
+    if (redrawNow) {
+        pendingTexts_.erase(indicator);
+        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+        textsWaiting_ = true;
+        PaintWaitingTexts();
+    } else {
+        pendingTexts_[indicator] = text;
+        textsWaiting_ = true;
+    }
     if (paneTextObserver) paneTextObserver(indicator, text);
+}
+
+void CWindowHost::ApplyPendingTexts() {
+    for (const auto& [indicator, text] : pendingTexts_) {
+        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+    }
+    pendingTexts_.clear();
 }
 
 void CWindowHost::SetGaugePercent(int percent) {
@@ -68,6 +85,7 @@ void CWindowHost::PaintWaitingTexts() {
     paintedOnce_ = true;
     lastPaint_ = now;
     textsWaiting_ = false;
+    ApplyPendingTexts();
     frame_.statusBar->Update();
 }
 
@@ -76,6 +94,7 @@ void CWindowHost::CatchUp() {
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {
+    ApplyPendingTexts();  // shown behind the message box
     wxMessageBox(ShownText(text), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, &frame_);
 }
@@ -107,6 +126,7 @@ void CWindowHost::Signal() {
 }
 
 void CWindowHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+    ApplyPendingTexts();  // the run's last texts stay when it ends
     CZusammenfassung dialog(entries, &frame_);
     dialog.ShowModal();
 }

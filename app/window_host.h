@@ -5,6 +5,7 @@
 #include <wx/docview.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/compare_host.h"
@@ -27,6 +28,8 @@ class CWindowHost : public CompareHost {
     static std::function<void(int indicator, const std::string& text)> paneTextObserver;
 
     CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view, wxDocument& document);
+    // The texts still kept for the next refresh stay in the status bar.
+    ~CWindowHost() override;
 
     const AppSettings& Settings() override;
     std::string GetDirectory(int nDir) override;
@@ -61,7 +64,11 @@ class CWindowHost : public CompareHost {
     void PaintWaitingTexts();
     // The catch-up, then the texts that wait.
     void CatchUp();
+    // Hands the texts kept for the next refresh to the status bar.
+    void ApplyPendingTexts();
 
+    // Texts for the next refresh, by indicator (the last one of each).
+    std::map<int, std::string> pendingTexts_;
     // Texts set since the status bar was last painted, and when that was.
     bool textsWaiting_ = false;
     bool paintedOnce_ = false;

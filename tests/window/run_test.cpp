@@ -7,6 +7,7 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
@@ -252,16 +253,16 @@ TEST_F(RunTest, MenuClicksAndHoveringDuringTheRunAreSwallowed) {
         event.Skip();
     });
     CWindowHost::pollInterval = 0;
-    // Pane 0 keeps the run's last text between two texts of the run.
-    std::string runText;
+    // Pane 0 shows only texts of the run once the run has given it one.
+    std::set<std::string> runTexts;
     std::vector<std::string> othersInPane0;
     CWindowHost::paneTextObserver = [&](int indicator, const std::string& text) {
         if (indicator != kPaneMessage) {
             const std::string shown = Pane(Frame(), kPaneMessage);
-            if (!runText.empty() && shown != runText) othersInPane0.push_back(shown);
+            if (!runTexts.empty() && runTexts.count(shown) == 0) othersInPane0.push_back(shown);
             return;
         }
-        runText = text;
+        runTexts.insert(text);
         if (text.rfind("Lese Verzeichnis 1", 0) == 0) pointer(fileMenu, "click 1");
         if (text.rfind("Lese Verzeichnis 2", 0) == 0) pointer(compareTool, "");
     };

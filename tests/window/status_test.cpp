@@ -48,29 +48,35 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
     CWindowHost::pollInterval = 1000000;  // the whole test lies within one interval
     CWindowHost host(App(), Frame(), &View(), Doc());
     wxTheApp->Yield();
+    const wxString idle = bar.GetPaneText(kPaneMessage);
     struct Step {
         int indicator;
         const char* text;
         bool redrawNow;
-        int paints;  // paints of the bar after the step
+        int paints;         // paints of the bar after the step
+        const char* pane0;  // what pane 0 holds then (nullptr: as before the run)
     };
     const Step steps[] = {
-        {kPaneMessage, "Lese Datei: a.txt ...", false, 0},
-        {kPaneFiles, "Dateien: 10", true, 1},  // the first one is painted at once
-        {kPaneMessage, "Lese Datei: b.txt ...", false, 1},
-        {kPaneFiles, "Dateien: 20", true, 1},  // within the interval: waits
-        {kPaneRate, " 2.00 MByte/Sek", true, 1},
+        {kPaneMessage, "Lese Datei: a.txt ...", false, 0, nullptr},
+        {kPaneFiles, "Dateien: 10", true, 1, "Lese Datei: a.txt ..."},  // painted at once
+        {kPaneMessage, "Lese Datei: b.txt ...", false, 1, "Lese Datei: a.txt ..."},
+        {kPaneFiles, "Dateien: 20", true, 1, "Lese Datei: a.txt ..."},  // within the interval
+        {kPaneRate, " 2.00 MByte/Sek", true, 1, "Lese Datei: a.txt ..."},
     };
     const int before = bar.PaintCount();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
         host.SetPaneText(step.indicator, step.text, step.redrawNow);
-        EXPECT_EQ(bar.GetPaneText(step.indicator), step.text);
+        if (step.redrawNow) {
+            EXPECT_EQ(bar.GetPaneText(step.indicator), step.text);
+        }
+        EXPECT_EQ(bar.GetPaneText(kPaneMessage), step.pane0 ? wxString(step.pane0) : idle);
         EXPECT_EQ(bar.PaintCount() - before, step.paints);
     }
     CWindowHost::pollInterval = 0;
     host.PollEscape();  // the catch-up paints what waits
     EXPECT_EQ(bar.PaintCount() - before, 2);
+    EXPECT_EQ(bar.GetPaneText(kPaneMessage), "Lese Datei: b.txt ...");
     host.PollEscape();  // nothing waits
     EXPECT_EQ(bar.PaintCount() - before, 2);
 }
