@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <clocale>
+
 #include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
 #include "app/settings_store.h"
@@ -90,6 +92,12 @@ bool CDolvanikApp::DocumentPathOpens() const {
 }
 
 bool CDolvanikApp::InitInstance() {
+    // Under GTK, wx leaves the locale to the program: without it GTK's own dialogs (folder and
+    // file choosers, the buttons of questions, printing) stay English. Only messages and
+    // character types follow the user; numbers keep the point that the status texts and the
+    // CSV file need.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     SetAppDisplayName(wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)));
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
 

@@ -4,6 +4,7 @@
 #include "app/window_host.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
 
 namespace dolvanik {
 
@@ -16,6 +17,7 @@ CDolvanikDoc::CDolvanikDoc() {
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
     CMainFrame* frame = wxGetApp().MainFrame();
     if (frame == nullptr || Host() != nullptr) return;  // no window, or a run is busy
+    frame->dialogBar->TakeTypedDirectories();
     CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
     SetHost(&host);
     OnCompare();

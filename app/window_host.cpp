@@ -20,7 +20,11 @@ std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 
 CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view,
                          wxDocument& document)
-    : app_(app), frame_(frame), view_(view), document_(document) {}
+    : app_(app), frame_(frame), view_(view), document_(document), inputGrab_(frame.statusBar) {}
+
+CWindowHost::~CWindowHost() {
+    ApplyPendingTexts();
+}
 
 const AppSettings& CWindowHost::Settings() {
     return app_.settings;
@@ -47,16 +51,50 @@ void CWindowHost::SetTitle(const std::string& title) {
 }
 
 void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redrawNow) {
-    frame_.statusBar->SetPaneText(indicator, ShownText(text), redrawNow);
+    // A run sets texts for every file, far more often than an eye can follow: a text for the
+    // next refresh waits here until the next catch-up, and a text "at once" paints the bar no
+    // more often than the window catches up.
+    if (redrawNow) {
+        pendingTexts_.erase(indicator);
+        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+        textsWaiting_ = true;
+        PaintWaitingTexts();
+    } else {
+        pendingTexts_[indicator] = text;
+        textsWaiting_ = true;
+    }
     if (paneTextObserver) paneTextObserver(indicator, text);
+}
+
+void CWindowHost::ApplyPendingTexts() {
+    for (const auto& [indicator, text] : pendingTexts_) {
+        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+    }
+    pendingTexts_.clear();
 }
 
 void CWindowHost::SetGaugePercent(int percent) {
     frame_.SetGaugePercent(percent);
-    catchUp_.CatchUp(pollInterval);  // the gauge moves inside a long pair too, where no poll comes
+    CatchUp();  // the gauge moves inside a long pair too, where no poll comes
+}
+
+void CWindowHost::PaintWaitingTexts() {
+    if (!textsWaiting_) return;
+    const uint32_t now = platform::GetTickCount();
+    if (paintedOnce_ && now - lastPaint_ < pollInterval) return;
+    paintedOnce_ = true;
+    lastPaint_ = now;
+    textsWaiting_ = false;
+    ApplyPendingTexts();
+    frame_.statusBar->Update();
+}
+
+void CWindowHost::CatchUp() {
+    if (catchUp_.CatchUp(pollInterval)) PaintWaitingTexts();
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {
+    ApplyPendingTexts();  // shown behind the message box
     wxMessageBox(ShownText(text), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, &frame_);
 }
@@ -66,7 +104,7 @@ void CWindowHost::WriteLog(const std::string& text) {
 }
 
 bool CWindowHost::PollEscape() {
-    catchUp_.CatchUp(pollInterval);
+    CatchUp();
     return catchUp_.TakeEscape();
 }
 
@@ -88,6 +126,7 @@ void CWindowHost::Signal() {
 }
 
 void CWindowHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+    ApplyPendingTexts();  // the run's last texts stay when it ends
     CZusammenfassung dialog(entries, &frame_);
     dialog.ShowModal();
 }

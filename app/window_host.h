@@ -5,9 +5,11 @@
 #include <wx/docview.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/compare_host.h"
+#include "results/input_grab.h"
 #include "results/window_catch_up.h"
 
 namespace dolvanik {
@@ -26,6 +28,8 @@ class CWindowHost : public CompareHost {
     static std::function<void(int indicator, const std::string& text)> paneTextObserver;
 
     CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view, wxDocument& document);
+    // The texts still kept for the next refresh stay in the status bar.
+    ~CWindowHost() override;
 
     const AppSettings& Settings() override;
     std::string GetDirectory(int nDir) override;
@@ -52,6 +56,23 @@ class CWindowHost : public CompareHost {
     CMainFrame& frame_;
     CDolvanikView* view_;
     wxDocument& document_;
+    // For the whole run the status bar takes the window's input, which the catch-up swallows:
+    // no menu opens, no tool bar prompt replaces the run's text.
+    InputGrab inputGrab_;
+    // Paints the status bar's waiting texts if the last paint was `pollInterval` ms ago or
+    // more.
+    void PaintWaitingTexts();
+    // The catch-up, then the texts that wait.
+    void CatchUp();
+    // Hands the texts kept for the next refresh to the status bar.
+    void ApplyPendingTexts();
+
+    // Texts for the next refresh, by indicator (the last one of each).
+    std::map<int, std::string> pendingTexts_;
+    // Texts set since the status bar was last painted, and when that was.
+    bool textsWaiting_ = false;
+    bool paintedOnce_ = false;
+    uint32_t lastPaint_ = 0;
     // At most every `pollInterval` ms the window repaints (covered and uncovered, resized)
     // while the run works; an Escape seen then waits for the run's next poll.
     WindowCatchUp catchUp_;

@@ -20,6 +20,7 @@
 #include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
 #include "frame/parameter_command.h"
+#include "frame/picture_outline.h"
 #include "platform/file_exists.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
@@ -226,8 +227,10 @@ void CMainFrame::CreateBars() {
             toolBar->AddSeparator();
             continue;
         }
-        toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), res::ToolBarPicture(picture++),
-                         Tip(resourceId), wxITEM_NORMAL);
+        // Outlined: several pictures are drawn in dark lines that vanish on a dark theme.
+        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture++).ConvertToImage()));
+        toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), shown, Tip(resourceId),
+                         wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
     }
     // The animation at the right end of the bar row.
@@ -340,6 +343,7 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    dialogBar->TakeTypedDirectories();
     dialogBar->SaveHistory();
     SaveLayout();
     // Half a second at most; a thread that is later still goes with the window.

@@ -298,12 +298,29 @@ void CMyDialogBar::InitControls() {
         }
         logo->Hide();
         pictureRect = logo->GetRect();
+        widthWithLogo_ = GetSizer()->GetMinSize().x;
         Bind(wxEVT_PAINT, &CMyDialogBar::OnPaint, this);
+        Bind(wxEVT_SIZE, &CMyDialogBar::OnSize, this);
     }
+}
+
+void CMyDialogBar::OnSize(wxSizeEvent& event) {
+    const bool fits = GetClientSize().x >= widthWithLogo_;
+    if (fits != logoShown_) {
+        logoShown_ = fits;
+        wxWindow* logo = FindWindow(ids::kLogoFrame);
+        if (wxSizerItem* item = logo != nullptr ? GetSizer()->GetItem(logo, true) : nullptr) {
+            item->SetFlag(fits ? item->GetFlag() | wxRESERVE_SPACE_EVEN_IF_HIDDEN
+                               : item->GetFlag() & ~wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+        }
+        Refresh();
+    }
+    event.Skip();  // the bar lays its controls out
 }
 
 void CMyDialogBar::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    if (!logoShown_) return;
     // The layout moves the place when the bar changes its size.
     if (const wxWindow* logo = FindWindow(ids::kLogoFrame)) pictureRect = logo->GetRect();
     PaintLogo(dc, pictureRect.GetTopLeft());
@@ -368,6 +385,11 @@ void CMyDialogBar::OnKillFocusDir(int nDir) {
     // A selected entry is already in the list; only text typed by hand needs adding.
     if (combo->GetSelection() != wxNOT_FOUND) return;
     AddDirectory(nDir, combo->GetValue());
+}
+
+void CMyDialogBar::TakeTypedDirectories() {
+    OnKillFocusDir(1);
+    OnKillFocusDir(2);
 }
 
 void CMyDialogBar::OnWithSubdirectories() {

@@ -42,6 +42,8 @@ class CMyDialogBar : public wxPanel {
     void InitControls();
     // The logo's place (that of the placeholder 1033) in the bar's client coordinates.
     wxRect pictureRect;
+    // False while the bar is too narrow to show the logo whole.
+    bool LogoShown() const { return logoShown_; }
     void SaveHistory();
     void BrowseDirectory(int nDir);
     void RemoveEntry(int nDir);
@@ -53,6 +55,10 @@ class CMyDialogBar : public wxPanel {
     void OnRemoveDir2() { RemoveEntry(2); }
     // A directory typed by hand enters the history when the combo box loses the focus.
     void OnKillFocusDir(int nDir);
+    // Both typed directories enter their histories as at a loss of focus: when a run starts
+    // and when the window closes, which tool bar buttons and menus reach without taking the
+    // focus.
+    void TakeTypedDirectories();
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
 
@@ -82,6 +88,8 @@ class CMyDialogBar : public wxPanel {
     void CreateControls();
     // Draws the logo at `pictureRect`, its magenta background transparent.
     void OnPaint(wxPaintEvent& event);
+    // A bar too narrow for the logo gives its room to the other controls rather than cut it.
+    void OnSize(wxSizeEvent& event);
 
     platform::ProfileFile* profile_;
     wxComboBox* combo1_ = nullptr;
@@ -90,6 +98,9 @@ class CMyDialogBar : public wxPanel {
     wxCheckBox* onlyDir1Subdirectories_ = nullptr;
     History history1_;
     History history2_;
+    bool logoShown_ = true;
+    // The width the bar needs with the logo.
+    int widthWithLogo_ = 0;
 };
 
 }  // namespace dolvanik

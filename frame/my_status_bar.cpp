@@ -30,9 +30,12 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
                                 {"9999.99 MByte/Sek", ""},
                                 {"Restzeit: 59 Sekunden", "Restzeit: 99:59:59 Std"}};
     const int padding = FromDIP(16);
+    // The size grip takes a square at the right end of the last pane, beside its text.
+    const int grip = GetBestSize().y;
     for (int i = 1; i < kPaneCount; ++i) {
         for (const char* text : longest[i]) {
-            widths[i] = std::max(widths[i], GetTextExtent(text).x + padding);
+            widths[i] = std::max(
+                widths[i], GetTextExtent(text).x + padding + (i == kPaneCount - 1 ? grip : 0));
         }
     }
     const int styles[kPaneCount] = {wxSB_FLAT, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
@@ -42,6 +45,10 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
     for (int i = 1; i < kPaneCount; ++i) {
         SetStatusText(wxString::FromUTF8(res::LoadString(statusIndicators[i])), i);
     }
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ++paints_;
+        event.Skip();  // the bar's own painting follows
+    });
 }
 
 int CMyStatusBar::CommandToIndex(int indicator) {
@@ -56,6 +63,11 @@ void CMyStatusBar::SetPaneText(int indicator, const wxString& text, bool redrawN
     if (pane < 0) return;
     SetStatusText(text, pane);
     if (redrawNow) Update();
+}
+
+void CMyStatusBar::DoUpdateStatusText(int number) {
+    wxRect pane;
+    if (GetFieldRect(number, pane)) RefreshRect(pane);
 }
 
 wxString CMyStatusBar::GetPaneText(int indicator) const {

@@ -16,8 +16,8 @@ class CMyStatusBar : public wxStatusBar {
     // The pane of an indicator, or -1 for none.
     static int CommandToIndex(int indicator);
 
-    // Sets a pane's text; `redrawNow` paints it before returning (a run does not return to the
-    // event loop between its updates).
+    // Sets a pane's text; `redrawNow` paints the bar before returning (a run does not return to
+    // the event loop between its updates), otherwise the text shows at the bar's next paint.
     void SetPaneText(int indicator, const wxString& text, bool redrawNow);
     wxString GetPaneText(int indicator) const;
 
@@ -31,14 +31,20 @@ class CMyStatusBar : public wxStatusBar {
     // How often the gauge pane was invalidated and how often the gauge was drawn.
     int GaugeRefreshCount() const { return gaugeRefreshes_; }
     int GaugePaintCount() const { return gaugePaints_; }
+    // How often the bar was painted.
+    int PaintCount() const { return paints_; }
 
   protected:
     void DrawField(wxDC& dc, int i, int textHeight) override;
+    // Only invalidates the pane: the generic bar paints at once on every text, which costs a
+    // run with a text per file most of its time.
+    void DoUpdateStatusText(int number) override;
 
   private:
     int gaugePercent_ = -1;
     int gaugeRefreshes_ = 0;
     int gaugePaints_ = 0;
+    int paints_ = 0;
 };
 
 }  // namespace dolvanik

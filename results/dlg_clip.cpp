@@ -4,6 +4,7 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -20,6 +21,7 @@ namespace dolvanik {
 namespace {
 
 using Box = CheckBoxLayout<ClipChoices>;
+// The file choice (in its group) and the directory option, in their order.
 constexpr Box kBoxes[] = {
     {CDlgClip::kMarked, "Alle markierten Dateien", 15, 17, 183, &ClipChoices::marked},
     {CDlgClip::kInDir1, "Alle Dateien aus Verzeichnis 1 (Quellverzeichnis)", 15, 30, 183,
@@ -29,6 +31,9 @@ constexpr Box kBoxes[] = {
     {CDlgClip::kWithDirectory, "Dateinamen mit Verzeichnisangaben zur Zwischenablage", 15, 67, 200,
      &ClipChoices::withDirectory},
 };
+constexpr size_t kGroupBoxes = 3;
+// The largest count the status text must show in full.
+constexpr int kLargestCount = 9999999;
 
 }  // namespace
 
@@ -37,34 +42,53 @@ CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       view_(view),
       document_(document) {
-    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    // The arrangement of the dialog's layout (250 x 111 dialog units): the group "Dateiauswahl"
+    // with three check boxes, the directory option below it, and a bottom row with the button
+    // "Zwischenablage", the status text and "Schließen". Sizers give every text the room the
+    // system's font needs.
     auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+    const int margin = size(7, 0).x;
 
-    auto* copy = new wxButton(this, kToClipboard, "Zwischenablage", at(7, 90));
-    copy->SetSize(wxSize(std::max(size(66, 0).x, copy->GetBestSize().x), size(0, 14).y));
-    copy->SetDefault();
-    auto* close =
-        new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"), at(193, 90), size(50, 14));
-    const int widest = CreateCheckBoxes(*this, kBoxes) + 1;
-    // The status text fills the room between the two buttons; the right button moves (and the
-    // group and the dialog grow) where the longest status text or a check box needs more room.
-    const int statusLeft = copy->GetRect().GetRight() + size(6, 0).x;
-    status_ = new wxStaticText(this, kStatus, wxString(), wxPoint(statusLeft, at(0, 93).y),
-                               wxDefaultSize, wxST_NO_AUTORESIZE);
-    int statusWidth = 0;
-    for (const std::string& text : {res::LoadString(res::IDS_CLIP_ERROR),
-                                    DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, 9999999)}) {
-        status_->SetLabel(wxString::FromUTF8(text));
-        statusWidth = std::max(statusWidth, status_->GetBestSize().x);
+    auto* group = new wxStaticBox(this, wxID_ANY, "Dateiauswahl");
+    auto* groupSizer = new wxStaticBoxSizer(group, wxVERTICAL);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    for (size_t i = 0; i < std::size(kBoxes); ++i) {
+        const Box& layout = kBoxes[i];
+        auto* box = new wxCheckBox(this, layout.id, wxString::FromUTF8(layout.text));
+        box->SetMinSize(wxSize(std::max(size(layout.width, 0).x, box->GetBestSize().x), -1));
+        if (i < kGroupBoxes) {
+            groupSizer->AddSpacer(size(0, 3).y);
+            groupSizer->Add(box, 0, wxLEFT | wxRIGHT, size(4, 0).x);
+        } else {
+            top->Add(groupSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
+            top->AddSpacer(size(0, 8).y);
+            // Below the group, in line with the check boxes inside it.
+            top->Add(box, 0, wxLEFT | wxRIGHT, margin + size(8, 0).x);
+        }
     }
-    status_->SetLabel(wxString());
-    const int extra = std::max({0, widest + size(7, 0).x - (at(7, 0).x + size(236, 0).x),
-                                statusLeft + statusWidth + size(4, 0).x - at(193, 0).x});
-    new wxStaticBox(this, wxID_ANY, "Dateiauswahl", at(7, 7), size(236, 52) + wxSize(extra, 0));
-    close->Move(at(193, 90) + wxPoint(extra, 0));
-    status_->SetSize(wxSize(close->GetPosition().x - size(4, 0).x - statusLeft,
-                            std::max(size(0, 8).y, GetCharHeight())));
-    SetClientSize(size(250, 111) + wxSize(extra, 0));
+    groupSizer->AddSpacer(size(0, 4).y);
+
+    auto* copy = new wxButton(this, kToClipboard, "Zwischenablage");
+    copy->SetMinSize(wxSize(std::max(size(66, 0).x, copy->GetBestSize().x), size(0, 14).y));
+    copy->SetDefault();
+    auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"));
+    close->SetMinSize(wxSize(std::max(size(50, 0).x, close->GetBestSize().x), size(0, 14).y));
+    // The status text keeps the room of the longest text it shows.
+    status_ = new wxStaticText(this, kStatus, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE);
+    wxSize statusSize(0, 0);
+    for (const std::string& text : {res::LoadString(res::IDS_CLIP_ERROR),
+                                    DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, kLargestCount)}) {
+        statusSize.IncTo(status_->GetTextExtent(wxString::FromUTF8(text)));
+    }
+    status_->SetMinSize(statusSize + wxSize(size(2, 0).x, 0));
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(copy, 0, wxALIGN_CENTER_VERTICAL);
+    bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, size(6, 0).x);
+    bottom->Add(close, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(bottom, 0, wxEXPAND | wxALL, margin);
+    SetSizerAndFit(top);
+
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_BUTTON, &CDlgClip::OnToClipboard, this, kToClipboard);
 

@@ -109,15 +109,18 @@ void CDolvanikView::OnInitialUpdate() {
 void CDolvanikView::BuildColumns() {
     list_->DeleteAllColumns();
     const auto& headings = ColumnHeadings();
-    // The built-in widths, widened where the system's font needs more room for the heading or
-    // for a date.
+    // The built-in widths, widened where the system's font needs more room for the heading, a
+    // date or a size.
     const int padding = list_->FromDIP(24);
     const int dateWidth = list_->GetTextExtent(wxString::FromUTF8(DateText(0))).x + padding;
+    // Sizes of up to 13 digits (some terabytes) show whole.
+    const int sizeWidth = list_->GetTextExtent("8888888888888").x + padding;
     for (int i = 0; i < kColumnCount; ++i) {
         const bool rightAligned = i == 2 || i == 4;
         int width = std::max(kDefaultWidths[i],
                              list_->GetTextExtent(wxString::FromUTF8(headings[i])).x + padding);
         if (i == 3 || i == 5) width = std::max(width, dateWidth);
+        if (rightAligned) width = std::max(width, sizeWidth);
         list_->AppendColumn(wxString::FromUTF8(headings[i]),
                             rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
     }

@@ -28,15 +28,16 @@ bool WindowCatchUp::TakeEscape() {
     return escape;
 }
 
-void WindowCatchUp::CatchUp(uint32_t interval) {
+bool WindowCatchUp::CatchUp(uint32_t interval) {
     const uint32_t now = platform::GetTickCount();
-    if (caughtUpOnce_ && now - lastCatchUp_ < interval) return;
+    if (caughtUpOnce_ && now - lastCatchUp_ < interval) return false;
     caughtUpOnce_ = true;
     lastCatchUp_ = now;
     // Message boxes run their own loops, without the filter.
     wxEvtHandler::AddFilter(this);
     wxTheApp->Yield(true);
     wxEvtHandler::RemoveFilter(this);
+    return true;
 }
 
 }  // namespace dolvanik

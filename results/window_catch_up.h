@@ -13,8 +13,8 @@ namespace dolvanik {
 class WindowCatchUp : private wxEventFilter {
   public:
     // Dispatches the waiting events through the filter, unless the last time was less than
-    // `interval` milliseconds ago.
-    void CatchUp(uint32_t interval);
+    // `interval` milliseconds ago; true when it did.
+    bool CatchUp(uint32_t interval);
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 

@@ -12,6 +12,7 @@
 #include "engine/flag_table.h"
 #include "res/icons/pictures.h"
 #include "results/flag_counts.h"
+#include "results/readable_colour.h"
 
 namespace dolvanik {
 namespace {
@@ -117,8 +118,9 @@ void CZusammenfassung::CreateControls() {
         auto* count = new wxStaticText(this, kCountIds[row], "0", at(226, kRowCountY[row]),
                                        wxDefaultSize, wxST_NO_AUTORESIZE);
         count->SetFont(countFont);
-        if (row < 3) count->SetForegroundColour(kEqualColour);
-        if (row == 3) count->SetForegroundColour(kUnequalColour);
+        // Green and red as on a light theme, lightened on a dark one.
+        if (row < 3) count->SetForegroundColour(ReadableOn(kEqualColour, GetBackgroundColour()));
+        if (row == 3) count->SetForegroundColour(ReadableOn(kUnequalColour, GetBackgroundColour()));
         count->SetSize(
             wxSize(dluSize(51, 0).x, std::max(dluSize(0, 13).y, count->GetBestSize().y)));
         centreOn(count, at(0, kRowCountY[row]).y + dluSize(0, 13).y / 2);

@@ -4,10 +4,11 @@
 
 # What the two programs need to build and run.
 DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev libwxgtk3.2-dev)
-# What the tests, the fuzzer and the benchmarks need besides; the last four check what
-# `cmake --install` puts in place (desktop file, AppStream data, man pages, bash completion).
+# What the tests, the fuzzer and the benchmarks need besides; desktop-file-utils, appstream,
+# man-db and bash-completion check what `cmake --install` puts in place, locales makes the
+# German locale of the locale test.
 DOLVANIK_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev
-    poppler-utils ghostscript desktop-file-utils appstream man-db bash-completion)
+    poppler-utils ghostscript desktop-file-utils appstream man-db bash-completion locales)
 
 # Installs the given packages where missing.
 dolvanik_install_missing() {

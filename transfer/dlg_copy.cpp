@@ -97,10 +97,14 @@ CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
     const int resultLeft = at(7, 0).x + buttonWidth + size(8, 0).x;
     resultLabel_ = new wxStaticText(this, kResultText, "Static", wxPoint(resultLeft, at(0, 156).y),
                                     wxDefaultSize, wxST_NO_AUTORESIZE);
+    // Measured as text: a label that keeps its size keeps its first best size too.
     int resultWidth = 0;
     for (int id : {res::IDS_COPY_RESULT, res::IDS_MOVE_RESULT}) {
-        resultLabel_->SetLabel(wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, 9999999, 9999999)));
-        resultWidth = std::max(resultWidth, resultLabel_->GetBestSize().x);
+        resultWidth = std::max(
+            resultWidth,
+            resultLabel_
+                ->GetTextExtent(wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, 9999999, 9999999)))
+                .x);
     }
     auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"));
     close->SetSize(std::max(at(260, 0).x, resultLeft + resultWidth + size(4, 0).x), at(0, 153).y,

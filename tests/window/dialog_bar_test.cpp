@@ -93,6 +93,28 @@ TEST_F(DialogBarTest, LosingTheFocusAddsTheTypedDirectory) {
     EXPECT_EQ(Entries(1), "/Daten|/neu");
 }
 
+// Tool bar buttons and menus take no focus, so the loss of focus never comes when a run is
+// started with them right after typing, nor when the window is closed.
+TEST_F(DialogBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenTheWindowCloses) {
+    TempTree one, two, three;
+    auto type = [&](int nDir, const std::string& text) {
+        Bar().GetComboBox(nDir)->SetSelection(wxNOT_FOUND);
+        Bar().GetComboBox(nDir)->ChangeValue(wxString::FromUTF8(text));
+    };
+    type(1, one.Root());
+    type(2, two.Root());
+    Command(ids::kCompare);
+    ASSERT_EQ(dialogs.shown.size(), 1u);  // the run's summary
+    EXPECT_EQ(Entries(1), one.Root());
+    EXPECT_EQ(Entries(2), two.Root());
+
+    type(2, three.Root());  // typed, and the window closed at once
+    Restart();
+    EXPECT_EQ(Bar().GetDirectory(1), one.Root() + "/");
+    EXPECT_EQ(Bar().GetDirectory(2), three.Root() + "/");
+    EXPECT_EQ(Bar().GetEntryCount(2), 2);
+}
+
 TEST_F(DialogBarTest, RemoveEntryAsksFirst) {
     Bar().AddDirectory(2, "/b");
     Bar().AddDirectory(2, "/a");

@@ -1,6 +1,7 @@
 // The layout of the marking, clipboard and copy dialogs with the system's font: every text fits
 // its control, also the longest texts that the status and result lines take, and no two
 // controls overlap.
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/statbox.h>
@@ -14,8 +15,29 @@
 #include "results/dlg_markieren.h"
 #include "transfer/dlg_copy.h"
 
+// What GTK shows of a label, through its accessible text (the build has no GTK headers).
+extern "C" {
+struct _AtkObject;
+_AtkObject* gtk_widget_get_accessible(GtkWidget* widget);
+int atk_text_get_character_count(_AtkObject* text);
+void atk_text_get_character_extents(_AtkObject* text, int offset, int* x, int* y, int* width,
+                                    int* height, int coords);
+}
+
 namespace dolvanik::test {
 namespace {
+
+// True when GTK laid the label's text out on more than one line (a text that should have one).
+bool Wrapped(wxStaticText* label) {
+    _AtkObject* text = gtk_widget_get_accessible(label->GetHandle());
+    const int count = atk_text_get_character_count(text);
+    if (count < 2) return false;
+    constexpr int kRelativeToWindow = 1;
+    int x = 0, firstY = 0, lastY = 0, width = 0, height = 0;
+    atk_text_get_character_extents(text, 0, &x, &firstY, &width, &height, kRelativeToWindow);
+    atk_text_get_character_extents(text, count - 1, &x, &lastY, &width, &height, kRelativeToWindow);
+    return lastY > firstY + height / 2;
+}
 
 std::string Describe(const wxWindow* control) {
     return std::string(wxString(control->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
@@ -38,6 +60,10 @@ void ExpectTextsFitAndNothingOverlaps(const wxWindow* dialog) {
     for (const wxWindow* control : controls) {
         const wxRect rect = control->GetRect();
         EXPECT_TRUE(client.Contains(rect)) << Describe(control) << " leaves the dialog";
+        if (auto* label = wxDynamicCast(control, wxStaticText);
+            label != nullptr && !label->GetLabel().Contains("\n")) {
+            EXPECT_FALSE(Wrapped(label)) << Describe(control) << " wraps onto a hidden line";
+        }
         if (ShowsText(control)) {
             const wxSize best = control->GetBestSize();
             EXPECT_LE(best.x, rect.width) << Describe(control) << " is cut on the right";
@@ -71,8 +97,15 @@ class DialogLayoutTest : public ResultTest {
         dialogs.answer = [&](wxDialog* dialog) {
             seen = true;
             dialog->InitDialog();
+            // Shown, so that GTK lays the texts out as the user sees them.
+            dialog->Show();
             fill(dialog);
+            for (int i = 0; i < 5; ++i) {
+                wxTheApp->Yield();
+                ::usleep(20000);
+            }
             ExpectTextsFitAndNothingOverlaps(dialog);
+            dialog->Hide();
             return wxID_CANCEL;
         };
         Command(command);
@@ -89,7 +122,8 @@ TEST_F(DialogLayoutTest, EveryTextFitsAndNoControlsOverlap) {
         Check(ids::kMarkRecords, [](wxDialog*) {});
     }
     for (const char* status :
-         {"Fehler beim Kopieren zur Zwischenablage", "9999999 Datei(en) zur Zwischenablage"}) {
+         {"Fehler beim Kopieren zur Zwischenablage", "12 Datei(en) zur Zwischenablage",
+          "1000000 Datei(en) zur Zwischenablage"}) {
         SCOPED_TRACE(std::string("clipboard dialog showing ") + status);
         Check(ids::kClipboard, [status](wxDialog* dialog) {
             dialog->FindWindow(CDlgClip::kStatus)->SetLabel(wxString::FromUTF8(status));

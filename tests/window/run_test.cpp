@@ -1,7 +1,13 @@
 // The comparison run through command "Dateien einlesen und vergleichen": rows, flags, panes and
 // the summary of a whole run, and Escape in each phase of it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <set>
 
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
@@ -212,6 +218,62 @@ TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     EXPECT_EQ(browseDialogs, 0);
     EXPECT_EQ(Doc().cancelRequested, 0);
     EXPECT_EQ(View().GetRowCount(), 7);
+}
+
+// Clicks and hovering that GTK handles on its own, without an event of the program: the menu
+// bar opens its menus, a tool bar button under the mouse puts its prompt into pane 0. Real
+// pointer input (xdotool, on the test's X server) while the run works.
+TEST_F(RunTest, MenuClicksAndHoveringDuringTheRunAreSwallowed) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    Trees trees;
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 50 && !Frame().GetMenuBar()->IsShownOnScreen(); ++i) {
+        wxTheApp->Yield();
+        ::usleep(10000);
+    }
+    ::usleep(100000);
+    wxTheApp->Yield();
+    auto pointer = [](const wxPoint& at, const char* then) {
+        const std::string command = "xdotool mousemove " + std::to_string(at.x) + " " +
+                                    std::to_string(at.y) + " " + then + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        ::usleep(50000);  // the event reaches the program's queue before its next catch-up
+    };
+    wxMenuBar* menuBar = Frame().GetMenuBar();
+    const wxPoint fileMenu = menuBar->GetScreenPosition() + wxPoint(15, menuBar->GetSize().y / 2);
+    wxToolBar* toolBar = Frame().toolBar;
+    const wxPoint compareTool = toolBar->GetScreenPosition() +
+                                wxPoint(toolBar->GetToolSize().x / 2 + 6, toolBar->GetSize().y / 2);
+
+    int menusOpened = 0;
+    Frame().Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        ++menusOpened;
+        event.Skip();
+    });
+    CWindowHost::pollInterval = 0;
+    // Pane 0 shows only texts of the run once the run has given it one.
+    std::set<std::string> runTexts;
+    std::vector<std::string> othersInPane0;
+    CWindowHost::paneTextObserver = [&](int indicator, const std::string& text) {
+        if (indicator != kPaneMessage) {
+            const std::string shown = Pane(Frame(), kPaneMessage);
+            if (!runTexts.empty() && runTexts.count(shown) == 0) othersInPane0.push_back(shown);
+            return;
+        }
+        runTexts.insert(text);
+        if (text.rfind("Lese Verzeichnis 1", 0) == 0) pointer(fileMenu, "click 1");
+        if (text.rfind("Lese Verzeichnis 2", 0) == 0) pointer(compareTool, "");
+    };
+    RunCompare(trees.one.Root(), trees.two.Root());
+    EXPECT_EQ(menusOpened, 0);
+    EXPECT_TRUE(othersInPane0.empty()) << othersInPane0.front();
+    EXPECT_EQ(View().GetRowCount(), 7);
+
+    if (menusOpened > 0) std::system("xdotool key Escape >/dev/null 2>&1");
+    pointer(wxPoint(1279, 1023), "");
+    wxTheApp->Yield();
 }
 
 TEST_F(RunTest, ClosingTheWindowDuringTheRunIsIgnored) {

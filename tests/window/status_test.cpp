@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 
+#include "app/dolvanik_doc.h"
+#include "app/window_host.h"
 #include "engine/compare_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
@@ -35,6 +37,48 @@ TEST_F(StatusTest, GaugeRepaintsOnlyWhenItsValueChanges) {
     EXPECT_EQ(bar.GaugeRect(), pane.Deflate(1));
     EXPECT_EQ(CMyStatusBar::CommandToIndex(kPaneTime), 4);
     EXPECT_EQ(CMyStatusBar::CommandToIndex(4711), -1);
+}
+
+// A run sets a pane's text for every file: a text meant for the next refresh is not painted at
+// once, and texts meant to show at once repaint the bar at most once per catch-up interval; the
+// catch-up then paints what waits.
+TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
+    ASSERT_TRUE(Start());
+    CMyStatusBar& bar = *Frame().statusBar;
+    CWindowHost::pollInterval = 1000000;  // the whole test lies within one interval
+    CWindowHost host(App(), Frame(), &View(), Doc());
+    wxTheApp->Yield();
+    const wxString idle = bar.GetPaneText(kPaneMessage);
+    struct Step {
+        int indicator;
+        const char* text;
+        bool redrawNow;
+        int paints;         // paints of the bar after the step
+        const char* pane0;  // what pane 0 holds then (nullptr: as before the run)
+    };
+    const Step steps[] = {
+        {kPaneMessage, "Lese Datei: a.txt ...", false, 0, nullptr},
+        {kPaneFiles, "Dateien: 10", true, 1, "Lese Datei: a.txt ..."},  // painted at once
+        {kPaneMessage, "Lese Datei: b.txt ...", false, 1, "Lese Datei: a.txt ..."},
+        {kPaneFiles, "Dateien: 20", true, 1, "Lese Datei: a.txt ..."},  // within the interval
+        {kPaneRate, " 2.00 MByte/Sek", true, 1, "Lese Datei: a.txt ..."},
+    };
+    const int before = bar.PaintCount();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        host.SetPaneText(step.indicator, step.text, step.redrawNow);
+        if (step.redrawNow) {
+            EXPECT_EQ(bar.GetPaneText(step.indicator), step.text);
+        }
+        EXPECT_EQ(bar.GetPaneText(kPaneMessage), step.pane0 ? wxString(step.pane0) : idle);
+        EXPECT_EQ(bar.PaintCount() - before, step.paints);
+    }
+    CWindowHost::pollInterval = 0;
+    host.PollEscape();  // the catch-up paints what waits
+    EXPECT_EQ(bar.PaintCount() - before, 2);
+    EXPECT_EQ(bar.GetPaneText(kPaneMessage), "Lese Datei: b.txt ...");
+    host.PollEscape();  // nothing waits
+    EXPECT_EQ(bar.PaintCount() - before, 2);
 }
 
 TEST_F(StatusTest, FlagDescriptionFollowsTheMouse) {
