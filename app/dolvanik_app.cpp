@@ -79,7 +79,7 @@ platform::ProfileFile& CDolvanikApp::Profile() {
 }
 
 CMainFrame* CDolvanikApp::MainFrame() const {
-    return wxDynamicCast(GetTopWindow(), CMainFrame);
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
 }
 
 bool CDolvanikApp::DocumentPathOpens() const {

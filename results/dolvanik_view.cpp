@@ -81,7 +81,7 @@ CompareDocument* CDolvanikView::Document() const {
 bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
     // The single document's view lives in the main window, below the bars.
-    auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame);
+    auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
     if (frame == nullptr) return false;
     SetFrame(frame);
     list_ = new CResultListCtrl(frame, this);
@@ -271,7 +271,7 @@ wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
 }
 
 void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
-    if (auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame)) {
+    if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow())) {
         frame->SetStatusText(StatusTextAt(event.GetPosition()), 0);
     }
     event.Skip();

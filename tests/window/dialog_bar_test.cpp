@@ -165,8 +165,8 @@ TEST_F(DialogBarTest, BrowseAddsThePickedFolder) {
 }
 
 TEST_F(DialogBarTest, OptionsKeepTheirDependency) {
-    wxCheckBox* with = wxDynamicCast(Bar().FindWindow(ids::kWithSubdirectories), wxCheckBox);
-    wxCheckBox* only = wxDynamicCast(Bar().FindWindow(ids::kOnlyDir1Subdirectories), wxCheckBox);
+    wxCheckBox* with = dynamic_cast<wxCheckBox*>(Bar().FindWindow(ids::kWithSubdirectories));
+    wxCheckBox* only = dynamic_cast<wxCheckBox*>(Bar().FindWindow(ids::kOnlyDir1Subdirectories));
     struct Click {
         int control;
         bool withAfter, onlyAfter;

@@ -28,7 +28,7 @@ namespace dolvanik::test {
 namespace {
 
 // True when GTK laid the label's text out on more than one line (a text that should have one).
-bool Wrapped(wxStaticText* label) {
+bool Wrapped(const wxStaticText* label) {
     _AtkObject* text = gtk_widget_get_accessible(label->GetHandle());
     const int count = atk_text_get_character_count(text);
     if (count < 2) return false;
@@ -45,10 +45,10 @@ std::string Describe(const wxWindow* control) {
 }
 
 bool ShowsText(const wxWindow* control) {
-    return wxDynamicCast(control, wxStaticText) != nullptr ||
-           wxDynamicCast(control, wxCheckBox) != nullptr ||
-           wxDynamicCast(control, wxButton) != nullptr ||
-           wxDynamicCast(control, wxStaticBox) != nullptr;
+    return dynamic_cast<const wxStaticText*>(control) != nullptr ||
+           dynamic_cast<const wxCheckBox*>(control) != nullptr ||
+           dynamic_cast<const wxButton*>(control) != nullptr ||
+           dynamic_cast<const wxStaticBox*>(control) != nullptr;
 }
 
 void ExpectTextsFitAndNothingOverlaps(const wxWindow* dialog) {
@@ -60,7 +60,7 @@ void ExpectTextsFitAndNothingOverlaps(const wxWindow* dialog) {
     for (const wxWindow* control : controls) {
         const wxRect rect = control->GetRect();
         EXPECT_TRUE(client.Contains(rect)) << Describe(control) << " leaves the dialog";
-        if (auto* label = wxDynamicCast(control, wxStaticText);
+        if (auto* label = dynamic_cast<const wxStaticText*>(control);
             label != nullptr && !label->GetLabel().Contains("\n")) {
             EXPECT_FALSE(Wrapped(label)) << Describe(control) << " wraps onto a hidden line";
         }
@@ -69,7 +69,7 @@ void ExpectTextsFitAndNothingOverlaps(const wxWindow* dialog) {
             EXPECT_LE(best.x, rect.width) << Describe(control) << " is cut on the right";
             // A push button keeps the height of the layout: GTK gives up some of the padding
             // around its text then, never the text.
-            const int height = wxDynamicCast(control, wxButton) != nullptr
+            const int height = dynamic_cast<const wxButton*>(control) != nullptr
                                    ? control->GetTextExtent(control->GetLabel()).y
                                    : best.y;
             EXPECT_LE(height, rect.height) << Describe(control) << " is cut at the bottom";
@@ -78,8 +78,8 @@ void ExpectTextsFitAndNothingOverlaps(const wxWindow* dialog) {
     for (size_t i = 0; i < controls.size(); ++i) {
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const wxRect a = controls[i]->GetRect(), b = controls[j]->GetRect();
-            const bool boxA = wxDynamicCast(controls[i], wxStaticBox) != nullptr;
-            const bool boxB = wxDynamicCast(controls[j], wxStaticBox) != nullptr;
+            const bool boxA = dynamic_cast<const wxStaticBox*>(controls[i]) != nullptr;
+            const bool boxB = dynamic_cast<const wxStaticBox*>(controls[j]) != nullptr;
             // A group box holds controls wholly or not at all.
             const bool fine = !a.Intersects(b) || (boxA && !boxB && a.Contains(b)) ||
                               (boxB && !boxA && b.Contains(a));
