@@ -120,6 +120,28 @@ dolvanik|dolvanik --c|--compare
 dolvanik|dolvanik |d1 d2 file.txt
 CASES
 
+# The Debian package carries the same files and names its libraries' packages.
+if [[ -f $build/CPackConfig.cmake ]] && command -v dpkg-deb >/dev/null; then
+    if (cd "$prefix" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$prefix/deb" \
+        >"$prefix/cpack.log" 2>&1); then
+        deb=$(ls "$prefix"/deb/dolvanik_*.deb 2>/dev/null | head -n 1)
+        contents=$(dpkg-deb -c "$deb" 2>/dev/null | awk '{ print $NF }')
+        for file in ./usr/bin/dolvanik ./usr/bin/dolvanik-cli \
+            ./usr/share/applications/dolvanik.desktop \
+            ./usr/share/metainfo/io.github.dolvanik.Dolvanik.metainfo.xml \
+            ./usr/share/man/man1/dolvanik-cli.1 ./usr/share/icons/hicolor/48x48/apps/dolvanik.png \
+            ./usr/share/bash-completion/completions/dolvanik-cli; do
+            grep -qxF "$file" <<<"$contents" || fail "the package has no $file"
+        done
+        depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
+        for package in libwxgtk3.2-1 libicu72; do
+            grep -q "$package" <<<"$depends" || fail "the package does not depend on $package"
+        done
+    else
+        fail "cpack -G DEB: $(tail -n 5 "$prefix/cpack.log")"
+    fi
+fi
+
 if ((failures > 0)); then
     echo "install test: $failures checks failed" >&2
     exit 1
