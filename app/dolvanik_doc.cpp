@@ -2,8 +2,8 @@
 
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik {
 

@@ -9,9 +9,9 @@
 #include "frame/my_status_bar.h"
 #include "platform/tick_count.h"
 #include "res/string_table.h"
-#include "results/display_text.h"
 #include "results/dolvanik_view.h"
 #include "results/zusammenfassung.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 int CWindowHost::signalsSounded = 0;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/compare_host.h"
-#include "results/window_catch_up.h"
+#include "ui/window_catch_up.h"
 
 namespace dolvanik {
 class CDolvanikApp;

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings_store.h"
 #include "cli/command_line.h"
 #include "cli/record_output.h"
 #include "cli/terminal_host.h"
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
 #include "platform/profile_file.h"
-#include "results/csv_export.h"
+#include "rows/csv_export.h"
+#include "settings/settings_store.h"
 
 namespace {
 

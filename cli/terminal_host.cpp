@@ -10,7 +10,7 @@
 #include "platform/tick_count.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
-#include "results/flag_counts.h"
+#include "rows/flag_counts.h"
 
 namespace dolvanik::cli {
 

@@ -1,5 +1,5 @@
 // The user's settings of section "Parameter". The engine reads them during a run; the
-// application object owns them and the settings dialog changes them (see app/settings_store.h
+// application object owns them and the settings dialog changes them (see settings/settings_store.h
 // for how they are read from and written to the profile).
 #pragma once
 

@@ -11,7 +11,7 @@
 
 #include "engine/flag_table.h"
 #include "res/icons/pictures.h"
-#include "results/flag_counts.h"
+#include "rows/flag_counts.h"
 
 namespace dolvanik {
 namespace {

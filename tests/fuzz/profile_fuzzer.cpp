@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_store.h"
 #include "platform/profile_file.h"
+#include "settings/settings_store.h"
 
 namespace {
 

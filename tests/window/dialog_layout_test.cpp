@@ -8,11 +8,11 @@
 
 #include <functional>
 
-#include "frame/command_ids.h"
 #include "result_test_support.h"
 #include "results/dlg_clip.h"
+#include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
-#include "transfer/dlg_copy.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "results/row_order.h"
+#include "rows/row_order.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "results/csv_export.h"
+#include "rows/csv_export.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "results/csv_lines.h"
+#include "rows/csv_lines.h"
 
 namespace dolvanik {
 

@@ -1,5 +1,5 @@
 // The log file: CR LF line ends, a new log at each start, silent failures.
-#include "app/log_file.h"
+#include "settings/log_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
