@@ -3,6 +3,8 @@
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
 #include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
+#include "res/string_table.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik {
@@ -14,11 +16,30 @@ CDolvanikDoc::CDolvanikDoc() {
 }
 
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
+    OnCompare();
+}
+
+void CDolvanikDoc::OnCompare() {
     CMainFrame* frame = wxGetApp().MainFrame();
     if (frame == nullptr || Host() != nullptr) return;  // no window, or a run is busy
     CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
     SetHost(&host);
-    OnCompare();
+
+    host.SetPaneText(kPaneTime, std::string(), true);
+    const std::string keptTitle = host.GetTitle();
+    host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+    // The rows point to the records: they go before the run discards them.
+    host.ClearList();
+    const CMyDialogBar& directoryBar = *frame->dialogBar;
+    const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
+                                 directoryBar.IsWithSubdirectories() != 0,
+                                 directoryBar.IsOnlyDir1Subdirectories() != 0, wxGetApp().settings};
+    Run(request);
+    host.SetTitle(keptTitle);
+    host.UpdateViews();
+    if (wxGetApp().settings.Beep != 0) host.Signal();
+    host.ShowSummary(entries);
+
     SetHost(nullptr);
 }
 

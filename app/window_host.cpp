@@ -5,7 +5,6 @@
 
 #include "app/dolvanik_app.h"
 #include "frame/main_frame.h"
-#include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
 #include "platform/tick_count.h"
 #include "res/string_table.h"
@@ -21,22 +20,6 @@ std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view,
                          wxDocument& document)
     : app_(app), frame_(frame), view_(view), document_(document) {}
-
-const AppSettings& CWindowHost::Settings() {
-    return app_.settings;
-}
-
-std::string CWindowHost::GetDirectory(int nDir) {
-    return frame_.dialogBar->GetDirectory(nDir);
-}
-
-int CWindowHost::IsWithSubdirectories() {
-    return frame_.dialogBar->IsWithSubdirectories();
-}
-
-int CWindowHost::IsOnlyDir1Subdirectories() {
-    return frame_.dialogBar->IsOnlyDir1Subdirectories();
-}
 
 std::string CWindowHost::GetTitle() {
     return std::string(frame_.GetTitle().utf8_str());

@@ -97,14 +97,18 @@ int main(int argc, char** argv) {
 
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
-    cli::TerminalHost host(settings, run, progress, g_interrupted);
+    cli::TerminalHost host(settings, progress, g_interrupted);
     CompareDocument document(&host);
     // Large output goes out in big blocks.
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-    document.OnCompare();
-    if (document.cancelRequested) {
+    // As the window's command: the time pane emptied, the run, the summary (also after a
+    // cancel). The terminal has no title, list or signal.
+    host.SetPaneText(kPaneTime, std::string(), true);
+    const CompareResult result = document.Run(cli::MakeRequest(run, settings));
+    host.ShowSummary(document.entries);
+    if (result.cancelled) {
         std::fflush(stdout);
         return 130;
     }

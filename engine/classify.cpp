@@ -24,7 +24,7 @@ void CompareDocument::ClassifyEntries() {
     }
 
     // Content phase.
-    const int32_t algorithm = host_->Settings().Vergleichsalgorithmus;
+    const int32_t algorithm = runSettings.Vergleichsalgorithmus;
     const uint32_t now = host_->GetTickCount();
     startTick = lastGaugeTick = now;
     uint32_t lastRateTick = now;
@@ -44,7 +44,7 @@ void CompareDocument::ClassifyEntries() {
                 r.state |= kFlagUnequal;
             }
             uint32_t t = host_->GetTickCount();
-            if (t - lastRateTick > static_cast<uint32_t>(host_->Settings().RefreshTime)) {
+            if (t - lastRateTick > static_cast<uint32_t>(runSettings.RefreshTime)) {
                 lastRateTick = t;
                 ShowRate();
             }

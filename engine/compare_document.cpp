@@ -43,22 +43,16 @@ bool CompareDocument::PollCancel() {
     return true;
 }
 
-void CompareDocument::OnCompare() {
+CompareResult CompareDocument::Run(const CompareRequest& request) {
     cancelRequested = 0;
-    host_->SetPaneText(kPaneTime, std::string(), true);
-
-    std::string keptTitle = host_->GetTitle();
-    host_->SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
-
-    // The rows point to the records: they go in the same step, before anything is repainted.
-    host_->ClearList();
+    runSettings = request.settings;
     DeleteEntries();
     nameIndex.clear();
 
-    runDir1 = host_->GetDirectory(1);
-    runDir2 = host_->GetDirectory(2);
-    bool withSubdirectories = host_->IsWithSubdirectories() != 0;
-    bool onlyDir1Subdirectories = host_->IsOnlyDir1Subdirectories() != 0;
+    runDir1 = request.dir1;
+    runDir2 = request.dir2;
+    const bool withSubdirectories = request.withSubdirectories;
+    const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 
     host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR1), true);
     scanCount = 0;
@@ -76,8 +70,6 @@ void CompareDocument::OnCompare() {
 
     if (ok) ClassifyEntries();
 
-    host_->SetTitle(keptTitle);
-
     if (cancelRequested) {
         DeleteEntries();
         nameIndex.clear();
@@ -86,10 +78,7 @@ void CompareDocument::OnCompare() {
         host_->SetGaugePercent(0);
         host_->SetGaugePercent(-1);
     }
-
-    host_->UpdateViews();
-    if (host_->Settings().Beep != 0) host_->Signal();
-    host_->ShowSummary(entries);
+    return CompareResult{cancelRequested != 0};
 }
 
 }  // namespace dolvanik

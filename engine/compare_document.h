@@ -9,6 +9,7 @@
 
 #include "engine/compare_entry.h"
 #include "engine/compare_host.h"
+#include "engine/compare_request.h"
 #include "engine/name_index.h"
 
 namespace dolvanik::platform {
@@ -39,6 +40,7 @@ class CompareDocument {
     NameIndex nameIndex;                                 // indexKey(name) -> index in entries
     std::string runDir1;  // directories of the last run, as the directory bar gave them
     std::string runDir2;
+    AppSettings runSettings;  // the settings of the run, as its request gave them
     // The subdirectories of directory 1, only while a run that reads subdirectories is busy: the
     // scan of directory 2 pairs its subdirectories with these, and with the option that reads
     // only directory 1's subdirectories it enters just those that found a partner.
@@ -56,8 +58,10 @@ class CompareDocument {
     CompareEntry* FindEntry(const std::string& name);
     bool PollCancel();
 
-    // The whole run of command "Dateien einlesen und vergleichen".
-    void OnCompare();
+    // The comparison of command "Dateien einlesen und vergleichen": discards the store, reads
+    // both directories and classifies the records. The front end clears its list before (the
+    // rows point to the records) and shows the result after.
+    CompareResult Run(const CompareRequest& request);
 
     // Reads one tree into the store: pass 1 creates records, pass 2 pairs or adds them.
     // `relativeDir` is nullptr at the top level. False when Escape stopped it or a record could

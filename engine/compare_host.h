@@ -1,15 +1,12 @@
-// What a comparison run needs of the window it runs in. The window program implements it with
-// wx, the terminal front end and the tests implement it their own way, so the engine itself
-// never touches a window.
+// What a comparison run tells the window it runs in while it works, and what it asks of it (the
+// Escape key, the tick count). The window program implements it with wx, the terminal front end
+// and the tests implement it their own way, so the engine itself never touches a window. What
+// the run works on comes in with its request (engine/compare_request.h); what comes before and
+// after the run (the title, the list, the signal, the summary) is the front end's.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "engine/app_settings.h"
-#include "engine/compare_entry.h"
 
 namespace dolvanik {
 
@@ -23,18 +20,6 @@ inline constexpr int kPaneTime = 169;
 class CompareHost {
   public:
     virtual ~CompareHost() = default;
-
-    // The settings as they are at this moment (the settings dialog may change them between runs).
-    virtual const AppSettings& Settings() = 0;
-
-    // The directory bar: the chosen directory (ending in the separator) and the two options.
-    virtual std::string GetDirectory(int nDir) = 0;
-    virtual int IsWithSubdirectories() = 0;
-    virtual int IsOnlyDir1Subdirectories() = 0;
-
-    // The main window's title.
-    virtual std::string GetTitle() = 0;
-    virtual void SetTitle(const std::string& title) = 0;
 
     // Sets the text of the pane with that indicator: redrawn at once, or shown at the status
     // bar's next refresh of its texts.
@@ -55,15 +40,6 @@ class CompareHost {
     // Takes the next waiting key press, if any: true when it was Escape. Other keys are dropped.
     virtual bool PollEscape() = 0;
     virtual uint32_t GetTickCount() = 0;
-
-    // Deletes every row of the result list and repaints it at once (the entries behind the rows
-    // are about to be discarded).
-    virtual void ClearList() = 0;
-    // The result is complete: the views show it.
-    virtual void UpdateViews() = 0;
-    virtual void Signal() = 0;
-    // The summary dialog for the result, modal.
-    virtual void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) = 0;
 };
 
 }  // namespace dolvanik

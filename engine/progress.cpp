@@ -14,7 +14,7 @@ void CompareDocument::ShowFileCount(bool everyTenth) {
 
 void CompareDocument::UpdateByteGauge() {
     const uint32_t t = host_->GetTickCount();
-    if (t - lastGaugeTick <= static_cast<uint32_t>(host_->Settings().RefreshTime)) return;
+    if (t - lastGaugeTick <= static_cast<uint32_t>(runSettings.RefreshTime)) return;
     lastGaugeTick = t;
     if (totalBytes > 0) {
         double share = static_cast<double>(doneBytes) * 100.0 / static_cast<double>(totalBytes);

@@ -163,7 +163,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     }
 
     if (PollCancel()) return false;
-    const AppSettings& settings = host_->Settings();
+    const AppSettings& settings = runSettings;
 
     // Pass 1 keeps the names of the subdirectories for pass 2, which pairs its own with them.
     std::vector<std::string>* subdirectoryNames = nullptr;

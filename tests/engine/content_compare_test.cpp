@@ -51,7 +51,7 @@ TEST_P(ChunkBoundaries, ResultAndBytesDone) {
     const int64_t savedDone = 1000;
     doc.doneBytes = savedDone;
     doc.totalBytes = 2 * static_cast<int64_t>(c.size) + 2000;
-    trees.host.settings.RefreshTime = 0;  // the gauge follows every chunk
+    doc.runSettings.RefreshTime = 0;  // the gauge follows every chunk
     trees.host.tickStep = 1;
     doc.lastGaugeTick = 0;
 

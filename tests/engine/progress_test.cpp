@@ -71,7 +71,7 @@ class ByteGauge : public Progress, public ::testing::WithParamInterface<ByteGaug
 
 TEST_P(ByteGauge, StepsAtMostOncePerInterval) {
     const ByteGaugeCase& c = GetParam();
-    host.settings.RefreshTime = c.refreshTime;
+    document.runSettings.RefreshTime = c.refreshTime;
     host.tick = c.now;
     document.lastGaugeTick = c.lastGaugeTick;
     document.totalBytes = c.totalBytes;

@@ -156,7 +156,7 @@ TEST(LogFile, RunGoesOnWithoutLog) {
             ::unlink((temp / "d2/f.txt").c_str());
         }
     };
-    document.OnCompare();
+    host.RunCommand(document);
     EXPECT_EQ(host.messages, std::vector<std::string>{OpenErrorText(temp / "d2/f.txt")});
     EXPECT_EQ(host.summaryCalls, 1);
     ASSERT_EQ(document.entries.size(), 1u);
