@@ -18,6 +18,8 @@ struct AppSettings {
     int32_t Vergleichsalgorithmus = 1;  // 1 = "Algorithmus2 (ReadFile)", anything else = 1st
     int32_t RefreshTime = 1000;         // ms between status updates; compared as unsigned
     int32_t Beep = 1;                   // signal at the end of a run
+
+    bool operator==(const AppSettings&) const = default;
 };
 
 }  // namespace dolvanik
