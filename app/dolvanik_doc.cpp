@@ -2,6 +2,7 @@
 
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
+#include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "res/string_table.h"
@@ -21,11 +22,13 @@ void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
 
 void CDolvanikDoc::OnCompare() {
     CMainFrame* frame = wxGetApp().MainFrame();
-    if (frame == nullptr || Host() != nullptr) return;  // no window, or a run is busy
+    if (frame == nullptr || Sink() != nullptr) return;  // no window, or a run is busy
+    const AppSettings settings = wxGetApp().settings;
     CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
-    SetHost(&host);
+    StatusTexts texts(host);
+    SetSink(&texts);
 
-    host.SetPaneText(kPaneTime, std::string(), true);
+    texts.RunStarting(settings.RefreshTime);
     const std::string keptTitle = host.GetTitle();
     host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     // The rows point to the records: they go before the run discards them.
@@ -33,14 +36,14 @@ void CDolvanikDoc::OnCompare() {
     const CMyDialogBar& directoryBar = *frame->dialogBar;
     const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
                                  directoryBar.IsWithSubdirectories() != 0,
-                                 directoryBar.IsOnlyDir1Subdirectories() != 0, wxGetApp().settings};
+                                 directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
     Run(request);
     host.SetTitle(keptTitle);
     host.UpdateViews();
-    if (wxGetApp().settings.Beep != 0) host.Signal();
+    if (settings.Beep != 0) host.Signal();
     host.ShowSummary(entries);
 
-    SetHost(nullptr);
+    SetSink(nullptr);
 }
 
 }  // namespace dolvanik

@@ -14,6 +14,7 @@
 #include "cli/terminal_host.h"
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
+#include "engine/status_texts.h"
 #include "platform/profile_file.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
@@ -98,14 +99,15 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
     cli::TerminalHost host(settings, progress, g_interrupted);
-    CompareDocument document(&host);
+    StatusTexts texts(host);
+    CompareDocument document(&texts);
     // Large output goes out in big blocks.
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     // As the window's command: the time pane emptied, the run, the summary (also after a
     // cancel). The terminal has no title, list or signal.
-    host.SetPaneText(kPaneTime, std::string(), true);
+    texts.RunStarting(settings.RefreshTime);
     const CompareResult result = document.Run(cli::MakeRequest(run, settings));
     host.ShowSummary(document.entries);
     if (result.cancelled) {

@@ -1,14 +1,12 @@
 #include "engine/compare_document.h"
 
 #include "engine/flag_table.h"
-#include "res/format_text.h"
-#include "res/string_table.h"
 
 namespace dolvanik {
 
 // The store is sized for large trees: few reallocations of the record array and short hash
 // chains while tens of thousands of names are read.
-CompareDocument::CompareDocument(CompareHost* host) : host_(host) {
+CompareDocument::CompareDocument(ProgressSink* sink) : sink_(sink) {
     entries.reserve(10000);
     nameIndex.reserve(7919);
 }
@@ -38,7 +36,7 @@ CompareEntry* CompareDocument::FindEntry(const std::string& name) {
 }
 
 bool CompareDocument::PollCancel() {
-    if (host_ == nullptr || !host_->PollEscape()) return false;
+    if (sink_ == nullptr || !sink_->CancelRequested()) return false;
     cancelRequested = 1;
     return true;
 }
@@ -54,17 +52,17 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     const bool withSubdirectories = request.withSubdirectories;
     const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 
-    host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR1), true);
+    sink_->PhaseStarted(RunPhase::kReadingDir1);
     scanCount = 0;
     if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
     bool ok = ScanDirectory(1, runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
-    ShowFileCount(false);
+    sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
     if (ok) {
-        host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR2), true);
+        sink_->PhaseStarted(RunPhase::kReadingDir2);
         scanCount = 0;
         ok = ScanDirectory(2, runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
-        ShowFileCount(false);
+        sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
     }
     subdirSet.reset();
 
@@ -73,10 +71,7 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     if (cancelRequested) {
         DeleteEntries();
         nameIndex.clear();
-        host_->SetPaneText(kPaneFiles,
-                           res::FormatText("Dateien: %d", static_cast<int>(entries.size())), true);
-        host_->SetGaugePercent(0);
-        host_->SetGaugePercent(-1);
+        sink_->Cancelled(static_cast<int32_t>(entries.size()));
     }
     return CompareResult{cancelRequested != 0};
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/compare_entry.h"
-#include "engine/compare_host.h"
 #include "engine/compare_request.h"
 #include "engine/name_index.h"
+#include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
 class TreeReader;
@@ -27,13 +27,14 @@ inline constexpr size_t kCompareChunkSize = 512000;
 
 class CompareDocument {
   public:
-    explicit CompareDocument(CompareHost* host = nullptr);
+    explicit CompareDocument(ProgressSink* sink = nullptr);
     virtual ~CompareDocument();
     CompareDocument(const CompareDocument&) = delete;
     CompareDocument& operator=(const CompareDocument&) = delete;
 
-    void SetHost(CompareHost* host) { host_ = host; }
-    CompareHost* Host() const { return host_; }
+    // Where the run tells what happens (the front end's status texts); none between runs.
+    void SetSink(ProgressSink* sink) { sink_ = sink; }
+    ProgressSink* Sink() const { return sink_; }
 
     // The store.
     std::vector<std::unique_ptr<CompareEntry>> entries;  // the result, in scan order
@@ -47,8 +48,6 @@ class CompareDocument {
     std::unique_ptr<Dir1Subdirectories> subdirSet;
     int32_t cancelRequested = 0;
     int32_t scanCount = 0;  // directory-2 files read so far
-    uint32_t startTick = 0;
-    uint32_t lastGaugeTick = 0;
     int64_t totalBytes = 0;
     int64_t doneBytes = 0;
 
@@ -79,12 +78,6 @@ class CompareDocument {
 
     void ClassifyEntries();
 
-    // Progress reporting in the status line.
-    void ShowFileCount(bool everyTenth);
-    void UpdateByteGauge();
-    void ShowRate();
-    void ShowElapsed();
-
   private:
     // One directory of a scan. `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of
     // the directory of directory 1 that this one pairs with (nullptr when there is none).
@@ -103,7 +96,7 @@ class CompareDocument {
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
 
-    CompareHost* host_;
+    ProgressSink* sink_;
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
 };

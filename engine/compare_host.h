@@ -1,8 +1,7 @@
-// What a comparison run tells the window it runs in while it works, and what it asks of it (the
-// Escape key, the tick count). The window program implements it with wx, the terminal front end
-// and the tests implement it their own way, so the engine itself never touches a window. What
-// the run works on comes in with its request (engine/compare_request.h); what comes before and
-// after the run (the title, the list, the signal, the summary) is the front end's.
+// The status line a comparison run is shown in: the panes, the gauge, message boxes, the log, the
+// Escape key and the tick count. The window program implements it with wx, the terminal front
+// end and the tests implement it their own way; engine/status_texts fills it from the run's
+// progress events (engine/progress_sink.h), so the engine itself never touches a window.
 #pragma once
 
 #include <cstdint>

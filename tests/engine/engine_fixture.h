@@ -56,7 +56,7 @@ class TwoTrees {
     }
 
     ScriptedHost host;
-    CompareDocument document{&host};
+    CompareDocument document{&host.texts};
 
   private:
     TempDir temp_;

@@ -150,7 +150,7 @@ TEST(LogFile, RunGoesOnWithoutLog) {
     host.dir1 = temp / "d1/";
     host.dir2 = temp / "d2/";
     EXPECT_FALSE(host.log.Open(temp / "no/such/dir/d.log", false));
-    CompareDocument document(&host);
+    CompareDocument document(&host.texts);
     host.onPaneText = [&](int indicator, const std::string& text) {
         if (indicator == kPaneMessage && text == ReadingFileText("f.txt")) {
             ::unlink((temp / "d2/f.txt").c_str());

@@ -14,7 +14,7 @@ std::vector<std::string> ScriptedHost::PaneHistory(int indicator) const {
 }
 
 CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
-    SetPaneText(kPaneTime, std::string(), true);
+    texts.RunStarting(settings.RefreshTime);
     const std::string keptTitle = title;
     SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     ClearList();

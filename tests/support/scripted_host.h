@@ -13,6 +13,7 @@
 
 #include "engine/compare_document.h"
 #include "engine/compare_host.h"
+#include "engine/status_texts.h"
 
 namespace dolvanik::test {
 
@@ -57,6 +58,10 @@ class ScriptedHost : public CompareHost {
     int summaryCalls = 0;
     size_t summaryEntryCount = 0;
     std::array<int, 6> summaryCounts{};  // in the summary's order: =, 1<2D, 2<1D, <>, 1, 2
+
+    // The status texts of the run, made from its events into this host's panes: the sink of a
+    // document run by this host.
+    StatusTexts texts{*this};
 
     // The command "Dateien einlesen und vergleichen" as the window makes it, with this host's
     // fields for the directory bar and the settings: the time pane emptied, the title set, the
