@@ -46,10 +46,15 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document
     rows.reserve(document.entries.size());
     for (const auto& entry : document.entries) rows.push_back(entry.get());
     std::string error;
-    bool ok = path == "-" ? dolvanik::WriteCsvLines(stdout, rows)
-                          : dolvanik::WriteCsvFile(path, rows, error);
+    bool ok = true;
+    if (path == "-") {
+        const int code = dolvanik::WriteCsvLines(stdout, rows);
+        ok = code == 0;
+        if (!ok) error = std::strerror(code);
+    } else {
+        ok = dolvanik::WriteCsvFile(path, rows, error);
+    }
     if (!ok) {
-        if (error.empty()) error = std::strerror(errno);
         std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
     }
     return ok;

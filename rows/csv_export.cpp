@@ -8,13 +8,18 @@
 
 namespace dolvanik {
 
-bool WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows) {
+int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows) {
+    // The error number is taken right after the call that failed; EIO when it left none.
+    auto failure = [] { return errno != 0 ? errno : EIO; };
     auto write = [file](const std::string& line) {
         return std::fwrite(line.data(), 1, line.size(), file) == line.size();
     };
-    bool ok = write(CsvHeadingLine());
-    for (size_t i = 0; ok && i < rows.size(); ++i) ok = write(CsvLine(RowCells(*rows[i])));
-    return ok && std::fflush(file) == 0;
+    errno = 0;
+    if (!write(CsvHeadingLine())) return failure();
+    for (const CompareEntry* row : rows) {
+        if (!write(CsvLine(RowCells(*row)))) return failure();
+    }
+    return std::fflush(file) == 0 ? 0 : failure();
 }
 
 bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
@@ -24,14 +29,11 @@ bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*
         error = std::strerror(errno);
         return false;
     }
-    bool ok = WriteCsvLines(file, rows);
-    int code = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) error = std::strerror(code != 0 ? code : EIO);
-    return ok;
+    int code = WriteCsvLines(file, rows);
+    errno = 0;
+    if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : EIO;
+    if (code != 0) error = std::strerror(code);
+    return code == 0;
 }
 
 }  // namespace dolvanik
