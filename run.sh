@@ -9,13 +9,13 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=${BUILD_DIR:-build}
 STAMP="$BUILD_DIR/.programs-built"
-WINDOW="$BUILD_DIR/frame/dolvanik"
+WINDOW="$BUILD_DIR/app/dolvanik"
 CLI="$BUILD_DIR/cli/dolvanik-cli"
 
 programs_up_to_date() {
     [[ -f $STAMP && -x $WINDOW && -x $CLI ]] || return 1
     local newer
-    newer=$(find CMakeLists.txt app cli engine frame platform res results transfer \
+    newer=$(find CMakeLists.txt app cli engine frame platform res results rows settings transfer ui \
         -newer "$STAMP" -type f -print -quit)
     [[ -z $newer ]]
 }

@@ -12,15 +12,15 @@
 
 #include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
-#include "app/settings_store.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
+#include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
-#include "transfer/dlg_copy.h"
+#include "settings/settings_store.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik {
 

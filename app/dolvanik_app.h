@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/log_file.h"
-#include "app/window_command_line.h"
 #include "engine/app_settings.h"
 #include "frame/dlg_parameter.h"
+#include "settings/log_file.h"
+#include "settings/window_command_line.h"
 
 class wxDocManager;
 

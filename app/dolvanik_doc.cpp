@@ -2,9 +2,11 @@
 
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
-#include "frame/command_ids.h"
+#include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "res/string_table.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik {
 
@@ -15,13 +17,35 @@ CDolvanikDoc::CDolvanikDoc() {
 }
 
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
-    CMainFrame* frame = wxGetApp().MainFrame();
-    if (frame == nullptr || Host() != nullptr) return;  // no window, or a run is busy
-    frame->dialogBar->TakeTypedDirectories();
-    CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
-    SetHost(&host);
     OnCompare();
-    SetHost(nullptr);
+}
+
+void CDolvanikDoc::OnCompare() {
+    CMainFrame* frame = wxGetApp().MainFrame();
+    if (frame == nullptr || Sink() != nullptr) return;  // no window, or a run is busy
+    // Tool bar buttons and menus take no focus: what is typed joins its history now.
+    frame->dialogBar->TakeTypedDirectories();
+    const AppSettings settings = wxGetApp().settings;
+    CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
+    StatusTexts texts(host);
+    SetSink(&texts);
+
+    texts.RunStarting(settings.RefreshTime);
+    const std::string keptTitle = host.GetTitle();
+    host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+    // The rows point to the records: they go before the run discards them.
+    host.ClearList();
+    const CMyDialogBar& directoryBar = *frame->dialogBar;
+    const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
+                                 directoryBar.IsWithSubdirectories() != 0,
+                                 directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
+    Run(request);
+    host.SetTitle(keptTitle);
+    host.UpdateViews();
+    if (settings.Beep != 0) host.Signal();
+    host.ShowSummary(entries);
+
+    SetSink(nullptr);
 }
 
 }  // namespace dolvanik

@@ -18,8 +18,10 @@ class CDolvanikDoc : public wxDocument, public CompareDocument {
     // A file named on the command line becomes the document's name; nothing is read from it.
     bool DoOpenDocument(const wxString&) override { return true; }
 
-    // Command "Dateien einlesen und vergleichen": the run with this window as its host.
+    // Command "Dateien einlesen und vergleichen": the request from the directory bar and the
+    // settings, the run with this window as its host, and the result shown.
     void OnCompareCommand(wxCommandEvent& event);
+    void OnCompare();
 
   private:
     wxDECLARE_DYNAMIC_CLASS(CDolvanikDoc);

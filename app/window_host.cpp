@@ -5,13 +5,12 @@
 
 #include "app/dolvanik_app.h"
 #include "frame/main_frame.h"
-#include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
 #include "platform/tick_count.h"
 #include "res/string_table.h"
-#include "results/display_text.h"
 #include "results/dolvanik_view.h"
 #include "results/zusammenfassung.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 int CWindowHost::signalsSounded = 0;
@@ -24,22 +23,6 @@ CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* vi
 
 CWindowHost::~CWindowHost() {
     ApplyPendingTexts();
-}
-
-const AppSettings& CWindowHost::Settings() {
-    return app_.settings;
-}
-
-std::string CWindowHost::GetDirectory(int nDir) {
-    return frame_.dialogBar->GetDirectory(nDir);
-}
-
-int CWindowHost::IsWithSubdirectories() {
-    return frame_.dialogBar->IsWithSubdirectories();
-}
-
-int CWindowHost::IsOnlyDir1Subdirectories() {
-    return frame_.dialogBar->IsOnlyDir1Subdirectories();
 }
 
 std::string CWindowHost::GetTitle() {

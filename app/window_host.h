@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/compare_entry.h"
 #include "engine/compare_host.h"
 #include "results/input_grab.h"
-#include "results/window_catch_up.h"
+#include "ui/window_catch_up.h"
 
 namespace dolvanik {
 class CDolvanikApp;
@@ -31,22 +34,24 @@ class CWindowHost : public CompareHost {
     // The texts still kept for the next refresh stay in the status bar.
     ~CWindowHost() override;
 
-    const AppSettings& Settings() override;
-    std::string GetDirectory(int nDir) override;
-    int IsWithSubdirectories() override;
-    int IsOnlyDir1Subdirectories() override;
-    std::string GetTitle() override;
-    void SetTitle(const std::string& title) override;
+    // The window's side of the command before and after the run.
+    std::string GetTitle();
+    void SetTitle(const std::string& title);
+    // Deletes every row of the result list and repaints it at once (the records behind the rows
+    // are about to be discarded).
+    void ClearList();
+    void UpdateViews();
+    void Signal();
+    // The summary dialog for the result, modal.
+    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+
+    // CompareHost
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;
     void SetGaugePercent(int percent) override;
     void ShowMessage(const std::string& text) override;
     void WriteLog(const std::string& text) override;
     bool PollEscape() override;
     uint32_t GetTickCount() override;
-    void ClearList() override;
-    void UpdateViews() override;
-    void Signal() override;
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) override;
 
     // How often the signal sounded in this process (the bell leaves no other trace).
     static int signalsSounded;

@@ -11,7 +11,7 @@ RUNS=${1:-5}
 BENCH_BUILD=${BENCH_WINDOW_BUILD:-$BENCH_ROOT/build-bench-window}
 CLI=$BENCH_BUILD/cli/dolvanik-cli
 MAKE_TREE=$BENCH_BUILD/bench/make_tree
-WINDOW=$BENCH_BUILD/frame/dolvanik
+WINDOW=$BENCH_BUILD/app/dolvanik
 SMALL=${BENCH_TREES_SMALL:-/tmp/dolvanik-bench-window-small}
 SIZES=${BENCH_TREES_SIZES:-/tmp/dolvanik-bench-window-sizes}
 

@@ -9,14 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings_store.h"
 #include "cli/command_line.h"
 #include "cli/record_output.h"
 #include "cli/terminal_host.h"
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
+#include "engine/status_texts.h"
 #include "platform/profile_file.h"
-#include "results/csv_export.h"
+#include "rows/csv_export.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document
     rows.reserve(document.entries.size());
     for (const auto& entry : document.entries) rows.push_back(entry.get());
     std::string error;
-    bool ok = path == "-" ? dolvanik::WriteCsvLines(stdout, rows)
-                          : dolvanik::WriteCsvFile(path, rows, error);
+    bool ok = true;
+    if (path == "-") {
+        const int code = dolvanik::WriteCsvLines(stdout, rows);
+        ok = code == 0;
+        if (!ok) error = std::strerror(code);
+    } else {
+        ok = dolvanik::WriteCsvFile(path, rows, error);
+    }
     if (!ok) {
-        if (error.empty()) error = std::strerror(errno);
         std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
     }
     return ok;
@@ -97,14 +103,19 @@ int main(int argc, char** argv) {
 
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
-    cli::TerminalHost host(settings, run, progress, g_interrupted);
-    CompareDocument document(&host);
+    cli::TerminalHost host(settings, progress, g_interrupted);
+    StatusTexts texts(host);
+    CompareDocument document(&texts);
     // Large output goes out in big blocks.
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-    document.OnCompare();
-    if (document.cancelRequested) {
+    // As the window's command: the time pane emptied, the run, the summary (also after a
+    // cancel). The terminal has no title, list or signal.
+    texts.RunStarting(settings.RefreshTime);
+    const CompareResult result = document.Run(cli::MakeRequest(run, settings));
+    host.ShowSummary(document.entries);
+    if (result.cancelled) {
         std::fflush(stdout);
         return 130;
     }

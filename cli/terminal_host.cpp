@@ -10,22 +10,22 @@
 #include "platform/tick_count.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
-#include "results/flag_counts.h"
+#include "rows/flag_counts.h"
 
 namespace dolvanik::cli {
 
-TerminalHost::TerminalHost(AppSettings settings, RunOptions options, bool progress,
+CompareRequest MakeRequest(const RunOptions& options, const AppSettings& settings) {
+    return {options.dir1, options.dir2, options.withSubdirectories, options.onlyDir1Subdirectories,
+            settings};
+}
+
+TerminalHost::TerminalHost(AppSettings settings, bool progress,
                            const std::atomic<bool>& interrupted, std::FILE* err)
     : settings_(std::move(settings)),
-      options_(std::move(options)),
       progress_(progress),
       interrupted_(interrupted),
       err_(err),
       errIsTerminal_(::isatty(::fileno(err)) != 0) {}
-
-std::string TerminalHost::GetDirectory(int nDir) {
-    return nDir == 1 ? options_.dir1 : nDir == 2 ? options_.dir2 : std::string();
-}
 
 uint32_t TerminalHost::GetTickCount() {
     return platform::GetTickCount();

@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/compare_entry.h"
 #include "engine/compare_host.h"
+#include "engine/compare_request.h"
 
 namespace dolvanik::cli {
 
@@ -17,19 +21,18 @@ struct RunOptions {
     bool onlyDir1Subdirectories = false;
 };
 
+// The run's request: the directories and options of the command line, the settings of the
+// profile.
+CompareRequest MakeRequest(const RunOptions& options, const AppSettings& settings);
+
 class TerminalHost : public CompareHost {
   public:
     // `progress`: draw the progress line (standard error is a terminal and --quiet is not given).
     // `interrupted` is set by the Ctrl-C handler.
-    TerminalHost(AppSettings settings, RunOptions options, bool progress,
-                 const std::atomic<bool>& interrupted, std::FILE* err = stderr);
+    // `settings`: those of the run (the progress line is redrawn at most every `RefreshTime`).
+    TerminalHost(AppSettings settings, bool progress, const std::atomic<bool>& interrupted,
+                 std::FILE* err = stderr);
 
-    const AppSettings& Settings() override { return settings_; }
-    std::string GetDirectory(int nDir) override;
-    int IsWithSubdirectories() override { return options_.withSubdirectories ? 1 : 0; }
-    int IsOnlyDir1Subdirectories() override { return options_.onlyDir1Subdirectories ? 1 : 0; }
-    std::string GetTitle() override { return title_; }
-    void SetTitle(const std::string& title) override { title_ = title; }
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;
     void SetGaugePercent(int percent) override;
     // Each message is a failure of the run (a file that could not be opened or read, ...).
@@ -38,10 +41,10 @@ class TerminalHost : public CompareHost {
     void DirectoryUnreadable(const std::string& path, int code) override;
     bool PollEscape() override { return interrupted_.load(std::memory_order_relaxed); }
     uint32_t GetTickCount() override;
-    void ClearList() override {}
-    void UpdateViews() override {}
-    void Signal() override {}
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) override;
+
+    // At the end of the run, cancelled or not: the last progress figures and the count of each
+    // flag.
+    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
 
     // The progress line as it stands now (for tests).
     std::string ProgressLine() const;
@@ -53,11 +56,9 @@ class TerminalHost : public CompareHost {
     void ClearProgress();
 
     AppSettings settings_;
-    RunOptions options_;
     bool progress_;
     const std::atomic<bool>& interrupted_;
     std::FILE* err_;
-    std::string title_ = "Dolvanik";
     std::string message_, files_, rate_, time_;
     int gauge_ = -1;
     bool lineShown_ = false;

@@ -1,5 +1,5 @@
 // The user's settings of section "Parameter". The engine reads them during a run; the
-// application object owns them and the settings dialog changes them (see app/settings_store.h
+// application object owns them and the settings dialog changes them (see settings/settings_store.h
 // for how they are read from and written to the profile).
 #pragma once
 
@@ -18,6 +18,8 @@ struct AppSettings {
     int32_t Vergleichsalgorithmus = 1;  // 1 = "Algorithmus2 (ReadFile)", anything else = 1st
     int32_t RefreshTime = 1000;         // ms between status updates; compared as unsigned
     int32_t Beep = 1;                   // signal at the end of a run
+
+    bool operator==(const AppSettings&) const = default;
 };
 
 }  // namespace dolvanik

@@ -24,11 +24,8 @@ void CompareDocument::ClassifyEntries() {
     }
 
     // Content phase.
-    const int32_t algorithm = host_->Settings().Vergleichsalgorithmus;
-    const uint32_t now = host_->GetTickCount();
-    startTick = lastGaugeTick = now;
-    uint32_t lastRateTick = now;
-    host_->SetGaugePercent(0);
+    const int32_t algorithm = runSettings.Vergleichsalgorithmus;
+    sink_->PhaseStarted(RunPhase::kContents);
     if (!cancelRequested) {
         for (uint32_t index : contentQueue) {
             if (PollCancel()) break;
@@ -43,17 +40,10 @@ void CompareDocument::ClassifyEntries() {
             } else {
                 r.state |= kFlagUnequal;
             }
-            uint32_t t = host_->GetTickCount();
-            if (t - lastRateTick > static_cast<uint32_t>(host_->Settings().RefreshTime)) {
-                lastRateTick = t;
-                ShowRate();
-            }
+            sink_->BytesDone(doneBytes, totalBytes, true);
         }
     }
-    ShowRate();
-    host_->SetGaugePercent(0);
-    host_->SetGaugePercent(-1);
-    ShowElapsed();
+    sink_->ContentsDone(doneBytes, totalBytes);
 }
 
 }  // namespace dolvanik

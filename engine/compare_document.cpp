@@ -1,14 +1,12 @@
 #include "engine/compare_document.h"
 
 #include "engine/flag_table.h"
-#include "res/format_text.h"
-#include "res/string_table.h"
 
 namespace dolvanik {
 
 // The store is sized for large trees: few reallocations of the record array and short hash
 // chains while tens of thousands of names are read.
-CompareDocument::CompareDocument(CompareHost* host) : host_(host) {
+CompareDocument::CompareDocument(ProgressSink* sink) : sink_(sink) {
     entries.reserve(10000);
     nameIndex.reserve(7919);
 }
@@ -38,58 +36,44 @@ CompareEntry* CompareDocument::FindEntry(const std::string& name) {
 }
 
 bool CompareDocument::PollCancel() {
-    if (host_ == nullptr || !host_->PollEscape()) return false;
+    if (sink_ == nullptr || !sink_->CancelRequested()) return false;
     cancelRequested = 1;
     return true;
 }
 
-void CompareDocument::OnCompare() {
+CompareResult CompareDocument::Run(const CompareRequest& request) {
     cancelRequested = 0;
-    host_->SetPaneText(kPaneTime, std::string(), true);
-
-    std::string keptTitle = host_->GetTitle();
-    host_->SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
-
-    // The rows point to the records: they go in the same step, before anything is repainted.
-    host_->ClearList();
+    runSettings = request.settings;
     DeleteEntries();
     nameIndex.clear();
 
-    runDir1 = host_->GetDirectory(1);
-    runDir2 = host_->GetDirectory(2);
-    bool withSubdirectories = host_->IsWithSubdirectories() != 0;
-    bool onlyDir1Subdirectories = host_->IsOnlyDir1Subdirectories() != 0;
+    runDir1 = request.dir1;
+    runDir2 = request.dir2;
+    const bool withSubdirectories = request.withSubdirectories;
+    const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 
-    host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR1), true);
+    sink_->PhaseStarted(RunPhase::kReadingDir1);
     scanCount = 0;
     if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
     bool ok = ScanDirectory(1, runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
-    ShowFileCount(false);
+    sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
     if (ok) {
-        host_->SetPaneText(kPaneMessage, res::LoadString(res::IDS_READING_DIR2), true);
+        sink_->PhaseStarted(RunPhase::kReadingDir2);
         scanCount = 0;
         ok = ScanDirectory(2, runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
-        ShowFileCount(false);
+        sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
     }
     subdirSet.reset();
 
     if (ok) ClassifyEntries();
 
-    host_->SetTitle(keptTitle);
-
     if (cancelRequested) {
         DeleteEntries();
         nameIndex.clear();
-        host_->SetPaneText(kPaneFiles,
-                           res::FormatText("Dateien: %d", static_cast<int>(entries.size())), true);
-        host_->SetGaugePercent(0);
-        host_->SetGaugePercent(-1);
+        sink_->Cancelled(static_cast<int32_t>(entries.size()));
     }
-
-    host_->UpdateViews();
-    if (host_->Settings().Beep != 0) host_->Signal();
-    host_->ShowSummary(entries);
+    return CompareResult{cancelRequested != 0};
 }
 
 }  // namespace dolvanik

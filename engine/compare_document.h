@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/compare_entry.h"
-#include "engine/compare_host.h"
+#include "engine/compare_request.h"
 #include "engine/name_index.h"
+#include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
 class TreeReader;
@@ -26,27 +27,27 @@ inline constexpr size_t kCompareChunkSize = 512000;
 
 class CompareDocument {
   public:
-    explicit CompareDocument(CompareHost* host = nullptr);
+    explicit CompareDocument(ProgressSink* sink = nullptr);
     virtual ~CompareDocument();
     CompareDocument(const CompareDocument&) = delete;
     CompareDocument& operator=(const CompareDocument&) = delete;
 
-    void SetHost(CompareHost* host) { host_ = host; }
-    CompareHost* Host() const { return host_; }
+    // Where the run tells what happens (the front end's status texts); none between runs.
+    void SetSink(ProgressSink* sink) { sink_ = sink; }
+    ProgressSink* Sink() const { return sink_; }
 
     // The store.
     std::vector<std::unique_ptr<CompareEntry>> entries;  // the result, in scan order
     NameIndex nameIndex;                                 // indexKey(name) -> index in entries
     std::string runDir1;  // directories of the last run, as the directory bar gave them
     std::string runDir2;
+    AppSettings runSettings;  // the settings of the run, as its request gave them
     // The subdirectories of directory 1, only while a run that reads subdirectories is busy: the
     // scan of directory 2 pairs its subdirectories with these, and with the option that reads
     // only directory 1's subdirectories it enters just those that found a partner.
     std::unique_ptr<Dir1Subdirectories> subdirSet;
     int32_t cancelRequested = 0;
     int32_t scanCount = 0;  // directory-2 files read so far
-    uint32_t startTick = 0;
-    uint32_t lastGaugeTick = 0;
     int64_t totalBytes = 0;
     int64_t doneBytes = 0;
 
@@ -56,8 +57,10 @@ class CompareDocument {
     CompareEntry* FindEntry(const std::string& name);
     bool PollCancel();
 
-    // The whole run of command "Dateien einlesen und vergleichen".
-    void OnCompare();
+    // The comparison of command "Dateien einlesen und vergleichen": discards the store, reads
+    // both directories and classifies the records. The front end clears its list before (the
+    // rows point to the records) and shows the result after.
+    CompareResult Run(const CompareRequest& request);
 
     // Reads one tree into the store: pass 1 creates records, pass 2 pairs or adds them.
     // `relativeDir` is nullptr at the top level. False when Escape stopped it or a record could
@@ -74,12 +77,6 @@ class CompareDocument {
                                  const std::string& nameInDir2);
 
     void ClassifyEntries();
-
-    // Progress reporting in the status line.
-    void ShowFileCount(bool everyTenth);
-    void UpdateByteGauge();
-    void ShowRate();
-    void ShowElapsed();
 
   private:
     // One directory of a scan. `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of
@@ -99,7 +96,7 @@ class CompareDocument {
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
 
-    CompareHost* host_;
+    ProgressSink* sink_;
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
 };

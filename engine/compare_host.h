@@ -1,15 +1,11 @@
-// What a comparison run needs of the window it runs in. The window program implements it with
-// wx, the terminal front end and the tests implement it their own way, so the engine itself
-// never touches a window.
+// The status line a comparison run is shown in: the panes, the gauge, message boxes, the log, the
+// Escape key and the tick count. The window program implements it with wx, the terminal front
+// end and the tests implement it their own way; engine/status_texts fills it from the run's
+// progress events (engine/progress_sink.h), so the engine itself never touches a window.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "engine/app_settings.h"
-#include "engine/compare_entry.h"
 
 namespace dolvanik {
 
@@ -23,18 +19,6 @@ inline constexpr int kPaneTime = 169;
 class CompareHost {
   public:
     virtual ~CompareHost() = default;
-
-    // The settings as they are at this moment (the settings dialog may change them between runs).
-    virtual const AppSettings& Settings() = 0;
-
-    // The directory bar: the chosen directory (ending in the separator) and the two options.
-    virtual std::string GetDirectory(int nDir) = 0;
-    virtual int IsWithSubdirectories() = 0;
-    virtual int IsOnlyDir1Subdirectories() = 0;
-
-    // The main window's title.
-    virtual std::string GetTitle() = 0;
-    virtual void SetTitle(const std::string& title) = 0;
 
     // Sets the text of the pane with that indicator: redrawn at once, or shown at the status
     // bar's next refresh of its texts.
@@ -55,15 +39,6 @@ class CompareHost {
     // Takes the next waiting key press, if any: true when it was Escape. Other keys are dropped.
     virtual bool PollEscape() = 0;
     virtual uint32_t GetTickCount() = 0;
-
-    // Deletes every row of the result list and repaints it at once (the entries behind the rows
-    // are about to be discarded).
-    virtual void ClearList() = 0;
-    // The result is complete: the views show it.
-    virtual void UpdateViews() = 0;
-    virtual void Signal() = 0;
-    // The summary dialog for the result, modal.
-    virtual void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) = 0;
 };
 
 }  // namespace dolvanik

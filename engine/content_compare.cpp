@@ -26,8 +26,7 @@ void CompareDocument::ReportReadError(const std::string& path1, const std::strin
     std::string detail = FormatSystemError(code);
     std::string message =
         DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
-    host_->WriteLog(message);
-    host_->ShowMessage(message);
+    sink_->Failure(message, true);
 }
 
 // The common start of both algorithms: the buffers and the pair's name in the status line.
@@ -35,11 +34,10 @@ void CompareDocument::ReportReadError(const std::string& path1, const std::strin
 CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& name) {
     CompareBuffers* buffers = Buffers();
     if (buffers == nullptr) {
-        host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+        sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
         return nullptr;
     }
-    host_->SetPaneText(kPaneMessage, DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, name.c_str()),
-                       false);
+    sink_->PairStarted(name);
     return buffers;
 }
 
@@ -79,7 +77,7 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
             }
             if (n1 == 0) break;
             doneBytes += static_cast<int64_t>(n1);
-            UpdateByteGauge();
+            sink_->BytesDone(doneBytes, totalBytes, false);
             if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
                 result = false;
                 break;
@@ -103,8 +101,7 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
 
     auto reportOpenFailure = [this](const std::string& path) {
         std::string message = DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str());
-        host_->WriteLog(message);
-        host_->ShowMessage(message);
+        sink_->Failure(message, true);
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
@@ -126,7 +123,7 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
             break;
         }
         doneBytes += static_cast<int64_t>(n1);
-        UpdateByteGauge();
+        sink_->BytesDone(doneBytes, totalBytes, false);
         if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
             result = false;
             break;

@@ -158,12 +158,12 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         listing = platform::ListDirectory(directory, &listError);
     }
     if (!listing) {
-        host_->DirectoryUnreadable(directory, listError);
+        sink_->DirectoryUnreadable(directory, listError);
         return true;
     }
 
     if (PollCancel()) return false;
-    const AppSettings& settings = host_->Settings();
+    const AppSettings& settings = runSettings;
 
     // Pass 1 keeps the names of the subdirectories for pass 2, which pairs its own with them.
     std::vector<std::string>* subdirectoryNames = nullptr;
@@ -235,10 +235,10 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                     record->state |= kInDir2;
                 }
             } catch (const std::bad_alloc&) {
-                host_->ShowMessage(res::LoadString(res::IDS_OUT_OF_MEMORY));
+                sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
                 return false;
             }
-            ShowFileCount(true);
+            sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, false);
         } else if (withSubdirectories) {
             // Directory 1's path of the subdirectory, in pass 2; none when it has no partner.
             std::string dir1Sub;

@@ -14,7 +14,6 @@
 #include <climits>
 
 #include "engine/compare_document.h"
-#include "frame/command_ids.h"
 #include "frame/dlg_parameter.h"
 #include "frame/logo_animation.h"
 #include "frame/my_dialog_bar.h"
@@ -26,9 +25,10 @@
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
-#include "results/csv_export.h"
 #include "results/dolvanik_view.h"
-#include "results/row_order.h"
+#include "rows/csv_export.h"
+#include "rows/row_order.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik {
 namespace {

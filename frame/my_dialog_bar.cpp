@@ -11,13 +11,13 @@
 
 #include <algorithm>
 
-#include "frame/command_ids.h"
 #include "frame/logo.h"
 #include "frame/util.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik {
 namespace {

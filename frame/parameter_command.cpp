@@ -2,8 +2,8 @@
 
 #include <wx/string.h>
 
-#include "app/settings_store.h"
 #include "frame/dlg_parameter.h"
+#include "settings/settings_store.h"
 
 namespace dolvanik {
 

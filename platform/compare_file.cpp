@@ -37,10 +37,6 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 
 }  // namespace
 
-int LastSystemError() {
-    return errno;
-}
-
 StreamFile::StreamFile(const std::string& path) {
     int fd = OpenForReading(path, &regular_);
     if (fd < 0) throw FileException{errno};

@@ -55,7 +55,4 @@ class HandleFile {
     int lastError_ = 0;
 };
 
-// The error number the last failed system call left behind on this thread.
-int LastSystemError();
-
 }  // namespace dolvanik::platform

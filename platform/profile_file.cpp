@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "platform/lock_file.h"
+#include "platform/replacement_file.h"
+#include "platform/unique_fd.h"
 
 namespace dolvanik::platform {
 namespace {
@@ -197,14 +199,17 @@ bool ProfileFile::Store() {
 
     const std::string target = WriteTarget(path_);
     if (target.empty()) return false;
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 &&
-              ::fstat(fd, &st) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    // Replaced whole or not at all, as the copy replaces a target.
+    const std::filesystem::path targetPath = target;
+    const std::string dirName =
+        targetPath.parent_path().empty() ? std::string(".") : targetPath.parent_path().string();
+    const UniqueFd dir(::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) return false;
+    ReplacementFile replacement;
+    if (replacement.Create(dir.Get()) != 0) return false;
+    const int fd = replacement.Fd();
+    if (!WriteAll(fd, content) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0 ||
+        ::fstat(fd, &st) != 0 || replacement.Place(targetPath.filename().string(), true) != 0) {
         return false;
     }
     text_.Assign(std::move(content));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace dolvanik::platform {
 namespace {
 
@@ -15,14 +17,10 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char FoldChar(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // `out` = `text` upper-cased (ASCII letters only), reusing the string's memory.
 void FoldInto(std::string_view text, std::string& out) {
     out.assign(text);
-    for (char& c : out) c = FoldChar(c);
+    for (char& c : out) c = AsciiUpper(c);
 }
 
 std::string FoldCase(std::string_view text) {
@@ -34,7 +32,7 @@ std::string FoldCase(std::string_view text) {
 bool EqualsFolded(std::string_view text, std::string_view folded) {
     if (text.size() != folded.size()) return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (FoldChar(text[i]) != folded[i]) return false;
+        if (AsciiUpper(text[i]) != folded[i]) return false;
     }
     return true;
 }

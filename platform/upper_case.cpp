@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "platform/ascii_case.h"
+
 namespace dolvanik::platform {
 
 std::string UpperCase(std::string_view text) {
@@ -14,8 +16,7 @@ std::string UpperCase(std::string_view text) {
     while (i < length) {
         uint8_t b = bytes[i];
         if (b < 0x80) {  // the common case, without a trip through ICU
-            result.push_back(b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A')
-                                                  : static_cast<char>(b));
+            result.push_back(AsciiUpper(static_cast<char>(b)));
             ++i;
             continue;
         }

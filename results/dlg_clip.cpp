@@ -14,8 +14,8 @@
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/check_boxes.h"
-#include "results/display_text.h"
 #include "results/dolvanik_view.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 namespace {

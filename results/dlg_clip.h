@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "results/clipboard_text.h"
+#include "rows/clipboard_text.h"
 
 class wxStaticText;
 

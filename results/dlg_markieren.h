@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "results/marking.h"
+#include "rows/marking.h"
 
 namespace dolvanik {
 

@@ -8,17 +8,17 @@
 
 #include "engine/compare_document.h"
 #include "engine/flag_table.h"
-#include "frame/command_ids.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
-#include "results/display_text.h"
 #include "results/dlg_clip.h"
+#include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
 #include "results/list_printout.h"
-#include "results/marking.h"
-#include "results/row_order.h"
-#include "transfer/dlg_copy.h"
+#include "rows/marking.h"
+#include "rows/row_order.h"
+#include "ui/command_ids.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/compare_entry.h"
-#include "results/row_text.h"
+#include "rows/row_text.h"
 
 namespace dolvanik {
 namespace platform {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "results/display_text.h"
-#include "results/row_text.h"
+#include "rows/row_text.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 namespace {

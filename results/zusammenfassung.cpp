@@ -11,8 +11,8 @@
 
 #include "engine/flag_table.h"
 #include "res/icons/pictures.h"
-#include "results/flag_counts.h"
 #include "results/readable_colour.h"
+#include "rows/flag_counts.h"
 
 namespace dolvanik {
 namespace {

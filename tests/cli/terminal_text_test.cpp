@@ -67,7 +67,7 @@ TEST(TerminalText, HostEscapesOnlyOnATerminal) {
     ASSERT_GE(slave, 0);
     std::FILE* terminal = ::fdopen(slave, "w");
     {
-        TerminalHost host(AppSettings(), RunOptions(), false, interrupted, terminal);
+        TerminalHost host(AppSettings(), false, interrupted, terminal);
         host.ShowMessage(message);
         host.DirectoryUnreadable(evil, EACCES);
         EXPECT_EQ(host.Failures(), 2);
@@ -83,7 +83,7 @@ TEST(TerminalText, HostEscapesOnlyOnATerminal) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
-        TerminalHost host(AppSettings(), RunOptions(), false, interrupted, file);
+        TerminalHost host(AppSettings(), false, interrupted, file);
         host.ShowMessage(message);
     }
     std::rewind(file);

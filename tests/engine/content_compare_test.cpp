@@ -51,9 +51,9 @@ TEST_P(ChunkBoundaries, ResultAndBytesDone) {
     const int64_t savedDone = 1000;
     doc.doneBytes = savedDone;
     doc.totalBytes = 2 * static_cast<int64_t>(c.size) + 2000;
-    trees.host.settings.RefreshTime = 0;  // the gauge follows every chunk
+    trees.host.texts.refreshTime = 0;  // the gauge follows every chunk
     trees.host.tickStep = 1;
-    doc.lastGaugeTick = 0;
+    trees.host.texts.lastGaugeTick = 0;
 
     const int64_t size = static_cast<int64_t>(c.size);
     const bool equal = c.algorithm == 0 ? doc.CompareContentsCFile("f.bin", size, "f.bin")
@@ -164,7 +164,7 @@ TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
         SCOPED_TRACE(algorithm);
         const auto messages = RunInChild(30, [algorithm] {
             ScriptedHost host;
-            CompareDocument doc(&host);
+            CompareDocument doc(&host.texts);
             doc.runDir1 = "/proc/";
             doc.runDir2 = "/proc/";
             const bool equal = algorithm == 0 ? doc.CompareContentsCFile("kmsg", 0, "kmsg")

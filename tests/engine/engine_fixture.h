@@ -39,7 +39,7 @@ class TwoTrees {
         Put(2, name, content);
     }
 
-    void Run() { document.OnCompare(); }
+    void Run() { host.RunCommand(document); }
 
     // The state of every record by name; a name seen twice keeps the first.
     std::map<std::string, uint32_t> States() const {
@@ -56,7 +56,7 @@ class TwoTrees {
     }
 
     ScriptedHost host;
-    CompareDocument document{&host};
+    CompareDocument document{&host.texts};
 
   private:
     TempDir temp_;

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "engine_fixture.h"
-#include "results/csv_lines.h"
-#include "results/row_text.h"
+#include "rows/csv_lines.h"
+#include "rows/row_text.h"
 #include "tests/support/expected_texts.h"
 
 namespace dolvanik::test {

@@ -23,7 +23,7 @@ class Progress : public ::testing::Test {
     }
 
     ScriptedHost host;
-    CompareDocument document{&host};
+    CompareDocument document{&host.texts};
 };
 
 struct FileCountCase {
@@ -38,8 +38,8 @@ class FileCount : public Progress, public ::testing::WithParamInterface<FileCoun
 TEST_P(FileCount, ShowsCountAndGauge) {
     const FileCountCase& c = GetParam();
     SetRecords(c.records);
-    document.scanCount = c.scanCount;
-    document.ShowFileCount(c.everyTenth);
+    host.texts.ShowFileCount(static_cast<int32_t>(document.entries.size()), c.scanCount,
+                             c.everyTenth);
     if (!c.gauge) {
         EXPECT_TRUE(host.events.empty());
         return;
@@ -71,18 +71,16 @@ class ByteGauge : public Progress, public ::testing::WithParamInterface<ByteGaug
 
 TEST_P(ByteGauge, StepsAtMostOncePerInterval) {
     const ByteGaugeCase& c = GetParam();
-    host.settings.RefreshTime = c.refreshTime;
+    host.texts.refreshTime = c.refreshTime;
     host.tick = c.now;
-    document.lastGaugeTick = c.lastGaugeTick;
-    document.totalBytes = c.totalBytes;
-    document.doneBytes = c.doneBytes;
-    document.UpdateByteGauge();
+    host.texts.lastGaugeTick = c.lastGaugeTick;
+    host.texts.UpdateByteGauge(c.doneBytes, c.totalBytes);
     if (c.gauge) {
         EXPECT_EQ(host.gauge, std::vector<int>{*c.gauge});
     } else {
         EXPECT_TRUE(host.gauge.empty());
     }
-    EXPECT_EQ(document.lastGaugeTick, c.lastGaugeTickAfter);
+    EXPECT_EQ(host.texts.lastGaugeTick, c.lastGaugeTickAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,11 +112,9 @@ class Rate : public Progress, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(Rate, ShowsRateAndRemainingTime) {
     const RateCase& c = GetParam();
-    document.startTick = c.startTick;
+    host.texts.startTick = c.startTick;
     host.tick = c.now;
-    document.doneBytes = c.doneBytes;
-    document.totalBytes = c.totalBytes;
-    document.ShowRate();
+    host.texts.ShowRate(c.doneBytes, c.totalBytes);
     EXPECT_EQ(Pane(kPaneRate), c.rate);
     EXPECT_EQ(Pane(kPaneTime), c.remaining);
 }
@@ -153,9 +149,9 @@ TEST_F(Progress, ElapsedTime) {
                  {1000, 3726999, "Zeit: 1:02:05 Std"},
                  {0xFFFFFC18u, 0x1F40u, "Zeit: 9 Sekunden"}};
     for (const auto& c : cases) {
-        document.startTick = c.start;
+        host.texts.startTick = c.start;
         host.tick = c.now;
-        document.ShowElapsed();
+        host.texts.ShowElapsed();
         EXPECT_EQ(host.events.back(), std::string("pane 169 now ") + c.text);
     }
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_store.h"
 #include "platform/profile_file.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -39,11 +39,9 @@ const std::string& ProfilePath() {
     return path;
 }
 
-bool SameExceptLog(const AppSettings& a, const AppSettings& b) {
-    return a.Archiv == b.Archiv && a.Hidden == b.Hidden && a.RDOnly == b.RDOnly &&
-           a.System == b.System && a.Normal == b.Normal &&
-           a.Vergleichsalgorithmus == b.Vergleichsalgorithmus && a.RefreshTime == b.RefreshTime &&
-           a.Beep == b.Beep;
+bool SameExceptLog(AppSettings a, const AppSettings& b) {
+    a.Logdatei = b.Logdatei;
+    return a == b;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "results/clipboard_text.h"
-#include "results/marking.h"
-#include "results/row_order.h"
+#include "rows/clipboard_text.h"
+#include "rows/marking.h"
+#include "rows/row_order.h"
 
 namespace dolvanik {
 namespace {

@@ -1,6 +1,7 @@
 #include "tests/support/scripted_host.h"
 
 #include "engine/flag_table.h"
+#include "res/string_table.h"
 
 namespace dolvanik::test {
 
@@ -10,6 +11,20 @@ std::vector<std::string> ScriptedHost::PaneHistory(int indicator) const {
         if (set.indicator == indicator) texts.push_back(set.text);
     }
     return texts;
+}
+
+CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
+    texts.RunStarting(settings.RefreshTime);
+    const std::string keptTitle = title;
+    SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+    ClearList();
+    const CompareResult result =
+        document.Run({dir1, dir2, withSubdirectories != 0, onlyDir1Subdirectories != 0, settings});
+    SetTitle(keptTitle);
+    UpdateViews();
+    if (settings.Beep != 0) Signal();
+    ShowSummary(document.entries);
+    return result;
 }
 
 void ScriptedHost::SetTitle(const std::string& text) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/compare_document.h"
 #include "engine/compare_host.h"
+#include "engine/status_texts.h"
 
 namespace dolvanik::test {
 
@@ -57,23 +59,29 @@ class ScriptedHost : public CompareHost {
     size_t summaryEntryCount = 0;
     std::array<int, 6> summaryCounts{};  // in the summary's order: =, 1<2D, 2<1D, <>, 1, 2
 
+    // The status texts of the run, made from its events into this host's panes: the sink of a
+    // document run by this host.
+    StatusTexts texts{*this};
+
+    // The command "Dateien einlesen und vergleichen" as the window makes it, with this host's
+    // fields for the directory bar and the settings: the time pane emptied, the title set, the
+    // list cleared, the run, the title back, the views updated, the signal, the summary.
+    CompareResult RunCommand(CompareDocument& document);
+
+    // The window's side of the command, recorded.
+    void SetTitle(const std::string& text);
+    void ClearList();
+    void UpdateViews();
+    void Signal();
+    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+
     // CompareHost
-    const AppSettings& Settings() override { return settings; }
-    std::string GetDirectory(int nDir) override { return nDir == 1 ? dir1 : dir2; }
-    int IsWithSubdirectories() override { return withSubdirectories; }
-    int IsOnlyDir1Subdirectories() override { return onlyDir1Subdirectories; }
-    std::string GetTitle() override { return title; }
-    void SetTitle(const std::string& text) override;
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;
     void SetGaugePercent(int percent) override;
     void ShowMessage(const std::string& text) override;
     void WriteLog(const std::string& text) override;
     bool PollEscape() override;
     uint32_t GetTickCount() override;
-    void ClearList() override;
-    void UpdateViews() override;
-    void Signal() override;
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) override;
 
   private:
     struct PaneSet {

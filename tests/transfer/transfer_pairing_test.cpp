@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "results/marking.h"
+#include "rows/marking.h"
 #include "tests/engine/engine_fixture.h"
 #include "transfer/transfer_run.h"
 

@@ -11,12 +11,12 @@
 #include <fstream>
 
 #include "app/dolvanik_doc.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "result_test_support.h"
 #include "results/dlg_clip.h"
 #include "results/dolvanik_view.h"
-#include "results/row_text.h"
+#include "rows/row_text.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik::test {
 namespace {

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "app/dolvanik_doc.h"
-#include "frame/command_ids.h"
 #include "result_test_support.h"
+#include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
-#include "transfer/dlg_copy.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik::test {
 namespace {

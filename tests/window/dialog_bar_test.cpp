@@ -4,9 +4,9 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {

@@ -9,11 +9,11 @@
 
 #include <functional>
 
-#include "frame/command_ids.h"
 #include "result_test_support.h"
 #include "results/dlg_clip.h"
+#include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
-#include "transfer/dlg_copy.h"
+#include "ui/command_ids.h"
 
 // What GTK shows of a label, through its accessible text (the build has no GTK headers).
 extern "C" {

@@ -10,12 +10,12 @@
 #include <fstream>
 
 #include "app/dolvanik_doc.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
 #include "platform/profile_file.h"
 #include "results/dolvanik_view.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {

@@ -12,6 +12,7 @@
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
 #include "engine/compare_host.h"
+#include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
 #include "platform/tick_count.h"
@@ -102,12 +103,12 @@ TEST_F(LocaleTest, GermanButtonsOfGtkAndNumbersWithAPoint) {
     cancel->Destroy();
 
     // 0.01 MiB in one second.
-    CWindowHost host(App(), Frame(), &View(), Doc());
-    Doc().SetHost(&host);
-    Doc().startTick = platform::GetTickCount() - 1000;
-    Doc().totalBytes = Doc().doneBytes = 10486;
-    Doc().ShowRate();
-    Doc().SetHost(nullptr);
+    {
+        CWindowHost host(App(), Frame(), &View(), Doc());
+        StatusTexts texts(host);
+        texts.startTick = platform::GetTickCount() - 1000;
+        texts.ShowRate(10486, 10486);
+    }
     EXPECT_EQ(Frame().statusBar->GetPaneText(kPaneRate), " 0.01 MByte/Sek");
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/picture_outline.h"
 #include "results/zusammenfassung.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {

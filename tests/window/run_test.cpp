@@ -11,11 +11,11 @@
 
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
 #include "results/dolvanik_view.h"
-#include "results/row_text.h"
+#include "rows/row_text.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {

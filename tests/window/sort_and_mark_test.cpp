@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "app/dolvanik_doc.h"
-#include "frame/command_ids.h"
 #include "result_test_support.h"
 #include "results/dlg_markieren.h"
 #include "results/dolvanik_view.h"
-#include "results/row_order.h"
+#include "rows/row_order.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik::test {
 namespace {

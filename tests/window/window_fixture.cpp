@@ -16,11 +16,11 @@
 
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "results/dolvanik_view.h"
 #include "results/zusammenfassung.h"
+#include "ui/command_ids.h"
 
 namespace dolvanik::test {
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/log_file.h"
-#include "app/settings_store.h"
 #include "frame/parameter_command.h"
 #include "platform/profile_file.h"
+#include "settings/log_file.h"
+#include "settings/settings_store.h"
 #include "tests/window5/modal_answers.h"
 #include "tests/window5/run_events.h"
 

@@ -1,4 +1,4 @@
-#include "results/flag_counts.h"
+#include "rows/flag_counts.h"
 
 #include "engine/flag_table.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "results/row_text.h"
+#include "rows/row_text.h"
 
 namespace dolvanik {
 

@@ -1,13 +1,11 @@
-#include "results/row_order.h"
+#include "rows/row_order.h"
 
 #include <cstdint>
 
+#include "platform/ascii_case.h"
+
 namespace dolvanik {
 namespace {
-
-unsigned char FoldAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 int Sign(int64_t v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
@@ -28,8 +26,8 @@ int CompareNumbers(int64_t a, int64_t b, uint32_t stateA, uint32_t stateB, uint3
 int CompareFoldingAscii(const std::string& a, const std::string& b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
-        unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
+        unsigned char ca = static_cast<unsigned char>(platform::AsciiLower(a[i]));
+        unsigned char cb = static_cast<unsigned char>(platform::AsciiLower(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return Sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));

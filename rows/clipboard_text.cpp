@@ -1,4 +1,4 @@
-#include "results/clipboard_text.h"
+#include "rows/clipboard_text.h"
 
 #include "platform/path.h"
 

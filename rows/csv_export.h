@@ -16,7 +16,8 @@ namespace dolvanik {
 bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
                   std::string& error);
 
-// The same lines into an open stream; false with errno set when a write failed.
-bool WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows);
+// The same lines into an open stream, flushed; 0, or the system's error number of the write that
+// failed.
+int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows);
 
 }  // namespace dolvanik

@@ -1,6 +1,6 @@
 // The window program's command line: what each line asks for, the directories as the bar
 // takes them, and the answers given without a window.
-#include "app/window_command_line.h"
+#include "settings/window_command_line.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

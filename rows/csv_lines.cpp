@@ -1,4 +1,4 @@
-#include "results/csv_lines.h"
+#include "rows/csv_lines.h"
 
 namespace dolvanik {
 

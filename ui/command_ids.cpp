@@ -1,4 +1,4 @@
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,5 @@
 // The log file: CR LF line ends, a new log at each start, silent failures.
-#include "app/log_file.h"
+#include "settings/log_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -150,13 +150,13 @@ TEST(LogFile, RunGoesOnWithoutLog) {
     host.dir1 = temp / "d1/";
     host.dir2 = temp / "d2/";
     EXPECT_FALSE(host.log.Open(temp / "no/such/dir/d.log", false));
-    CompareDocument document(&host);
+    CompareDocument document(&host.texts);
     host.onPaneText = [&](int indicator, const std::string& text) {
         if (indicator == kPaneMessage && text == ReadingFileText("f.txt")) {
             ::unlink((temp / "d2/f.txt").c_str());
         }
     };
-    document.OnCompare();
+    host.RunCommand(document);
     EXPECT_EQ(host.messages, std::vector<std::string>{OpenErrorText(temp / "d2/f.txt")});
     EXPECT_EQ(host.summaryCalls, 1);
     ASSERT_EQ(document.entries.size(), 1u);

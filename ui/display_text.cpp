@@ -1,4 +1,4 @@
-#include "results/display_text.h"
+#include "ui/display_text.h"
 
 #include <unicode/utf8.h>
 

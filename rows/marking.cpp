@@ -1,4 +1,4 @@
-#include "results/marking.h"
+#include "rows/marking.h"
 
 #include "engine/compare_entry.h"
 

@@ -1,4 +1,4 @@
-#include "app/window_command_line.h"
+#include "settings/window_command_line.h"
 
 #include <unicode/utf8.h>
 

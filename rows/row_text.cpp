@@ -1,4 +1,4 @@
-#include "results/row_text.h"
+#include "rows/row_text.h"
 
 #include <ctime>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "results/window_catch_up.h"
 #include "transfer/transfer_run.h"
+#include "ui/window_catch_up.h"
 
 class wxButton;
 class wxCheckBox;

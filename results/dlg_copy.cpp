@@ -1,4 +1,4 @@
-#include "transfer/dlg_copy.h"
+#include "results/dlg_copy.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -16,8 +16,8 @@
 #include "platform/path.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
-#include "results/display_text.h"
 #include "results/dolvanik_view.h"
+#include "ui/display_text.h"
 
 namespace dolvanik {
 namespace {

@@ -1,4 +1,4 @@
-#include "results/window_catch_up.h"
+#include "ui/window_catch_up.h"
 
 #include <wx/app.h>
 #include <wx/event.h>

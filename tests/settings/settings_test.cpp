@@ -1,7 +1,7 @@
 // The settings of section "Parameter": defaults, readings of odd profiles, and what is written.
 #include <gtest/gtest.h>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 #include "tests/support/fixture_tree.h"
 
 namespace dolvanik::test {

@@ -1,6 +1,6 @@
 // The texts of a result row, the CSV lines built from them, the flag table and the summary's
 // counts.
-#include "results/row_text.h"
+#include "rows/row_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "engine/flag_table.h"
-#include "results/csv_lines.h"
-#include "results/flag_counts.h"
+#include "rows/csv_lines.h"
+#include "rows/flag_counts.h"
 
 namespace dolvanik {
 namespace {

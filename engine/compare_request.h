@@ -1,0 +1,25 @@
+// What a comparison run is given and what it gives back. The front ends make the request from
+// their own controls (the window's directory bar and settings, the terminal's options); the
+// records themselves stay in the document's store (`entries`, with `runDir1` and `runDir2`).
+#pragma once
+
+#include <string>
+
+#include "engine/app_settings.h"
+
+namespace dolvanik {
+
+struct CompareRequest {
+    std::string dir1;  // as the directory bar gives it: ending in the separator
+    std::string dir2;
+    bool withSubdirectories = true;
+    bool onlyDir1Subdirectories = false;
+    AppSettings settings;  // as they are when the run starts
+};
+
+struct CompareResult {
+    // Escape stopped the run: the store is empty, the directories of the run are kept.
+    bool cancelled = false;
+};
+
+}  // namespace dolvanik

@@ -1,0 +1,39 @@
+// What a comparison run tells while it works, as events, and the one thing it asks: whether to
+// stop. The run formats no status texts; engine/status_texts makes them from these events for
+// both front ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dolvanik {
+
+enum class RunPhase { kReadingDir1, kReadingDir2, kContents };
+
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+
+    virtual void PhaseStarted(RunPhase phase) = 0;
+    // A file was read (`records`: the records so far; `dir2FilesRead`: the files of directory 2
+    // read so far, 0 while directory 1 is read), or a pass is over (`passDone`).
+    virtual void FilesRead(int32_t records, int32_t dir2FilesRead, bool passDone) = 0;
+    // The content comparison of one pair begins.
+    virtual void PairStarted(const std::string& name) = 0;
+    // Bytes compared so far of all pairs, after each chunk (`pairDone`: between two pairs).
+    virtual void BytesDone(int64_t done, int64_t total, bool pairDone) = 0;
+    // The content phase is over (also when it was stopped).
+    virtual void ContentsDone(int64_t done, int64_t total) = 0;
+    // The run was stopped and its records discarded.
+    virtual void Cancelled(int32_t records) = 0;
+    // A failure the user reads (and, when `logged`, the log gets); the run goes on.
+    virtual void Failure(const std::string& text, bool logged) = 0;
+    // A directory of the scan could not be listed (`code`: the system's error number); the scan
+    // counts it as empty.
+    virtual void DirectoryUnreadable(const std::string& path, int code) = 0;
+
+    // True when the user asked to stop (Escape, Ctrl-C).
+    virtual bool CancelRequested() = 0;
+};
+
+}  // namespace dolvanik

@@ -1,0 +1,39 @@
+#include "rows/csv_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "rows/csv_lines.h"
+
+namespace dolvanik {
+
+int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows) {
+    // The error number is taken right after the call that failed; EIO when it left none.
+    auto failure = [] { return errno != 0 ? errno : EIO; };
+    auto write = [file](const std::string& line) {
+        return std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    };
+    errno = 0;
+    if (!write(CsvHeadingLine())) return failure();
+    for (const CompareEntry* row : rows) {
+        if (!write(CsvLine(RowCells(*row)))) return failure();
+    }
+    return std::fflush(file) == 0 ? 0 : failure();
+}
+
+bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
+                  std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    int code = WriteCsvLines(file, rows);
+    errno = 0;
+    if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : EIO;
+    if (code != 0) error = std::strerror(code);
+    return code == 0;
+}
+
+}  // namespace dolvanik
