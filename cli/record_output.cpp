@@ -1,24 +1,12 @@
 #include "cli/record_output.h"
 
-#include <unicode/utf8.h>
-
 #include <cinttypes>
 
 #include "engine/flag_table.h"
+#include "platform/utf8_check.h"
 
 namespace dolvanik::cli {
 namespace {
-
-bool IsValidUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 void AppendJsonEscape(std::string& out, unsigned char byte) {
     char escaped[8];
@@ -35,7 +23,7 @@ std::string JsonNumber(bool present, int64_t value) {
 }  // namespace
 
 std::string JsonName(std::string_view text, bool* escaped) {
-    const bool valid = IsValidUtf8(text);
+    const bool valid = platform::IsValidUtf8(text);
     *escaped = !valid;
     std::string out = "\"";
     for (const char ch : text) {

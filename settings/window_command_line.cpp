@@ -1,11 +1,11 @@
 #include "settings/window_command_line.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/utf8_check.h"
 
 namespace dolvanik {
 
@@ -17,18 +17,6 @@ constexpr std::array<std::string_view, 8> kToolkitOptionsWithValue = {
     "--display",   "--class",        "--name",      "--gtk-module",
     "--gdk-debug", "--gdk-no-debug", "--gtk-debug", "--gtk-no-debug"};
 constexpr std::string_view kToolkitSwitch = "--g-fatal-warnings";
-
-// The window holds names as Unicode text: a name must be valid UTF-8 to reach the bar intact.
-bool IsUtf8(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -63,7 +51,8 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
                 line.error = "ein leeres Argument ist weder Verzeichnis noch Datei";
                 return line;
             }
-            if (!IsUtf8(arg)) {
+            // The window holds names as Unicode text: only valid UTF-8 reaches the bar intact.
+            if (!platform::IsValidUtf8(arg)) {
                 line.error = "der Name '" + arg + "' ist kein gültiges UTF-8";
                 return line;
             }
