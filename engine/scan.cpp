@@ -149,16 +149,20 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
 
     // A directory that cannot be listed counts as empty; the host decides whether to say so.
     std::optional<std::vector<DirEntryInfo>> listing;
-    std::string directory = platform::WithTrailingSeparator(root);
-    if (!relativeDir.empty()) directory = platform::WithTrailingSeparator(directory + relativeDir);
+    // The full path is made only where it is needed: the reader knows the directory already.
+    auto fullPath = [&root, &relativeDir] {
+        const std::string directory = platform::WithTrailingSeparator(root);
+        return relativeDir.empty() ? directory
+                                   : platform::WithTrailingSeparator(directory + relativeDir);
+    };
     int listError = 0;
     if (treeReader_ != nullptr) {
         listing = treeReader_->Take(relativeDir, &listError);
     } else {
-        listing = platform::ListDirectory(directory, &listError);
+        listing = platform::ListDirectory(fullPath(), &listError);
     }
     if (!listing) {
-        sink_->DirectoryUnreadable(directory, listError);
+        sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
 
