@@ -36,12 +36,11 @@ std::vector<std::string> SubdirectoryNames(const std::string& dir) {
     return names;
 }
 
-// The name in `targetParent` of the subdirectory `component` of `sourceParent`: the same
-// spelling when the target has it, else the one the comparison pairs it with (a subdirectory
-// differing only in letter case, when each is the only one of its letters), else `component`.
-std::string ExistingSpelling(const std::string& sourceParent, const std::string& targetParent,
-                             const std::string& component) {
-    if (IsDirectory(targetParent + component)) return component;
+// The subdirectory of `targetParent` that the comparison pairs with the subdirectory `component`
+// of `sourceParent` (one differing only in letter case, when each is the only one of its
+// letters), else `component`.
+std::string SpellingFromListings(const std::string& sourceParent, const std::string& targetParent,
+                                 const std::string& component) {
     const std::vector<std::string> targetNames = SubdirectoryNames(targetParent);
     if (targetNames.empty()) return component;
     std::vector<std::string> sourceNames = SubdirectoryNames(sourceParent);
@@ -55,6 +54,23 @@ std::string ExistingSpelling(const std::string& sourceParent, const std::string&
         if (partner[j] != kNoPartner && sourceNames[partner[j]] == component) return targetNames[j];
     }
     return component;
+}
+
+// The name in `targetParent` of the subdirectory `component` of `sourceParent`: the same
+// spelling when the target has it, else the one the listings give.
+std::string ExistingSpelling(const std::string& sourceParent, const std::string& targetParent,
+                             const std::string& component, SpellingCache* cache) {
+    if (IsDirectory(targetParent + component)) return component;
+    if (cache == nullptr) return SpellingFromListings(sourceParent, targetParent, component);
+    std::string key = sourceParent + '\0' + targetParent + '\0' + component;
+    auto known = cache->find(key);
+    if (known == cache->end()) {
+        known = cache
+                    ->emplace(std::move(key),
+                              SpellingFromListings(sourceParent, targetParent, component))
+                    .first;
+    }
+    return known->second;
 }
 
 void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) {
@@ -126,7 +142,7 @@ bool EnsureTargetDirectories(const std::string& targetDir, const std::string& na
 }
 
 std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
-                               const CompareEntry& entry) {
+                               const CompareEntry& entry, SpellingCache* cache) {
     if ((entry.state & kInDir2) != 0) return entry.NameInDir2();
     std::string resolved;
     size_t start = 0;
@@ -134,7 +150,7 @@ std::string TargetRelativeName(const std::string& sourceDir, const std::string& 
         size_t end = entry.name.find(kPathSeparator, start);
         if (end == std::string::npos) break;  // the rest is the file's own name
         resolved += ExistingSpelling(sourceDir + entry.name.substr(0, start), targetDir + resolved,
-                                     entry.name.substr(start, end - start));
+                                     entry.name.substr(start, end - start), cache);
         resolved += kPathSeparator;
         start = end + 1;
     }
@@ -145,11 +161,12 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
                            const std::string& sourceDir, const std::string& targetDir,
                            bool moveFiles, TransferHost& host) {
     TransferResult result;
+    SpellingCache spellings;
     int done = 0;
     for (const CompareEntry* entry : rows) {
         const std::string& name = entry->name;
         const std::string sourcePath = sourceDir + name;
-        const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry);
+        const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry, &spellings);
         const std::string targetPath = targetDir + targetName;
         host.ShowCurrentName(name);
         int code = 0;

@@ -2,6 +2,7 @@
 // the loop of the copy dialog without its window.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,12 @@ bool EnsureTargetDirectories(const std::string& targetDir, const std::string& na
 // the file is there; otherwise its name with each directory component spelled as the target
 // already spells the subdirectory the comparison pairs it with, so that no second "Sub" appears
 // beside an existing "SUB" (while a "Sub" beside a "sub" in the source keeps its own spelling).
+// Spellings that had to be worked out from the listings of both parents, kept for one transfer:
+// otherwise every row in a directory that the target spells otherwise lists both again.
+using SpellingCache = std::map<std::string, std::string>;
+
 std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
-                               const CompareEntry& entry);
+                               const CompareEntry& entry, SpellingCache* cache = nullptr);
 
 // Transfers the files of `rows` (the selected rows, top to bottom) from `sourceDir` to
 // `targetDir` (both ending in the separator). Every step is logged, every failure logged and
