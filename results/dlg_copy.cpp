@@ -124,7 +124,7 @@ CDlgCopy::CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows
     // Inside the group the labels stand 7 dialog units from its edge.
     const int inside = std::max(0, margin - boxSide);
     auto* group = new wxStaticBoxSizer(status, wxVERTICAL);
-    group->AddSpacer(dlu(0, 2).y);
+    group->AddSpacer(dlu(0, 6).y);
     group->Add(
         grid(currentLabel, currentName_, progressLabel, progressRow, labelWidth, dlu(0, 4).y),
         wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, inside));

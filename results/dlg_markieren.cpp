@@ -50,9 +50,10 @@ CDlgMarkieren::CDlgMarkieren(wxWindow* parent)
         wxVERTICAL);
     group->SetMinSize(dlu(262, 0));
     for (wxCheckBox* flag : flags) {
-        group->Add(flag, wxSizerFlags().Border(wxLEFT | wxRIGHT, dlu(4, 0).x));
         group->AddSpacer(dlu(0, 3).y);
+        group->Add(flag, wxSizerFlags().Border(wxLEFT | wxRIGHT, dlu(4, 0).x));
     }
+    group->AddSpacer(dlu(0, 3).y);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(ok);

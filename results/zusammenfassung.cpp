@@ -76,7 +76,7 @@ void CZusammenfassung::CreateControls(const std::array<int, 6>& counts) {
         // The 32 pixel icon, centred in its cell.
         auto* icon = new wxStaticBitmap(this, wxID_ANY, res::FlagBitmap(flags[row].iconId, 32));
         table->Add(AtLeast(icon, 21, 20), wxGBPosition(cells, kIcon), wxDefaultSpan,
-                   wxALIGN_CENTER | wxLEFT | wxTOP | wxBOTTOM, dlu(0, 3).y);
+                   wxALIGN_CENTER | wxALL, dlu(0, 1).y);
         auto* description =
             new wxStaticText(this, wxID_ANY, wxString::FromUTF8(flags[row].dialogDescription));
         table->Add(AtLeast(description, 179), wxGBPosition(cells, kDescription), wxDefaultSpan,
