@@ -4,17 +4,16 @@
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/valgen.h>
 
 #include <algorithm>
-#include <limits>
 
-#include "res/format_text.h"
+#include "frame/refresh_time_validator.h"
 
 namespace dolvanik {
 namespace {
@@ -23,31 +22,10 @@ wxString Text(const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
 
-constexpr const char* kNoNumberMessage = "Geben Sie eine positive ganze Zahl ein.";
-constexpr const char* kRangeMessage = "Geben Sie eine ganze Zahl zwischen %u und %u ein.";
-
 }  // namespace
 
-std::optional<uint64_t> ParseUnsignedLikeScanf(const std::string& text) {
-    constexpr uint64_t kTooLarge = std::numeric_limits<uint64_t>::max();
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t firstDigit = i;
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value > std::numeric_limits<uint32_t>::max() ? value : value * 10 + (text[i] - '0');
-    }
-    if (i == firstDigit) return std::nullopt;
-    // The C library turns -5 into a huge unsigned number; a number past 32 bits would wrap
-    // into any range. Both must be refused, never taken for a small value.
-    if ((negative && value != 0) || value > std::numeric_limits<uint32_t>::max()) return kTooLarge;
-    return value;
-}
-
-CDlgParameter::CDlgParameter(wxWindow* parent, ParameterHost& app)
-    : wxDialog(parent, wxID_ANY, Text("Parameter")), app_(app) {
+CDlgParameter::CDlgParameter(wxWindow* parent, ParameterHost& app, const AppSettings& initial)
+    : wxDialog(parent, wxID_ANY, Text("Parameter")), settings(initial), app_(app) {
     CreateControls();
 }
 
@@ -69,8 +47,9 @@ void CDlgParameter::CreateControls() {
     auto* logRow = new wxBoxSizer(wxHORIZONTAL);
     logRow->Add(fit(new wxStaticText(this, wxID_ANY, Text("LOG-Datei")), 40, 0), 0,
                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    logFile_ = new wxTextCtrl(this, kLogFile);
-    logRow->Add(fit(logFile_, 180, 0), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    auto* logFile = new wxTextCtrl(this, kLogFile, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                   wxGenericValidator(&shown_.logFile));
+    logRow->Add(fit(logFile, 180, 0), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     auto* browse = new wxButton(this, kBrowseLog, Text("..."), wxDefaultPosition, wxDefaultSize,
                                 wxBU_EXACTFIT);
     logRow->Add(fit(browse, 20, 0), 0, wxALIGN_CENTER_VERTICAL);
@@ -78,35 +57,37 @@ void CDlgParameter::CreateControls() {
 
     auto* attributes = new wxStaticBoxSizer(wxVERTICAL, this, Text("Dateiattribute"));
     wxStaticBox* attributesBox = attributes->GetStaticBox();
-    auto check = [&](int id, const char* label, int width) {
-        auto* control = new wxCheckBox(attributesBox, id, Text(label));
-        fit(control, width, 0);
-        return control;
+    auto check = [&](int id, const char* label, bool* shown) {
+        return fit(new wxCheckBox(attributesBox, id, Text(label), wxDefaultPosition, wxDefaultSize,
+                                  0, wxGenericValidator(shown)),
+                   80, 0);
     };
-    normal_ = check(kNormal, "Normal", 80);
-    readOnly_ = check(kReadOnly, "Schreibgeschützt", 80);
-    archive_ = check(kArchive, "Archiv", 80);
-    hidden_ = check(kHidden, "Versteckt", 80);
-    system_ = check(kSystem, "System", 80);
+    wxWindow* normal = check(kNormal, "Normal", &shown_.normal);
+    wxWindow* readOnly = check(kReadOnly, "Schreibgeschützt", &shown_.readOnly);
+    wxWindow* archive = check(kArchive, "Archiv", &shown_.archive);
+    wxWindow* hidden = check(kHidden, "Versteckt", &shown_.hidden);
+    wxWindow* system = check(kSystem, "System", &shown_.system);
     auto* grid = new wxFlexGridSizer(2, dlu(0, 5).y, dlu(45, 0).x);
-    grid->Add(normal_);
+    grid->Add(normal);
     grid->AddSpacer(0);
-    grid->Add(readOnly_);
-    grid->Add(hidden_);
-    grid->Add(archive_);
-    grid->Add(system_);
+    grid->Add(readOnly);
+    grid->Add(hidden);
+    grid->Add(archive);
+    grid->Add(system);
     attributes->Add(grid, 0, wxALL, gap);
     top->Add(attributes, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
     auto* algorithm = new wxStaticBoxSizer(wxVERTICAL, this, Text("Dateivergleichs - Algorithmus"));
     wxStaticBox* algorithmBox = algorithm->GetStaticBox();
-    noAlgorithm_ = new wxRadioButton(algorithmBox, wxID_ANY, wxString(), wxDefaultPosition,
-                                     wxDefaultSize, wxRB_GROUP);
-    noAlgorithm_->Hide();
-    algorithm1_ = new wxRadioButton(algorithmBox, kAlgorithm1, Text("Algorithmus1 (CFile)"));
-    algorithm2_ = new wxRadioButton(algorithmBox, kAlgorithm2, Text("Algorithmus2 (ReadFile)"));
-    algorithm->Add(fit(algorithm1_, 77, 0), 0, wxLEFT | wxRIGHT | wxTOP, gap);
-    algorithm->Add(fit(algorithm2_, 90, 0), 0, wxALL, gap);
+    auto radio = [&](int id, const char* label, bool* shown, long style) {
+        return new wxRadioButton(algorithmBox, id, Text(label), wxDefaultPosition, wxDefaultSize,
+                                 style, wxGenericValidator(shown));
+    };
+    radio(wxID_ANY, "", &shown_.noAlgorithm, wxRB_GROUP)->Hide();
+    wxWindow* algorithm1 = radio(kAlgorithm1, "Algorithmus1 (CFile)", &shown_.algorithm1, 0);
+    wxWindow* algorithm2 = radio(kAlgorithm2, "Algorithmus2 (ReadFile)", &shown_.algorithm2, 0);
+    algorithm->Add(fit(algorithm1, 77, 0), 0, wxLEFT | wxRIGHT | wxTOP, gap);
+    algorithm->Add(fit(algorithm2, 90, 0), 0, wxALL, gap);
     top->Add(algorithm, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
     auto* options = new wxStaticBoxSizer(wxVERTICAL, this, Text("Optionen"));
@@ -117,11 +98,15 @@ void CDlgParameter::CreateControls() {
                              Text("Aktualisierungsintervall für die Statuszeile in Millisekunden")),
             182, 0),
         1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    refreshTime_ = new wxTextCtrl(optionsBox, kRefreshTime);
-    refreshRow->Add(fit(refreshTime_, 40, 0), 0, wxALIGN_CENTER_VERTICAL);
+    auto* refreshTime = new wxTextCtrl(
+        optionsBox, kRefreshTime, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+        RefreshTimeValidator(&settings.RefreshTime, kMinRefreshTime, kMaxRefreshTime));
+    refreshRow->Add(fit(refreshTime, 40, 0), 0, wxALIGN_CENTER_VERTICAL);
     options->Add(refreshRow, 0, wxEXPAND | wxALL, gap);
-    beep_ = new wxCheckBox(optionsBox, kBeep, Text("Akustisches Signal wenn fertig"));
-    options->Add(fit(beep_, 112, 0), 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    auto* beep =
+        new wxCheckBox(optionsBox, kBeep, Text("Akustisches Signal wenn fertig"), wxDefaultPosition,
+                       wxDefaultSize, 0, wxGenericValidator(&shown_.beep));
+    options->Add(fit(beep, 112, 0), 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     top->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -138,64 +123,42 @@ void CDlgParameter::CreateControls() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseLog(); }, kBrowseLog);
 }
 
-bool CDlgParameter::DoDataExchange(bool saveAndValidate) {
-    auto exchangeCheck = [saveAndValidate](wxCheckBox* control, int32_t& field) {
-        if (saveAndValidate) {
-            field = control->GetValue() ? 1 : 0;
-        } else {
-            control->SetValue(field != 0);
-        }
-    };
-    if (saveAndValidate) {
-        Logdatei = logFile_->GetValue().utf8_string();
-    } else {
-        logFile_->ChangeValue(wxString::FromUTF8(Logdatei));
-    }
-    exchangeCheck(archive_, Archiv);
-    exchangeCheck(hidden_, Hidden);
-    exchangeCheck(readOnly_, RDOnly);
-    exchangeCheck(system_, System);
-    exchangeCheck(normal_, Normal);
-    if (saveAndValidate) {
-        Vergleichsalgorithmus = algorithm1_->GetValue() ? 0 : algorithm2_->GetValue() ? 1 : -1;
-    } else {
-        algorithm1_->SetValue(Vergleichsalgorithmus == 0);
-        algorithm2_->SetValue(Vergleichsalgorithmus == 1);
-        noAlgorithm_->SetValue(Vergleichsalgorithmus != 0 && Vergleichsalgorithmus != 1);
-    }
-    if (!ExchangeRefreshTime(saveAndValidate)) return false;
-    exchangeCheck(beep_, Beep);
-    return true;
+bool CDlgParameter::TransferDataToWindow() {
+    shown_.logFile = wxString::FromUTF8(settings.Logdatei);
+    shown_.archive = settings.Archiv != 0;
+    shown_.hidden = settings.Hidden != 0;
+    shown_.readOnly = settings.RDOnly != 0;
+    shown_.system = settings.System != 0;
+    shown_.normal = settings.Normal != 0;
+    shown_.algorithm1 = settings.Vergleichsalgorithmus == 0;
+    shown_.algorithm2 = settings.Vergleichsalgorithmus == 1;
+    shown_.noAlgorithm = !shown_.algorithm1 && !shown_.algorithm2;
+    shown_.beep = settings.Beep != 0;
+    return wxDialog::TransferDataToWindow();
 }
 
-bool CDlgParameter::ExchangeRefreshTime(bool saveAndValidate) {
-    if (!saveAndValidate) {
-        refreshTime_->ChangeValue(wxString::Format("%u", RefreshTime));
-        return true;
-    }
-    auto refuse = [this](const std::string& message) {
-        wxMessageBox(wxString::FromUTF8(message), Text("Dolvanik"), wxOK | wxICON_WARNING, this);
-        refreshTime_->SetFocus();
-        refreshTime_->SelectAll();
-        return false;
-    };
-    const std::string text = refreshTime_->GetValue().utf8_string().substr(0, kMaxRefreshChars);
-    const std::optional<uint64_t> value = ParseUnsignedLikeScanf(text);
-    if (!value) return refuse(kNoNumberMessage);
-    if (*value < kMinRefreshTime || *value > kMaxRefreshTime) {
-        return refuse(res::FormatText(kRangeMessage, kMinRefreshTime, kMaxRefreshTime));
-    }
-    RefreshTime = static_cast<uint32_t>(*value);
-    return true;
+bool CDlgParameter::TransferDataFromWindow() {
+    // The controls are taken in their order and the taking stops at a refused interval: the
+    // settings before it are taken even then, the signal after it only with it.
+    const bool taken = wxDialog::TransferDataFromWindow();
+    settings.Logdatei = shown_.logFile.utf8_string();
+    settings.Archiv = shown_.archive ? 1 : 0;
+    settings.Hidden = shown_.hidden ? 1 : 0;
+    settings.RDOnly = shown_.readOnly ? 1 : 0;
+    settings.System = shown_.system ? 1 : 0;
+    settings.Normal = shown_.normal ? 1 : 0;
+    settings.Vergleichsalgorithmus = shown_.algorithm1 ? 0 : shown_.algorithm2 ? 1 : -1;
+    if (taken) settings.Beep = shown_.beep ? 1 : 0;
+    return taken;
 }
 
 void CDlgParameter::OnBrowseLog() {
-    DoDataExchange(true);  // a refused interval has shown its message; the choice goes on
+    TransferDataFromWindow();  // a refused interval has shown its message; the choice goes on
     app_.CloseLog();
-    wxString path = wxString::FromUTF8(Logdatei);
+    wxString path = wxString::FromUTF8(settings.Logdatei);
     if (ChooseLogFile(path)) {
-        Logdatei = path.utf8_string();
-        DoDataExchange(false);
+        settings.Logdatei = path.utf8_string();
+        TransferDataToWindow();
     }
     app_.OpenLog(true);  // the log in use so far, continued
 }

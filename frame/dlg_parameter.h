@@ -5,14 +5,8 @@
 #include <wx/dialog.h>
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "engine/app_settings.h"
-
-class wxCheckBox;
-class wxRadioButton;
-class wxTextCtrl;
 
 namespace dolvanik {
 namespace platform {
@@ -29,12 +23,6 @@ class ParameterHost {
     virtual void OpenLog(bool append) = 0;
     virtual void CloseLog() = 0;
 };
-
-// Reads the refresh interval as the C library's formatted input reads an unsigned number:
-// blanks skipped, an optional sign, decimal digits, anything after them ignored. No value when
-// no digit can be read; a negative number or one beyond 32 bits reads as a number too large
-// for every range.
-std::optional<uint64_t> ParseUnsignedLikeScanf(const std::string& text);
 
 class CDlgParameter : public wxDialog {
   public:
@@ -54,29 +42,18 @@ class CDlgParameter : public wxDialog {
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
-    // The edit field is read up to this many characters.
-    static constexpr size_t kMaxRefreshChars = 63;
 
-    CDlgParameter(wxWindow* parent, ParameterHost& app);
+    // `initial` are the settings the dialog shows first.
+    CDlgParameter(wxWindow* parent, ParameterHost& app, const AppSettings& initial);
 
-    // The nine settings, named after their profile keys; the opener sets them all.
-    std::string Logdatei;
-    int32_t Archiv = 0;
-    int32_t Hidden = 0;
-    int32_t RDOnly = 0;
-    int32_t System = 0;
-    int32_t Normal = 0;
-    int32_t Vergleichsalgorithmus = 1;  // 0 or 1 tick a button; -1 when none is ticked
-    uint32_t RefreshTime = 2000;
-    int32_t Beep = 0;
+    // The settings as the dialog shows them, and as the user left them after OK. A refused
+    // interval shows its message and leaves it and the settings after it as they were; those
+    // before it hold their new values.
+    AppSettings settings;
 
-    // Fields into controls (`saveAndValidate` false) or controls into fields with validation
-    // (true), in the order of the controls. A refused interval shows its message, puts the
-    // focus on its field and returns false; the fields before it keep their new values.
-    bool DoDataExchange(bool saveAndValidate);
-
-    bool TransferDataToWindow() override { return DoDataExchange(false); }
-    bool TransferDataFromWindow() override { return DoDataExchange(true); }
+    // The settings into the controls and back, through the controls' validators.
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
 
     // Button "...": chooses a new log file name. The log is closed while the file chooser is
     // open and the old log is reopened for appending afterwards; the chosen file becomes the
@@ -90,22 +67,24 @@ class CDlgParameter : public wxDialog {
 
   private:
     void CreateControls();
-    bool ExchangeRefreshTime(bool saveAndValidate);
 
     ParameterHost& app_;
-    wxTextCtrl* logFile_ = nullptr;
-    wxCheckBox* archive_ = nullptr;
-    wxCheckBox* hidden_ = nullptr;
-    wxCheckBox* readOnly_ = nullptr;
-    wxCheckBox* system_ = nullptr;
-    wxCheckBox* normal_ = nullptr;
-    // GTK keeps one button of a group ticked; this hidden one is ticked when neither of the two
-    // visible buttons may be.
-    wxRadioButton* noAlgorithm_ = nullptr;
-    wxRadioButton* algorithm1_ = nullptr;
-    wxRadioButton* algorithm2_ = nullptr;
-    wxTextCtrl* refreshTime_ = nullptr;
-    wxCheckBox* beep_ = nullptr;
+    // What the controls show of the settings, in the forms their validators exchange (the
+    // interval's validator takes it from the settings directly).
+    struct Shown {
+        wxString logFile;
+        bool archive = false;
+        bool hidden = false;
+        bool readOnly = false;
+        bool system = false;
+        bool normal = false;
+        // GTK keeps one button of a group ticked; a hidden third one is ticked when neither
+        // of the two visible buttons may be.
+        bool noAlgorithm = false;
+        bool algorithm1 = false;
+        bool algorithm2 = false;
+        bool beep = false;
+    } shown_;
 };
 
 }  // namespace dolvanik

@@ -16,29 +16,10 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 void RunParameterCommand(wxWindow* parent, ParameterHost& app) {
-    CDlgParameter dialog(parent, app);
     AppSettings& settings = app.Settings();
-    dialog.Logdatei = settings.Logdatei;
-    dialog.Archiv = settings.Archiv;
-    dialog.RDOnly = settings.RDOnly;
-    dialog.Hidden = settings.Hidden;
-    dialog.System = settings.System;
-    dialog.Normal = settings.Normal;
-    dialog.Vergleichsalgorithmus = settings.Vergleichsalgorithmus;
-    dialog.RefreshTime = static_cast<uint32_t>(settings.RefreshTime);
-    dialog.Beep = settings.Beep;
+    CDlgParameter dialog(parent, app, settings);
     if (dialog.ShowModal() != wxID_OK) return;
-
-    AppSettings chosen;
-    chosen.Logdatei = dialog.Logdatei;
-    chosen.Archiv = dialog.Archiv;
-    chosen.RDOnly = dialog.RDOnly;
-    chosen.Hidden = dialog.Hidden;
-    chosen.System = dialog.System;
-    chosen.Normal = dialog.Normal;
-    chosen.Vergleichsalgorithmus = dialog.Vergleichsalgorithmus;
-    chosen.RefreshTime = static_cast<int32_t>(dialog.RefreshTime);
-    chosen.Beep = dialog.Beep;
+    const AppSettings chosen = dialog.settings;
     SaveSettings(app.Profile(), chosen);  // a profile that cannot be written is not reported
 
     // The log switches only when its name changed other than in letter case.

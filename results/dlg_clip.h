@@ -5,15 +5,13 @@
 #include <wx/dialog.h>
 
 #include <string>
+#include <vector>
 
 #include "rows/clipboard_text.h"
 
 class wxStaticText;
 
 namespace dolvanik {
-
-class CDolvanikView;
-struct CompareResult;
 
 class CDlgClip : public wxDialog {
   public:
@@ -24,25 +22,22 @@ class CDlgClip : public wxDialog {
     static constexpr int kWithDirectory = 1024;
     static constexpr int kStatus = 1025;
 
-    CDlgClip(wxWindow* parent, CDolvanikView* view, const CompareResult* result);
+    // `rows` are the list's rows in its order with their marks; `runDir1` and `runDir2` the
+    // directories of the run that the names may be given with.
+    CDlgClip(wxWindow* parent, std::vector<ClipRow> rows, std::string runDir1, std::string runDir2);
 
+    // The check boxes' validators exchange them.
     ClipChoices choices;
-
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
 
     // The button "Zwischenablage": puts the names on the clipboard and reports in the status
     // text.
     void OnToClipboard(wxCommandEvent& event);
-    wxString StatusText() const;
-    // The text of the last press, as it went to the clipboard (UTF-8).
-    const std::string& LastText() const { return lastText_; }
 
   private:
-    CDolvanikView* view_;
-    const CompareResult* result_;
+    std::vector<ClipRow> rows_;
+    std::string runDir1_;
+    std::string runDir2_;
     wxStaticText* status_ = nullptr;
-    std::string lastText_;
 };
 
 }  // namespace dolvanik

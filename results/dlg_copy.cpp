@@ -4,19 +4,18 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
-#include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 
-#include "engine/compare_request.h"
 #include "platform/path.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
-#include "results/dolvanik_view.h"
+#include "ui/dialog_size.h"
 #include "ui/display_text.h"
 
 namespace dolvanik {
@@ -24,6 +23,8 @@ namespace {
 
 // The pause between two repaints of the dialog during a run.
 constexpr uint32_t kCatchUpInterval = 40;
+// The largest counts the count and result lines must show in full.
+constexpr int kLargestCount = 9999999;
 
 std::function<void(const std::string&)>& LogWriter() {
     static std::function<void(const std::string&)> writer;
@@ -32,89 +33,133 @@ std::function<void(const std::string&)>& LogWriter() {
 
 }  // namespace
 
-CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, const CompareResult* result, int selected)
+CDlgCopy::CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows,
+                   const std::string& runDir1, const std::string& runDir2)
     : wxDialog(parent, wxID_ANY, "Kopieren der markierten Dateien", wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      listView(view),
-      selectedCount(selected),
-      result_(result) {
-    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
-    // A label at least as wide as the layout gives it and as its text needs.
-    auto label = [&](int id, const char* text, int x, int y, int width) {
-        auto* control = new wxStaticText(this, id, wxString::FromUTF8(text), at(x, y));
-        control->SetSize(wxSize(std::max(size(width, 0).x, control->GetBestSize().x),
-                                std::max(size(0, 8).y, control->GetBestSize().y)));
-        return control;
+      selectedCount(static_cast<int>(markedRows.size())),
+      sourceDir(runDir1),
+      targetDir(runDir2),
+      rows_(std::move(markedRows)) {
+    // Gaps in dialog units, as the sizes (see ui/dialog_size.h).
+    auto dlu = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+    auto label = [this](int id, const char* text) {
+        return new wxStaticText(this, id, wxString::FromUTF8(text));
     };
-    countLabel_ = label(kCountText, "Static", 10, 10, 267);
-    label(wxID_ANY, "aus dem Quellverzeichnis in das Zielverzeichnis kopiert oder verschieben", 10,
-          21, 267);
-    new wxStaticBox(this, wxID_ANY, "Status", at(7, 72), size(303, 51));
-    // The fields stand in one column right of their labels, moved right where a label needs more
-    // room than the layout gives; their right edge stays.
-    int fieldLeft = at(66, 0).x;
-    for (const wxStaticText* text : {label(wxID_ANY, "Quellverzeichnis", 10, 37, 55),
-                                     label(wxID_ANY, "Zielverzeichnis", 10, 52, 55),
-                                     label(wxID_ANY, "Kopiere Datei", 14, 88, 49),
-                                     label(wxID_ANY, "Gesamtstatus", 14, 105, 46)}) {
-        fieldLeft = std::max(fieldLeft, text->GetRect().GetRight() + size(4, 0).x);
-    }
-    const int fieldWidth = at(66 + 238, 0).x - fieldLeft;
-    auto edit = [&](int id, int y) {
-        auto* control = new wxTextCtrl(this, id, wxString(), wxPoint(fieldLeft, at(0, y).y),
-                                       wxDefaultSize, wxTE_READONLY);
-        control->SetSize(wxSize(fieldWidth, std::max(size(0, 14).y, control->GetBestSize().y)));
-        return control;
+    auto field = [this](int id) {
+        return AtLeast(
+            new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY),
+            238, 14);
     };
-    sourceEdit_ = edit(kSourceDir, 35);
-    targetEdit_ = edit(kTargetDir, 50);
-    currentName_ = edit(kCurrentName, 85);
+    // Created in the tab order; the sizers place them.
+    countLabel_ = label(kCountText, "Static");
+    wxStaticText* what =
+        label(wxID_ANY, "aus dem Quellverzeichnis in das Zielverzeichnis kopiert oder verschieben");
+    wxStaticText* sourceLabel = label(wxID_ANY, "Quellverzeichnis");
+    sourceEdit_ = static_cast<wxTextCtrl*>(field(kSourceDir));
+    wxStaticText* targetLabel = label(wxID_ANY, "Zielverzeichnis");
+    targetEdit_ = static_cast<wxTextCtrl*>(field(kTargetDir));
+    auto* status = new wxStaticBox(this, wxID_ANY, "Status");
+    wxStaticText* currentLabel = label(wxID_ANY, "Kopiere Datei");
+    currentName_ = static_cast<wxTextCtrl*>(field(kCurrentName));
+    wxStaticText* progressLabel = label(wxID_ANY, "Gesamtstatus");
     progress_ = new wxGauge(this, kProgress, std::max(1, selectedCount), wxDefaultPosition,
                             wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
-    // The GTK bar is thinner than its row and drawn at the bottom of what it is given: it gets
-    // its own height, centred in the row beside its label.
-    const int gaugeHeight = std::min(size(0, 14).y, progress_->GetBestSize().y);
-    progress_->SetSize(fieldLeft, at(0, 103).y + (size(0, 14).y - gaugeHeight) / 2, fieldWidth,
-                       gaugeHeight);
     moveBox_ = new wxCheckBox(
         this, kMoveFiles,
         wxString::FromUTF8(
-            "Dateien verschieben (Dateien werden nach dem Kopieren in Quellverzeichnis gelöscht)"),
-        at(12, 134));
-    moveBox_->SetSize(wxSize(std::max(size(291, 0).x, moveBox_->GetBestSize().x),
-                             std::max(size(0, 10).y, moveBox_->GetBestSize().y)));
+            "Dateien verschieben (Dateien werden nach dem Kopieren in Quellverzeichnis gelöscht)"));
     copyButton_ =
-        new wxButton(this, kCopyButton, wxString::FromUTF8(res::LoadString(res::IDS_COPY_BUTTON)),
-                     at(7, 153), size(50, 14));
+        new wxButton(this, kCopyButton, wxString::FromUTF8(res::LoadString(res::IDS_MOVE_BUTTON)));
     // Wide enough for the longer of its two texts.
-    copyButton_->SetLabel(wxString::FromUTF8(res::LoadString(res::IDS_MOVE_BUTTON)));
-    const int buttonWidth = std::max(size(50, 0).x, copyButton_->GetBestSize().x);
-    copyButton_->SetSize(wxSize(buttonWidth, size(0, 14).y));
+    ButtonSize(copyButton_);
     copyButton_->SetDefault();
-    // The result line fills the room between the two buttons; the right button moves (and the
-    // dialog grows) where the longest result line needs more room.
-    const int resultLeft = at(7, 0).x + buttonWidth + size(8, 0).x;
-    resultLabel_ = new wxStaticText(this, kResultText, "Static", wxPoint(resultLeft, at(0, 156).y),
-                                    wxDefaultSize, wxST_NO_AUTORESIZE);
-    // Measured as text: a label that keeps its size keeps its first best size too.
-    int resultWidth = 0;
+    // The result line keeps the room of the longest line it shows.
+    resultLabel_ = new wxStaticText(this, kResultText, "Static", wxDefaultPosition, wxDefaultSize,
+                                    wxST_NO_AUTORESIZE);
+    wxSize resultSize(0, 0);
     for (int id : {res::IDS_COPY_RESULT, res::IDS_MOVE_RESULT}) {
-        resultWidth = std::max(
-            resultWidth,
-            resultLabel_
-                ->GetTextExtent(wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, 9999999, 9999999)))
-                .x);
+        resultSize.IncTo(resultLabel_->GetTextExtent(
+            wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, kLargestCount, kLargestCount))));
     }
-    auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen"));
-    close->SetSize(std::max(at(260, 0).x, resultLeft + resultWidth + size(4, 0).x), at(0, 153).y,
-                   std::max(size(50, 0).x, close->GetBestSize().x), size(0, 14).y);
-    resultLabel_->SetSize(wxSize(close->GetPosition().x - size(4, 0).x - resultLeft,
-                                 std::max(size(0, 8).y, GetCharHeight())));
+    resultLabel_->SetMinSize(resultSize + wxSize(dlu(2, 0).x, 0));
+    auto* close = ButtonSize(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen")));
 
-    const int right = std::max({moveBox_->GetRect().GetRight() + size(7, 0).x,
-                                close->GetRect().GetRight() + size(7, 0).x, size(317, 0).x});
-    SetClientSize(wxSize(right, size(0, 174).y));
+    const int margin = dlu(7, 0).x;
+    const int gap = dlu(4, 0).x;
+    // The fields inside and outside the group "Status" stand in one column: the labels outside
+    // start 4 dialog units left of those inside and are that much wider.
+    int labelWidth = dlu(48, 0).x;
+    for (const wxStaticText* text : {currentLabel, progressLabel}) {
+        labelWidth = std::max(labelWidth, text->GetBestSize().x);
+    }
+    for (const wxStaticText* text : {sourceLabel, targetLabel}) {
+        labelWidth = std::max(labelWidth, text->GetBestSize().x - gap);
+    }
+    // Two rows of a label and its field; the fields take the room the dialog gives.
+    auto grid = [&](wxStaticText* first, wxObject* firstField, wxStaticText* second,
+                    wxObject* secondField, int width, int rowGap) {
+        auto* sizer = new wxFlexGridSizer(2, rowGap, gap);
+        sizer->AddGrowableCol(1);
+        for (auto [text, control] :
+             {std::pair(first, firstField), std::pair(second, secondField)}) {
+            text->SetMinSize(wxSize(width, -1));
+            sizer->Add(text, wxSizerFlags().CentreVertical());
+            if (auto* window = dynamic_cast<wxWindow*>(control)) {
+                sizer->Add(window, wxSizerFlags().Expand());
+            } else {
+                sizer->Add(static_cast<wxSizer*>(control), wxSizerFlags().Expand());
+            }
+        }
+        return sizer;
+    };
+    // The GTK bar is thinner than its row and drawn at the bottom of what it is given: it keeps
+    // its own height, centred in a row as high as a field.
+    auto* progressRow = new wxBoxSizer(wxHORIZONTAL);
+    progressRow->Add(0, dlu(0, 14).y);
+    progressRow->Add(progress_, wxSizerFlags(1).CentreVertical());
+
+    int boxTop = 0, boxSide = 0;
+    status->GetBordersForSizer(&boxTop, &boxSide);
+    // Inside the group the labels stand 7 dialog units from its edge.
+    const int inside = std::max(0, margin - boxSide);
+    auto* group = new wxStaticBoxSizer(status, wxVERTICAL);
+    group->AddSpacer(dlu(0, 6).y);
+    group->Add(
+        grid(currentLabel, currentName_, progressLabel, progressRow, labelWidth, dlu(0, 4).y),
+        wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, inside));
+    group->AddSpacer(dlu(0, 6).y);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(copyButton_, wxSizerFlags().CentreVertical());
+    bottom->AddSpacer(dlu(8, 0).x);
+    bottom->Add(resultLabel_, wxSizerFlags(1).CentreVertical());
+    bottom->AddSpacer(gap);
+    bottom->Add(close, wxSizerFlags().CentreVertical());
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->AddSpacer(dlu(0, 10).y);
+    top->Add(countLabel_, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, dlu(10, 0).x));
+    top->AddSpacer(dlu(0, 3).y);
+    top->Add(what, wxSizerFlags().Border(wxLEFT | wxRIGHT, dlu(10, 0).x));
+    top->AddSpacer(dlu(0, 6).y);
+    // Outside the group the labels start `gap` further left and the fields keep the edges of
+    // those inside it.
+    auto* directories = new wxBoxSizer(wxHORIZONTAL);
+    directories->AddSpacer(margin + boxSide + inside - gap);
+    directories->Add(
+        grid(sourceLabel, sourceEdit_, targetLabel, targetEdit_, labelWidth + gap, dlu(0, 1).y),
+        wxSizerFlags(1));
+    directories->AddSpacer(margin + boxSide + inside);
+    top->Add(directories, wxSizerFlags().Expand());
+    top->AddSpacer(dlu(0, 8).y);
+    top->Add(group, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, margin));
+    top->AddSpacer(dlu(0, 11).y);
+    top->Add(moveBox_, wxSizerFlags().Border(wxLEFT | wxRIGHT, dlu(12, 0).x));
+    top->AddSpacer(dlu(0, 9).y);
+    top->Add(bottom, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
+    SetSizerAndFit(top);
+
     SetEscapeId(wxID_CANCEL);
     Bind(wxEVT_CHECKBOX, &CDlgCopy::OnMoveToggled, this, kMoveFiles);
     Bind(wxEVT_BUTTON, &CDlgCopy::OnCopy, this, kCopyButton);
@@ -123,10 +168,6 @@ CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, const CompareResult* r
 }
 
 void CDlgCopy::OnInitDialog() {
-    if (result_ != nullptr) {
-        sourceDir = result_->runDir1;
-        targetDir = result_->runDir2;
-    }
     sourceDir = platform::WithTrailingSeparator(sourceDir);
     targetDir = platform::WithTrailingSeparator(targetDir);
     countText = DOLVANIK_FORMAT_ID(res::IDS_COPY_COUNT, selectedCount);
@@ -171,10 +212,10 @@ bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
     // Beneath the target directory no link is followed; a path elsewhere is taken from the root.
     if (targetPath.compare(0, targetDir.size(), targetDir) == 0) {
         return dolvanik::EnsureTargetDirectories(targetDir, targetPath.substr(targetDir.size()),
-                                                 *this) == 0;
+                                                 *this);
     }
     const size_t rootSeparator = !targetPath.empty() && targetPath.front() == '/' ? 1 : 0;
-    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this) == 0;
+    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
 }
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {
@@ -184,16 +225,7 @@ void CDlgCopy::OnCopy(wxCommandEvent&) {
     failedNames.clear();
     progress_->SetValue(0);
 
-    // The rows marked now, in the list's order.
-    std::vector<const CompareEntry*> rows;
-    if (listView != nullptr) {
-        wxListCtrl* list = listView->GetListCtrl();
-        for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-             row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-            if (const CompareEntry* entry = listView->RowEntry(row)) rows.push_back(entry);
-        }
-    }
-    TransferResult result = RunTransfer(rows, sourceDir, targetDir, moveFiles == 1, *this);
+    TransferResult result = RunTransfer(rows_, sourceDir, targetDir, moveFiles == 1, *this);
     copiedNames = std::move(result.copiedNames);
     failedNames = std::move(result.failedNames);
     resultText = DOLVANIK_FORMAT_ID(moveFiles == 1 ? res::IDS_MOVE_RESULT : res::IDS_COPY_RESULT,

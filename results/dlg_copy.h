@@ -21,9 +21,6 @@ class wxFrame;
 
 namespace dolvanik {
 
-class CDolvanikView;
-struct CompareResult;
-
 class CDlgCopy : public wxDialog, private TransferHost {
   public:
     static constexpr int kSourceDir = 1004;
@@ -35,11 +32,11 @@ class CDlgCopy : public wxDialog, private TransferHost {
     static constexpr int kResultText = 1017;
     static constexpr int kMoveFiles = 1018;
 
-    // `listView` and `result` (its runDir1 and runDir2) are not owned.
-    CDlgCopy(wxWindow* parent, CDolvanikView* listView, const CompareResult* result,
-             int selectedCount);
+    // `markedRows` are the marked rows in the list's order (the records are not owned);
+    // `runDir1` and `runDir2` the source and target directory of the run.
+    CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows,
+             const std::string& runDir1, const std::string& runDir2);
 
-    CDolvanikView* listView;
     int selectedCount;
     std::vector<std::string> copiedNames;
     std::vector<std::string> failedNames;
@@ -73,7 +70,7 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void ShowCurrentName(const std::string& name) override;
     void SetProgress(int done) override;
 
-    const CompareResult* result_;
+    std::vector<const CompareEntry*> rows_;
     wxButton* copyButton_ = nullptr;
     wxGauge* progress_ = nullptr;
     wxCheckBox* moveBox_ = nullptr;

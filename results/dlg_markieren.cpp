@@ -1,76 +1,76 @@
 #include "results/dlg_markieren.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/valgen.h>
 
-#include <algorithm>
-
-#include "results/check_boxes.h"
+#include "ui/dialog_size.h"
 
 namespace dolvanik {
-namespace {
-
-// Template order, positions in dialog units.
-using Box = CheckBoxLayout<MarkChoices>;
-constexpr Box kBoxes[] = {
-    {CDlgMarkieren::kUnequal, "Dateien sind ungleich ( Kennzeichen <>)", 14, 18, 251,
-     &MarkChoices::unequal},
-    {CDlgMarkieren::kOnlyInSource, "Datei ist nur im Quellverzeichnis vorhanden (Kennzeichen  1)",
-     14, 31, 251, &MarkChoices::onlyInSource},
-    {CDlgMarkieren::kSourceNewer,
-     "Dateien sind gleich, Datei im Quellverzeichnis ist neuer (Kennzeichen 2<1D) ", 14, 44, 251,
-     &MarkChoices::sourceNewer},
-    {CDlgMarkieren::kSourceOlder,
-     "Dateien sind gleich, Datei im Quellverzeichnis ist älter (Kennzeichen 1<2D) ", 14, 57, 251,
-     &MarkChoices::sourceOlder},
-    {CDlgMarkieren::kMarkedToTop, "Markierte Datensätze an den Anfang der Liste stellen", 14, 95,
-     211, &MarkChoices::markedToTop},
-    {CDlgMarkieren::kClearFirst, "Vorher alle Markierungen entfernen", 14, 79, 211,
-     &MarkChoices::clearFirst},
-};
-
-}  // namespace
 
 CDlgMarkieren::CDlgMarkieren(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Markieren von Datensätzen"), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
-
-    // Buttons as wide as their text needs, the right one keeping its right edge.
-    auto button = [&](int id, const char* text) {
-        auto* control = new wxButton(this, id, text);
-        control->SetSize(wxSize(std::max(size(50, 0).x, control->GetBestSize().x), size(0, 14).y));
+    // Gaps in dialog units, as the sizes (see ui/dialog_size.h).
+    auto dlu = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+    auto box = [&](int id, const char* text, bool* choice) {
+        auto* control = new wxCheckBox(this, id, wxString::FromUTF8(text), wxDefaultPosition,
+                                       wxDefaultSize, 0, wxGenericValidator(choice));
+        AtLeast(control, 211);
         return control;
     };
-    auto* ok = button(wxID_OK, "OK");
-    ok->Move(at(7, 116));
+    // Created in the tab order; the sizers place them.
+    wxCheckBox* flags[] = {
+        box(kUnequal, "Dateien sind ungleich ( Kennzeichen <>)", &choices.unequal),
+        box(kOnlyInSource, "Datei ist nur im Quellverzeichnis vorhanden (Kennzeichen  1)",
+            &choices.onlyInSource),
+        box(kSourceNewer,
+            "Dateien sind gleich, Datei im Quellverzeichnis ist neuer (Kennzeichen 2<1D) ",
+            &choices.sourceNewer),
+        box(kSourceOlder,
+            "Dateien sind gleich, Datei im Quellverzeichnis ist älter (Kennzeichen 1<2D) ",
+            &choices.sourceOlder),
+    };
+    wxCheckBox* markedToTop = box(
+        kMarkedToTop, "Markierte Datensätze an den Anfang der Liste stellen", &choices.markedToTop);
+    wxCheckBox* clearFirst =
+        box(kClearFirst, "Vorher alle Markierungen entfernen", &choices.clearFirst);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    auto* cancel = new wxButton(this, wxID_CANCEL, "Abbrechen");
+    ButtonSize(ok);
+    ButtonSize(cancel);
     ok->SetDefault();
-    auto* cancel = button(wxID_CANCEL, "Abbrechen");
-    const wxPoint cancelAt = at(219 + 50, 116) - wxPoint(cancel->GetSize().x, 0);
-    auto* group = new wxStaticBox(this, wxID_ANY,
-                                  wxString::FromUTF8("Datensätze mit diesen Kennzeichen werden "
-                                                     "markiert"),
-                                  at(7, 7), size(262, 64));
-    // Check boxes as wide as their text needs where the system's font needs more than the
-    // layout gives; the group, the dialog and the right button grow with them.
-    const int widest = CreateCheckBoxes(*this, kBoxes);
-    const int extra = std::max(0, widest + 1 + size(4, 0).x - (at(7, 0).x + size(262, 0).x));
-    group->SetSize(size(262, 64) + wxSize(extra, 0));
-    cancel->Move(cancelAt + wxPoint(extra, 0));
-    SetClientSize(size(276, 137) + wxSize(extra, 0));
+
+    const int margin = dlu(7, 0).x;
+    auto* group = new wxStaticBoxSizer(
+        new wxStaticBox(this, wxID_ANY,
+                        wxString::FromUTF8("Datensätze mit diesen Kennzeichen werden markiert")),
+        wxVERTICAL);
+    group->SetMinSize(dlu(262, 0));
+    for (wxCheckBox* flag : flags) {
+        group->AddSpacer(dlu(0, 3).y);
+        group->Add(flag, wxSizerFlags().Border(wxLEFT | wxRIGHT, dlu(4, 0).x));
+    }
+    group->AddSpacer(dlu(0, 3).y);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(ok);
+    buttons->AddStretchSpacer();
+    buttons->Add(cancel);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(group, wxSizerFlags().Expand().Border(wxALL, margin));
+    top->AddSpacer(dlu(0, 1).y);
+    top->Add(clearFirst, wxSizerFlags().Border(wxLEFT | wxRIGHT, margin * 2));
+    top->AddSpacer(dlu(0, 6).y);
+    top->Add(markedToTop, wxSizerFlags().Border(wxLEFT | wxRIGHT, margin * 2));
+    top->AddSpacer(dlu(0, 4).y);
+    top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, margin));
+    SetSizerAndFit(top);
     SetEscapeId(wxID_CANCEL);
     CentreOnParent();
-}
-
-bool CDlgMarkieren::TransferDataToWindow() {
-    ChoicesToWindow(*this, kBoxes, choices);
-    return true;
-}
-
-bool CDlgMarkieren::TransferDataFromWindow() {
-    ChoicesFromWindow(*this, kBoxes, choices);
-    return true;
 }
 
 }  // namespace dolvanik

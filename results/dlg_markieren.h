@@ -19,11 +19,9 @@ class CDlgMarkieren : public wxDialog {
 
     explicit CDlgMarkieren(wxWindow* parent);
 
-    // The choices before the dialog is shown, and as the user left them after OK.
+    // The choices before the dialog is shown, and as the user left them after OK. The check
+    // boxes' validators exchange them.
     MarkChoices choices;
-
-    bool TransferDataToWindow() override;
-    bool TransferDataFromWindow() override;
 };
 
 }  // namespace dolvanik

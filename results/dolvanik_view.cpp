@@ -254,12 +254,33 @@ void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
 }
 
 void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
-    CDlgCopy dialog(wxTheApp->GetTopWindow(), this, Result(), CountSelectedRows());
+    // The marked rows in the list's order; the list cannot change while the dialog is open.
+    std::vector<const CompareEntry*> marked;
+    if (list_) {
+        for (long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+             row = list_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+            if (const CompareEntry* entry = RowEntry(row)) marked.push_back(entry);
+        }
+    }
+    const CompareResult* result = Result();
+    CDlgCopy dialog(wxTheApp->GetTopWindow(), std::move(marked),
+                    result != nullptr ? result->runDir1 : std::string(),
+                    result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
 }
 
 void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {
-    CDlgClip dialog(wxTheApp->GetTopWindow(), this, Result());
+    std::vector<ClipRow> rows;
+    rows.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const bool selected =
+            list_ && list_->GetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED) != 0;
+        rows.push_back({rows_[i], selected});
+    }
+    const CompareResult* result = Result();
+    CDlgClip dialog(wxTheApp->GetTopWindow(), std::move(rows),
+                    result != nullptr ? result->runDir1 : std::string(),
+                    result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
 }
 

@@ -28,9 +28,8 @@ class CZusammenfassung : public wxDialog {
     wxString CountText(int row) const;
 
   private:
-    void CreateControls();
+    void CreateControls(const std::array<int, 6>& counts);
 
-    const std::vector<std::unique_ptr<CompareEntry>>& entries_;
     std::array<wxStaticText*, 6> counts_{};
 };
 

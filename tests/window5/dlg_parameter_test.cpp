@@ -108,16 +108,16 @@ TEST_F(ParameterDialogTest, FieldsGoIntoTheControlsAndComeBack) {
         {0, true, false, 0}, {1, false, true, 1}, {2, false, false, -1}, {-1, false, false, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Vergleichsalgorithmus " << c.algorithm);
-        CDlgParameter dialog(nullptr, *app_);
-        dialog.Logdatei = "/var/log/dolvanik ä.log";
-        dialog.Archiv = 1;
-        dialog.Hidden = 0;
-        dialog.RDOnly = 1;
-        dialog.System = 0;
-        dialog.Normal = 1;
-        dialog.Vergleichsalgorithmus = c.algorithm;
-        dialog.RefreshTime = 1234;
-        dialog.Beep = 1;
+        CDlgParameter dialog(nullptr, *app_, AppSettings());
+        dialog.settings.Logdatei = "/var/log/dolvanik ä.log";
+        dialog.settings.Archiv = 1;
+        dialog.settings.Hidden = 0;
+        dialog.settings.RDOnly = 1;
+        dialog.settings.System = 0;
+        dialog.settings.Normal = 1;
+        dialog.settings.Vergleichsalgorithmus = c.algorithm;
+        dialog.settings.RefreshTime = 1234;
+        dialog.settings.Beep = 1;
         ASSERT_TRUE(dialog.TransferDataToWindow());
 
         EXPECT_EQ(Control<wxTextCtrl>(&dialog, CDlgParameter::kLogFile)->GetValue(),
@@ -135,12 +135,12 @@ TEST_F(ParameterDialogTest, FieldsGoIntoTheControlsAndComeBack) {
         Control<wxCheckBox>(&dialog, CDlgParameter::kSystem)->SetValue(true);
         Control<wxCheckBox>(&dialog, CDlgParameter::kBeep)->SetValue(false);
         ASSERT_TRUE(PressOk(&dialog));
-        EXPECT_EQ(dialog.Logdatei, "/var/log/dolvanik ä.log");
-        EXPECT_EQ(dialog.System, 1);
-        EXPECT_EQ(dialog.Beep, 0);
-        EXPECT_EQ(dialog.Archiv, 1);
-        EXPECT_EQ(dialog.Vergleichsalgorithmus, c.readBack);
-        EXPECT_EQ(dialog.RefreshTime, 1234u);
+        EXPECT_EQ(dialog.settings.Logdatei, "/var/log/dolvanik ä.log");
+        EXPECT_EQ(dialog.settings.System, 1);
+        EXPECT_EQ(dialog.settings.Beep, 0);
+        EXPECT_EQ(dialog.settings.Archiv, 1);
+        EXPECT_EQ(dialog.settings.Vergleichsalgorithmus, c.readBack);
+        EXPECT_EQ(dialog.settings.RefreshTime, 1234);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
     const std::string range = "Geben Sie eine ganze Zahl zwischen 100 und 5000 ein.";
     struct Case {
         const char* entry;
-        uint32_t accepted;    // 0: refused
+        int32_t accepted;     // 0: refused
         std::string message;  // the message of a refusal
     };
     const Case cases[] = {
@@ -162,10 +162,10 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry \"" << c.entry << "\"");
         ModalAnswers::Get().Reset();
-        auto* dialog = new CDlgParameter(nullptr, *app_);
-        dialog->RefreshTime = 777;
-        dialog->Archiv = 0;
-        dialog->Beep = 0;
+        auto* dialog = new CDlgParameter(nullptr, *app_, AppSettings());
+        dialog->settings.RefreshTime = 777;
+        dialog->settings.Archiv = 0;
+        dialog->settings.Beep = 0;
         dialog->TransferDataToWindow();
         dialog->Show();
         Control<wxCheckBox>(dialog, CDlgParameter::kArchive)->SetValue(true);
@@ -179,19 +179,19 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
         const auto& messages = ModalAnswers::Get().messages;
         if (c.accepted != 0) {
             EXPECT_TRUE(closed);
-            EXPECT_EQ(dialog->RefreshTime, c.accepted);
+            EXPECT_EQ(dialog->settings.RefreshTime, c.accepted);
             EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(dialog->Beep, 1);
+            EXPECT_EQ(dialog->settings.Beep, 1);
         } else {
             EXPECT_FALSE(closed);
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].text, c.message);
             EXPECT_TRUE(messages[0].style & wxICON_WARNING);
-            EXPECT_EQ(dialog->RefreshTime, 777u);
+            EXPECT_EQ(dialog->settings.RefreshTime, 777);
             EXPECT_EQ(wxWindow::FindFocus(), field);
             // The fields before the interval already hold the new values, those after not.
-            EXPECT_EQ(dialog->Archiv, 1);
-            EXPECT_EQ(dialog->Beep, 0);
+            EXPECT_EQ(dialog->settings.Archiv, 1);
+            EXPECT_EQ(dialog->settings.Beep, 0);
         }
         dialog->Destroy();
     }
@@ -201,7 +201,7 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
 class ChoosingDialog : public CDlgParameter {
   public:
     ChoosingDialog(ParameterHost& app, std::string answer)
-        : CDlgParameter(nullptr, app), answer_(answer) {}
+        : CDlgParameter(nullptr, app, AppSettings()), answer_(answer) {}
     wxString offered;
     std::string callsDuringChooser;
     std::string* calls = nullptr;
@@ -231,8 +231,8 @@ TEST_F(ParameterDialogTest, TheLogButtonClosesTheLogAroundTheChooserAndContinues
 
         ChoosingDialog dialog(*app_, answer);
         dialog.calls = &app_->calls;
-        dialog.Logdatei = oldLog.string();
-        dialog.RefreshTime = 1000;
+        dialog.settings.Logdatei = oldLog.string();
+        dialog.settings.RefreshTime = 1000;
         dialog.TransferDataToWindow();
         dialog.OnBrowseLog();
 
@@ -240,7 +240,7 @@ TEST_F(ParameterDialogTest, TheLogButtonClosesTheLogAroundTheChooserAndContinues
         EXPECT_EQ(dialog.callsDuringChooser, "close;");
         EXPECT_EQ(app_->calls, "close;open-append;");
         const std::string shown = answer.empty() ? oldLog.string() : answer;
-        EXPECT_EQ(dialog.Logdatei, shown);
+        EXPECT_EQ(dialog.settings.Logdatei, shown);
         EXPECT_EQ(Control<wxTextCtrl>(&dialog, CDlgParameter::kLogFile)->GetValue(),
                   wxString(shown));
         // The old log is in use again and keeps what it held.
