@@ -14,7 +14,7 @@
 
 namespace dolvanik {
 int CWindowHost::signalsSounded = 0;
-uint32_t CWindowHost::pollInterval = CWindowHost::kPollInterval;
+uint32_t CWindowHost::pollInterval = WindowCatchUp::kInterval;
 std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 
 CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view,

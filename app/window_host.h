@@ -22,10 +22,8 @@ class CMainFrame;
 
 class CWindowHost : public CompareHost {
   public:
-    // The pause between two dispatches of waiting events: often enough to keep the window
-    // painted and to notice Escape at once, rare enough to cost the run nothing.
-    static constexpr uint32_t kPollInterval = 40;
-    // The pause in force; the window tests set 0 to dispatch at every poll.
+    // The pause between two catch-ups in force (WindowCatchUp::kInterval); the window tests
+    // set 0 to dispatch at every poll.
     static uint32_t pollInterval;
     // Told every pane text the run sets (the window tests press Escape in a chosen phase).
     static std::function<void(int indicator, const std::string& text)> paneTextObserver;

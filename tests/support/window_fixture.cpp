@@ -78,7 +78,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     if (running_) Stop();
-    CWindowHost::pollInterval = CWindowHost::kPollInterval;
+    CWindowHost::pollInterval = WindowCatchUp::kInterval;
     CWindowHost::paneTextObserver = nullptr;
 }
 
