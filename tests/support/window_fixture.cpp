@@ -122,8 +122,8 @@ void WindowTest::Command(int wxId) {
 }
 
 void WindowTest::RunCompare(const std::string& dir1, const std::string& dir2) {
-    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(dir1));
-    Frame().dialogBar->AddDirectory(2, wxString::FromUTF8(dir2));
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(dir1));
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(dir2));
     Command(ids::kCompare);
 }
 
@@ -143,7 +143,7 @@ bool WindowTest::ToolEnabled(int wxId) {
 
 bool WindowTest::ButtonEnabled(int controlId) {
     UpdateUi();
-    return Frame().dialogBar->FindWindow(controlId)->IsEnabled();
+    return Frame().directoryBar->FindWindow(controlId)->IsEnabled();
 }
 
 }  // namespace dolvanik::test
