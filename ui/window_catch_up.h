@@ -17,8 +17,8 @@ class WindowCatchUp : private wxEventFilter {
     static constexpr uint32_t kInterval = 40;
 
     // Dispatches the waiting events through the filter, unless the last time was less than
-    // `interval` milliseconds ago; true when it did.
-    bool CatchUp(uint32_t interval = kInterval);
+    // kInterval milliseconds ago; true when it did.
+    bool CatchUp();
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 

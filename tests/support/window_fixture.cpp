@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "app/dolvanik_doc.h"
-#include "app/window_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "results/dolvanik_view.h"
@@ -78,8 +77,6 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     if (running_) Stop();
-    CWindowHost::pollInterval = WindowCatchUp::kInterval;
-    CWindowHost::paneTextObserver = nullptr;
 }
 
 bool WindowTest::Start(const std::string& documentPath) {
