@@ -130,8 +130,8 @@ bool CDolvanikApp::InitInstance() {
     if (!documentPath_.empty()) document->SetFilename(documentPath_, false);
     // Directories named on the command line enter the bar and its histories as if typed.
     if (!startDir1_.empty()) {
-        frame->dialogBar->AddDirectory(1, wxString::FromUTF8(startDir1_));
-        frame->dialogBar->AddDirectory(2, wxString::FromUTF8(startDir2_));
+        frame->directoryBar->AddDirectory(1, wxString::FromUTF8(startDir1_));
+        frame->directoryBar->AddDirectory(2, wxString::FromUTF8(startDir2_));
     }
 
     frame->Show(true);

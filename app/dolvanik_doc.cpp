@@ -24,7 +24,7 @@ void CDolvanikDoc::OnCompare() {
     CMainFrame* frame = wxGetApp().MainFrame();
     if (frame == nullptr || engine_.Sink() != nullptr) return;  // no window, or a run is busy
     // Tool bar buttons and menus take no focus: what is typed joins its history now.
-    frame->dialogBar->TakeTypedDirectories();
+    frame->directoryBar->TakeTypedDirectories();
     const AppSettings settings = wxGetApp().settings;
     CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
     StatusTexts texts(host);
@@ -36,7 +36,7 @@ void CDolvanikDoc::OnCompare() {
     // The rows point to the records: they go before the records of the last run.
     host.ClearList();
     result = CompareResult{};
-    const CMyDialogBar& directoryBar = *frame->dialogBar;
+    const CMyDialogBar& directoryBar = *frame->directoryBar;
     const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
                                  directoryBar.IsWithSubdirectories() != 0,
                                  directoryBar.IsOnlyDir1Subdirectories() != 0, settings};

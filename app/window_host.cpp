@@ -13,9 +13,6 @@
 #include "ui/display_text.h"
 
 namespace dolvanik {
-int CWindowHost::signalsSounded = 0;
-uint32_t CWindowHost::pollInterval = CWindowHost::kPollInterval;
-std::function<void(int, const std::string&)> CWindowHost::paneTextObserver;
 
 CWindowHost::CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view,
                          wxDocument& document)
@@ -46,7 +43,6 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
         pendingTexts_[indicator] = text;
         textsWaiting_ = true;
     }
-    if (paneTextObserver) paneTextObserver(indicator, text);
 }
 
 void CWindowHost::ApplyPendingTexts() {
@@ -64,7 +60,7 @@ void CWindowHost::SetGaugePercent(int percent) {
 void CWindowHost::PaintWaitingTexts() {
     if (!textsWaiting_) return;
     const uint32_t now = platform::GetTickCount();
-    if (paintedOnce_ && now - lastPaint_ < pollInterval) return;
+    if (paintedOnce_ && now - lastPaint_ < WindowCatchUp::kInterval) return;
     paintedOnce_ = true;
     lastPaint_ = now;
     textsWaiting_ = false;
@@ -73,7 +69,7 @@ void CWindowHost::PaintWaitingTexts() {
 }
 
 void CWindowHost::CatchUp() {
-    if (catchUp_.CatchUp(pollInterval)) PaintWaitingTexts();
+    if (catchUp_.CatchUp()) PaintWaitingTexts();
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {
@@ -104,7 +100,6 @@ void CWindowHost::UpdateViews() {
 }
 
 void CWindowHost::Signal() {
-    ++signalsSounded;
     wxBell();
 }
 

@@ -4,7 +4,6 @@
 
 #include <wx/docview.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,14 +21,6 @@ class CMainFrame;
 
 class CWindowHost : public CompareHost {
   public:
-    // The pause between two dispatches of waiting events: often enough to keep the window
-    // painted and to notice Escape at once, rare enough to cost the run nothing.
-    static constexpr uint32_t kPollInterval = 40;
-    // The pause in force; the window tests set 0 to dispatch at every poll.
-    static uint32_t pollInterval;
-    // Told every pane text the run sets (the window tests press Escape in a chosen phase).
-    static std::function<void(int indicator, const std::string& text)> paneTextObserver;
-
     CWindowHost(CDolvanikApp& app, CMainFrame& frame, CDolvanikView* view, wxDocument& document);
     // The texts still kept for the next refresh stay in the status bar.
     ~CWindowHost() override;
@@ -53,9 +44,6 @@ class CWindowHost : public CompareHost {
     bool PollEscape() override;
     uint32_t GetTickCount() override;
 
-    // How often the signal sounded in this process (the bell leaves no other trace).
-    static int signalsSounded;
-
   private:
     CDolvanikApp& app_;
     CMainFrame& frame_;
@@ -64,8 +52,8 @@ class CWindowHost : public CompareHost {
     // For the whole run the status bar takes the window's input, which the catch-up swallows:
     // no menu opens, no tool bar prompt replaces the run's text.
     InputGrab inputGrab_;
-    // Paints the status bar's waiting texts if the last paint was `pollInterval` ms ago or
-    // more.
+    // Paints the status bar's waiting texts if the last paint was WindowCatchUp::kInterval ms
+    // ago or more.
     void PaintWaitingTexts();
     // The catch-up, then the texts that wait.
     void CatchUp();
@@ -78,8 +66,8 @@ class CWindowHost : public CompareHost {
     bool textsWaiting_ = false;
     bool paintedOnce_ = false;
     uint32_t lastPaint_ = 0;
-    // At most every `pollInterval` ms the window repaints (covered and uncovered, resized)
-    // while the run works; an Escape seen then waits for the run's next poll.
+    // At most every WindowCatchUp::kInterval ms the window repaints (covered and uncovered,
+    // resized) while the run works; an Escape seen then waits for the run's next poll.
     WindowCatchUp catchUp_;
 };
 

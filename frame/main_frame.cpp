@@ -116,13 +116,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     });
 
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir1(); }, ids::kBrowseDir1);
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnBrowseDir1(); }, ids::kBrowseDir1);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnBrowseDir2(); }, ids::kBrowseDir2);
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnBrowseDir2(); }, ids::kBrowseDir2);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir1(); }, ids::kRemoveDir1);
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnRemoveDir1(); }, ids::kRemoveDir1);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { dialogBar->OnRemoveDir2(); }, ids::kRemoveDir2);
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnRemoveDir2(); }, ids::kRemoveDir2);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(
@@ -241,12 +241,12 @@ void CMainFrame::CreateBars() {
     toolBar->Realize();
     animation->Start();
 
-    dialogBar = new CMyDialogBar(this, wxID_ANY, profile_);
+    directoryBar = new CMyDialogBar(this, wxID_ANY, profile_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND);
-    sizer->Add(dialogBar, 0, wxEXPAND);
+    sizer->Add(directoryBar, 0, wxEXPAND);
     SetSizer(sizer);
-    dialogBar->InitControls();
+    directoryBar->InitControls();
 
     CreateStatusBar(CMyStatusBar::kPaneCount);
     SetStatusBarPane(0);
@@ -284,16 +284,16 @@ void CMainFrame::OnUpdateBrowseDir(wxUpdateUIEvent& event) {
 }
 
 void CMainFrame::OnUpdateRemoveDir1(wxUpdateUIEvent& event) {
-    event.Enable(dialogBar->GetEntryCount(1) != 0);
+    event.Enable(directoryBar->GetEntryCount(1) != 0);
 }
 
 void CMainFrame::OnUpdateRemoveDir2(wxUpdateUIEvent& event) {
-    event.Enable(dialogBar->GetEntryCount(2) != 0);
+    event.Enable(directoryBar->GetEntryCount(2) != 0);
 }
 
 void CMainFrame::OnUpdateCompare(wxUpdateUIEvent& event) {
-    event.Enable(platform::PathExists(dialogBar->GetDirectory(1)) &&
-                 platform::PathExists(dialogBar->GetDirectory(2)));
+    event.Enable(platform::PathExists(directoryBar->GetDirectory(1)) &&
+                 platform::PathExists(directoryBar->GetDirectory(2)));
 }
 
 void CMainFrame::OnUpdateMark(wxUpdateUIEvent& event) {
@@ -305,8 +305,8 @@ bool CMainFrame::BarShowsRunDirectories() const {
     const ResultDocument* document = GetActiveDocument();
     // The letters A to Z compared without regard to case, every other byte exactly.
     return document != nullptr &&
-           CompareFoldingAscii(dialogBar->GetDirectory(1), document->result.runDir1) == 0 &&
-           CompareFoldingAscii(dialogBar->GetDirectory(2), document->result.runDir2) == 0;
+           CompareFoldingAscii(directoryBar->GetDirectory(1), document->result.runDir1) == 0 &&
+           CompareFoldingAscii(directoryBar->GetDirectory(2), document->result.runDir2) == 0;
 }
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
@@ -344,8 +344,8 @@ void CMainFrame::SaveLayout() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    dialogBar->TakeTypedDirectories();
-    dialogBar->SaveHistory();
+    directoryBar->TakeTypedDirectories();
+    directoryBar->SaveHistory();
     SaveLayout();
     // Half a second at most; a thread that is later still goes with the window.
     animation->Stop();

@@ -30,7 +30,7 @@ class CMainFrame : public wxDocParentFrame {
 
     CMyStatusBar* statusBar = nullptr;
     wxToolBar* toolBar = nullptr;
-    CMyDialogBar* dialogBar = nullptr;
+    CMyDialogBar* directoryBar = nullptr;
     // The animation at the right end of the tool bar row.
     CLogoAnimation* animation = nullptr;
 

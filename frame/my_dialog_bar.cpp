@@ -7,7 +7,7 @@
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/tokenzr.h>
+#include <wx/textwrapper.h>
 
 #include <algorithm>
 
@@ -47,22 +47,22 @@ bool EqualFoldingAsciiLetters(const wxString& a, const wxString& b) {
     return true;
 }
 
-// Words of `line` gathered into lines no wider than `width` pixels as `window` draws text.
-wxString WrapLine(const wxString& line, const wxWindow& window, int width) {
-    wxString result, current;
-    wxStringTokenizer words(line, " ", wxTOKEN_STRTOK);
-    while (words.HasMoreTokens()) {
-        const wxString word = words.GetNextToken();
-        const wxString candidate = current.empty() ? word : current + " " + word;
-        if (!current.empty() && window.GetTextExtent(candidate).x > width) {
-            result += current + "\n";
-            current = word;
-        } else {
-            current = candidate;
-        }
+// Collects the lines that wxTextWrapper breaks a text into, joined by line feeds.
+class ToolTipWrapper : public wxTextWrapper {
+  public:
+    wxString Wrapped(wxWindow& window, const wxString& text, int width) {
+        wrapped_.clear();
+        Wrap(&window, text, width);
+        return wrapped_;
     }
-    return result + current;
-}
+
+  protected:
+    void OnOutputLine(const wxString& line) override { wrapped_ += line; }
+    void OnNewLine() override { wrapped_ += "\n"; }
+
+  private:
+    wxString wrapped_;
+};
 
 }  // namespace
 
@@ -408,13 +408,8 @@ wxString CMyDialogBar::ToolTipText(int controlId) const {
     if (controlId <= 0) return wxString();
     wxString tip = FromUtf8(res::StringTip(controlId));
     tip.Replace("\r", "\n");
-    wxString wrapped;
-    wxStringTokenizer lines(tip, "\n", wxTOKEN_RET_EMPTY_ALL);
-    while (lines.HasMoreTokens()) {
-        if (!wrapped.empty()) wrapped += "\n";
-        wrapped += WrapLine(lines.GetNextToken(), *this, kToolTipWidth);
-    }
-    return wrapped;
+    // The wrapper measures with the window's font; it changes nothing of the window.
+    return ToolTipWrapper().Wrapped(const_cast<CMyDialogBar&>(*this), tip, kToolTipWidth);
 }
 
 }  // namespace dolvanik

@@ -45,10 +45,6 @@ CMyStatusBar::CMyStatusBar(wxWindow* parent, wxWindowID id)
     for (int i = 1; i < kPaneCount; ++i) {
         SetStatusText(wxString::FromUTF8(res::LoadString(statusIndicators[i])), i);
     }
-    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-        ++paints_;
-        event.Skip();  // the bar's own painting follows
-    });
 }
 
 int CMyStatusBar::CommandToIndex(int indicator) {
@@ -84,7 +80,6 @@ wxRect CMyStatusBar::GaugeRect() const {
 void CMyStatusBar::SetGaugePercent(int percent) {
     if (percent == gaugePercent_) return;
     gaugePercent_ = percent;
-    ++gaugeRefreshes_;
     RefreshRect(GaugeRect(), true);
     Update();
 }
@@ -94,7 +89,6 @@ void CMyStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
     if (i != kGaugePane || gaugePercent_ < 0) return;
     const wxRect pane = GaugeRect();
     if (!GetUpdateRegion().GetBox().Intersects(pane)) return;
-    ++gaugePaints_;
 
     wxRect bar = pane;
     bar.width = pane.width * gaugePercent_ / 100;

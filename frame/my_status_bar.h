@@ -28,11 +28,6 @@ class CMyStatusBar : public wxStatusBar {
 
     // The inner rectangle of the gauge pane (its frame shrunk by one pixel on every side).
     wxRect GaugeRect() const;
-    // How often the gauge pane was invalidated and how often the gauge was drawn.
-    int GaugeRefreshCount() const { return gaugeRefreshes_; }
-    int GaugePaintCount() const { return gaugePaints_; }
-    // How often the bar was painted.
-    int PaintCount() const { return paints_; }
 
   protected:
     void DrawField(wxDC& dc, int i, int textHeight) override;
@@ -42,9 +37,6 @@ class CMyStatusBar : public wxStatusBar {
 
   private:
     int gaugePercent_ = -1;
-    int gaugeRefreshes_ = 0;
-    int gaugePaints_ = 0;
-    int paints_ = 0;
 };
 
 }  // namespace dolvanik

@@ -29,6 +29,8 @@ void DrawMasked(wxDC& dc, wxImage image, int x, int y, const wxColour& colour) {
 
 // The bitmap scaled to `size`, each target pixel taking the source pixel under its centre, so
 // that enlarging by a whole factor repeats every pixel equally often and no colour is mixed.
+// Not wxImage::Scale with wxIMAGE_QUALITY_NEAREST: it steps through the source by a truncated
+// 16.16 fraction from the left edge, so that three times two pixels become four and two.
 wxImage Stretched(const wxBitmap& bitmap, const wxSize& size) {
     const wxImage source = bitmap.ConvertToImage();
     const int sourceWidth = source.GetWidth(), sourceHeight = source.GetHeight();

@@ -21,8 +21,6 @@
 namespace dolvanik {
 namespace {
 
-// The pause between two repaints of the dialog during a run.
-constexpr uint32_t kCatchUpInterval = 40;
 // The largest counts the count and result lines must show in full.
 constexpr int kLargestCount = 9999999;
 
@@ -256,7 +254,7 @@ void CDlgCopy::SetProgress(int done) {
     progress_->SetValue(std::min(done, progress_->GetRange()));
     // A GTK progress bar painted at once (Update) keeps the width of its bar from before the
     // change, for good; it needs the toolkit's own layout pass, which only its event loop runs.
-    catchUp_.CatchUp(kCatchUpInterval);
+    catchUp_.CatchUp();
 }
 
 }  // namespace dolvanik

@@ -28,9 +28,9 @@ bool WindowCatchUp::TakeEscape() {
     return escape;
 }
 
-bool WindowCatchUp::CatchUp(uint32_t interval) {
+bool WindowCatchUp::CatchUp() {
     const uint32_t now = platform::GetTickCount();
-    if (caughtUpOnce_ && now - lastCatchUp_ < interval) return false;
+    if (caughtUpOnce_ && now - lastCatchUp_ < kInterval) return false;
     caughtUpOnce_ = true;
     lastCatchUp_ = now;
     // Message boxes run their own loops, without the filter.

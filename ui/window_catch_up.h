@@ -12,9 +12,13 @@ namespace dolvanik {
 
 class WindowCatchUp : private wxEventFilter {
   public:
+    // The pause between two catch-ups: often enough to keep the window painted and to notice
+    // Escape at once, rare enough to cost the work nothing.
+    static constexpr uint32_t kInterval = 40;
+
     // Dispatches the waiting events through the filter, unless the last time was less than
-    // `interval` milliseconds ago; true when it did.
-    bool CatchUp(uint32_t interval);
+    // kInterval milliseconds ago; true when it did.
+    bool CatchUp();
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 

@@ -7,14 +7,17 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
-#include <set>
+#include <memory>
 
 #include "app/dolvanik_doc.h"
-#include "app/window_host.h"
+#include "engine/compare_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
+#include "res/string_table.h"
 #include "results/dolvanik_view.h"
 #include "rows/row_text.h"
+#include "tests/support/bell_listener.h"
+#include "tests/support/paint_watch.h"
 #include "ui/command_ids.h"
 #include "window_fixture.h"
 
@@ -57,12 +60,17 @@ std::string Pane(CMainFrame& frame, int indicator) {
     return std::string(frame.statusBar->GetPaneText(indicator).utf8_str());
 }
 
+// The run's first message. The tests below act when the status bar shows a message, the
+// moment a user would; their watch makes every paint slow, so that each message shows and the
+// run catches up at its next poll.
+const std::string kReadingDir1 = res::LoadString(res::IDS_READING_DIR1);
+
 class RunTest : public WindowTest {};
 
 TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
     Trees trees;
     ASSERT_TRUE(Start());
-    const int signals = CWindowHost::signalsSounded;
+    BellListener bell;
     RunCompare(trees.one.Root(), trees.two.Root());
 
     CDolvanikView& view = View();
@@ -107,7 +115,7 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
     EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
     EXPECT_EQ(Doc().result.runDir1, trees.one.Root() + "/");
     EXPECT_EQ(Doc().result.runDir2, trees.two.Root() + "/");
-    EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
+    EXPECT_EQ(bell.Rings(), 1);
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "summary");
@@ -121,24 +129,27 @@ TEST_F(RunTest, RunEmptiesTheListAtOnceAndSetsTheTitle) {
     RunCompare(trees.one.Root(), trees.two.Root());
     ASSERT_EQ(View().GetRowCount(), 7);
 
-    // Seen at the first message of the second run: the old rows are gone, the title asks for
-    // Escape.
+    // Seen when the second run's first message shows: the old rows are gone, the title asks
+    // for Escape.
     long rowsAtStart = -1;
     int itemsAtStart = -1;
     std::string titleAtStart;
-    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
-        if (rowsAtStart != -1 || indicator != kPaneMessage) return;
-        rowsAtStart = View().GetRowCount();
-        itemsAtStart = View().GetListCtrl()->GetItemCount();
-        titleAtStart = Frame().GetTitle().utf8_str();
-    };
-    const int signals = CWindowHost::signalsSounded;
+    const PaintWatch watch(
+        *Frame().statusBar,
+        [&] {
+            if (rowsAtStart != -1 || Pane(Frame(), kPaneMessage) != kReadingDir1) return;
+            rowsAtStart = View().GetRowCount();
+            itemsAtStart = View().GetListCtrl()->GetItemCount();
+            titleAtStart = Frame().GetTitle().utf8_str();
+        },
+        true);
+    BellListener bell;
     Command(ids::kCompare);
     EXPECT_EQ(rowsAtStart, 0);
     EXPECT_EQ(itemsAtStart, 0);
     EXPECT_EQ(titleAtStart, "Abbrechen mit der Taste ESC");
     EXPECT_EQ(View().GetRowCount(), 7);
-    EXPECT_EQ(CWindowHost::signalsSounded, signals);  // Beep=0: no signal, but the summary
+    EXPECT_EQ(bell.Rings(), 0);  // Beep=0: no signal, but the summary
     EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
@@ -146,8 +157,11 @@ TEST_F(RunTest, RunEmptiesTheListAtOnceAndSetsTheTitle) {
 // what it read.
 struct EscapeCase {
     const char* phase;
-    const char* paneTextPrefix;  // the status text at which Escape is pressed
-    bool timeShown;              // the content phase still shows its rate and time
+    // The status text at which Escape is pressed; nullptr: when the gauge starts over at 0%
+    // after the directories' progress, as the contents phase begins (its file names show
+    // only at the next refresh).
+    const char* paneTextPrefix;
+    bool timeShown;  // the content phase still shows its rate and time
 };
 
 void PrintTo(const EscapeCase& c, std::ostream* out) {
@@ -160,16 +174,23 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     const EscapeCase& c = GetParam();
     Trees trees;
     ASSERT_TRUE(Start());
-    CWindowHost::pollInterval = 0;
     bool pressed = false;
-    CWindowHost::paneTextObserver = [&](int indicator, const std::string& text) {
-        if (pressed || indicator != kPaneMessage || text.rfind(c.paneTextPrefix, 0) != 0) return;
-        pressed = true;
-        auto* escape = new wxKeyEvent(wxEVT_CHAR_HOOK);
-        escape->m_keyCode = WXK_ESCAPE;
-        wxQueueEvent(&Frame(), escape);
-    };
-    const int signals = CWindowHost::signalsSounded;
+    bool gaugeShownProgress = false;
+    const PaintWatch watch(
+        *Frame().statusBar,
+        [&] {
+            const bool shown = c.paneTextPrefix != nullptr
+                                   ? Pane(Frame(), kPaneMessage).rfind(c.paneTextPrefix, 0) == 0
+                                   : gaugeShownProgress && Frame().statusBar->GaugePercent() == 0;
+            gaugeShownProgress = gaugeShownProgress || Frame().statusBar->GaugePercent() > 0;
+            if (pressed || !shown) return;
+            pressed = true;
+            auto* escape = new wxKeyEvent(wxEVT_CHAR_HOOK);
+            escape->m_keyCode = WXK_ESCAPE;
+            wxQueueEvent(&Frame(), escape);
+        },
+        true);
+    BellListener bell;
     RunCompare(trees.one.Root(), trees.two.Root());
 
     ASSERT_TRUE(pressed);
@@ -184,7 +205,7 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     if (!c.timeShown) {
         EXPECT_EQ(Pane(Frame(), kPaneTime), "");
     }
-    EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
+    EXPECT_EQ(bell.Rings(), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
     EXPECT_EQ(Doc().result.runDir1, trees.one.Root() + "/");
@@ -193,25 +214,27 @@ TEST_P(EscapeTest, DiscardsTheResult) {
 INSTANTIATE_TEST_SUITE_P(EachPhase, EscapeTest,
                          ::testing::Values(EscapeCase{"ReadingDir1", "Lese Verzeichnis 1", false},
                                            EscapeCase{"ReadingDir2", "Lese Verzeichnis 2", false},
-                                           EscapeCase{"ComparingContents", "Lese Datei:", true}),
+                                           EscapeCase{"ComparingContents", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.phase); });
 
 TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     Trees trees;
     ASSERT_TRUE(Start());
-    CWindowHost::pollInterval = 0;
     int browseDialogs = 0;
     bool queued = false;
-    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
-        if (queued || indicator != kPaneMessage) return;
-        queued = true;
-        // A click on "Suchen ..." and a key press arrive while the run works.
-        auto* click = new wxCommandEvent(wxEVT_MENU, ids::kBrowseDir1);
-        wxQueueEvent(&Frame(), click);
-        auto* key = new wxKeyEvent(wxEVT_CHAR_HOOK);
-        key->m_keyCode = 'A';
-        wxQueueEvent(&Frame(), key);
-    };
+    const PaintWatch watch(
+        *Frame().statusBar,
+        [&] {
+            if (queued || Pane(Frame(), kPaneMessage) != kReadingDir1) return;
+            queued = true;
+            // A click on "Suchen ..." and a key press arrive while the run works.
+            auto* click = new wxCommandEvent(wxEVT_MENU, ids::kBrowseDir1);
+            wxQueueEvent(&Frame(), click);
+            auto* key = new wxKeyEvent(wxEVT_CHAR_HOOK);
+            key->m_keyCode = 'A';
+            wxQueueEvent(&Frame(), key);
+        },
+        true);
     RunCompare(trees.one.Root(), trees.two.Root());
     for (const auto& dialog : dialogs.shown) browseDialogs += dialog.kind == "dir";
     EXPECT_TRUE(queued);
@@ -252,21 +275,25 @@ TEST_F(RunTest, MenuClicksAndHoveringDuringTheRunAreSwallowed) {
         ++menusOpened;
         event.Skip();
     });
-    CWindowHost::pollInterval = 0;
     // Pane 0 shows only texts of the run once the run has given it one.
-    std::set<std::string> runTexts;
+    bool runShown = false;
+    std::string lastShown;
     std::vector<std::string> othersInPane0;
-    CWindowHost::paneTextObserver = [&](int indicator, const std::string& text) {
-        if (indicator != kPaneMessage) {
+    auto watch = std::make_unique<PaintWatch>(
+        *Frame().statusBar,
+        [&] {
             const std::string shown = Pane(Frame(), kPaneMessage);
-            if (!runTexts.empty() && runTexts.count(shown) == 0) othersInPane0.push_back(shown);
-            return;
-        }
-        runTexts.insert(text);
-        if (text.rfind("Lese Verzeichnis 1", 0) == 0) pointer(fileMenu, "click 1");
-        if (text.rfind("Lese Verzeichnis 2", 0) == 0) pointer(compareTool, "");
-    };
+            if (shown == lastShown) return;
+            lastShown = shown;
+            const bool runText = shown.rfind("Lese ", 0) == 0;
+            if (runShown && !runText) othersInPane0.push_back(shown);
+            runShown = runShown || runText;
+            if (shown.rfind("Lese Verzeichnis 1", 0) == 0) pointer(fileMenu, "click 1");
+            if (shown.rfind("Lese Verzeichnis 2", 0) == 0) pointer(compareTool, "");
+        },
+        true);
     RunCompare(trees.one.Root(), trees.two.Root());
+    watch.reset();  // the run's texts are over
     EXPECT_EQ(menusOpened, 0);
     EXPECT_TRUE(othersInPane0.empty()) << othersInPane0.front();
     EXPECT_EQ(View().GetRowCount(), 7);
@@ -279,17 +306,19 @@ TEST_F(RunTest, MenuClicksAndHoveringDuringTheRunAreSwallowed) {
 TEST_F(RunTest, ClosingTheWindowDuringTheRunIsIgnored) {
     Trees trees;
     ASSERT_TRUE(Start());
-    CWindowHost::pollInterval = 0;
     bool queued = false;
-    CWindowHost::paneTextObserver = [&](int indicator, const std::string&) {
-        if (queued || indicator != kPaneMessage) return;
-        queued = true;
-        // The close box is pressed while the run works: the document must outlive the run.
-        auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, Frame().GetId());
-        close->SetEventObject(&Frame());
-        close->SetCanVeto(true);
-        wxQueueEvent(&Frame(), close);
-    };
+    const PaintWatch watch(
+        *Frame().statusBar,
+        [&] {
+            if (queued || Pane(Frame(), kPaneMessage) != kReadingDir1) return;
+            queued = true;
+            // The close box is pressed while the run works: the document must outlive the run.
+            auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, Frame().GetId());
+            close->SetEventObject(&Frame());
+            close->SetCanVeto(true);
+            wxQueueEvent(&Frame(), close);
+        },
+        true);
     RunCompare(trees.one.Root(), trees.two.Root());
     EXPECT_TRUE(queued);
     EXPECT_TRUE(Frame().IsShown());

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/window5/run_events.h"
+#include "tests/support/run_events.h"
 
 namespace dolvanik {
 namespace {

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/dolvanik_doc.h"
 #include "app/window_host.h"
 #include "engine/compare_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
 #include "results/dolvanik_view.h"
+#include "tests/support/paint_watch.h"
+#include "ui/window_catch_up.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {
@@ -15,21 +20,24 @@ namespace {
 
 class StatusTest : public WindowTest {};
 
+constexpr std::chrono::milliseconds kInterval(WindowCatchUp::kInterval);
+
 TEST_F(StatusTest, GaugeRepaintsOnlyWhenItsValueChanges) {
     ASSERT_TRUE(Start());
     CMyStatusBar& bar = *Frame().statusBar;
+    wxTheApp->Yield();  // the window's first paints are over
     EXPECT_EQ(bar.GaugePercent(), -1);
     struct Step {
         int percent;
-        int refreshes;  // invalidations of the gauge pane after the step
+        int refreshes;  // paints of the bar after the step (a new value shows at once)
     };
     const Step steps[] = {{-1, 0}, {0, 1}, {37, 2}, {37, 2}, {100, 3}, {-1, 4}, {-1, 4}};
-    const int before = bar.GaugeRefreshCount();
+    const PaintWatch paints(bar);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.percent);
         Frame().SetGaugePercent(step.percent);
         EXPECT_EQ(bar.GaugePercent(), step.percent);
-        EXPECT_EQ(bar.GaugeRefreshCount() - before, step.refreshes);
+        EXPECT_EQ(paints.Paints(), step.refreshes);
     }
     // The gauge sits inside the pane of indicator 165, one pixel in from its frame.
     wxRect pane;
@@ -45,7 +53,6 @@ TEST_F(StatusTest, GaugeRepaintsOnlyWhenItsValueChanges) {
 TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
     ASSERT_TRUE(Start());
     CMyStatusBar& bar = *Frame().statusBar;
-    CWindowHost::pollInterval = 1000000;  // the whole test lies within one interval
     CWindowHost host(App(), Frame(), &View(), Doc());
     wxTheApp->Yield();
     const wxString idle = bar.GetPaneText(kPaneMessage);
@@ -63,7 +70,9 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
         {kPaneFiles, "Dateien: 20", true, 1, "Lese Datei: a.txt ..."},  // within the interval
         {kPaneRate, " 2.00 MByte/Sek", true, 1, "Lese Datei: a.txt ..."},
     };
-    const int before = bar.PaintCount();
+    const PaintWatch paints(bar);
+    // The steps lie within one interval unless the machine stalls them; the clock says which.
+    const auto start = std::chrono::steady_clock::now();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
         host.SetPaneText(step.indicator, step.text, step.redrawNow);
@@ -71,14 +80,22 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
             EXPECT_EQ(bar.GetPaneText(step.indicator), step.text);
         }
         EXPECT_EQ(bar.GetPaneText(kPaneMessage), step.pane0 ? wxString(step.pane0) : idle);
-        EXPECT_EQ(bar.PaintCount() - before, step.paints);
+        if (std::chrono::steady_clock::now() - start >= kInterval) {
+            GTEST_SKIP() << "the machine took longer than the catch-up interval for the steps";
+        }
+        EXPECT_EQ(paints.Paints(), step.paints);
     }
-    CWindowHost::pollInterval = 0;
-    host.PollEscape();  // the catch-up paints what waits
-    EXPECT_EQ(bar.PaintCount() - before, 2);
+    // The catch-up paints what waits. The toolkit may paint the panes set within the interval
+    // in a pass of its own in the same catch-up: one update of the screen, one or two paints.
+    std::this_thread::sleep_for(kInterval);
+    host.PollEscape();
+    EXPECT_GE(paints.Paints(), 2);
+    EXPECT_LE(paints.Paints(), 3);
     EXPECT_EQ(bar.GetPaneText(kPaneMessage), "Lese Datei: b.txt ...");
+    const int afterCatchUp = paints.Paints();
+    std::this_thread::sleep_for(kInterval);
     host.PollEscape();  // nothing waits
-    EXPECT_EQ(bar.PaintCount() - before, 2);
+    EXPECT_EQ(paints.Paints(), afterCatchUp);
 }
 
 TEST_F(StatusTest, FlagDescriptionFollowsTheMouse) {

@@ -16,14 +16,14 @@
 #include "platform/profile_file.h"
 #include "settings/log_file.h"
 #include "settings/settings_store.h"
-#include "tests/window5/modal_answers.h"
-#include "tests/window5/run_events.h"
+#include "tests/support/dialog_hook.h"
+#include "tests/support/run_events.h"
 
 namespace dolvanik {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ModalAnswers;
+using test::DialogHook;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,10 +69,10 @@ class ParameterDialogTest : public testing::Test {
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         profilePath_ = platform::DefaultProfilePath(kProfileBaseName);
         app_ = std::make_unique<FakeApp>(profilePath_);
-        ModalAnswers::Get().Reset();
+        DialogHook::Get().Reset();
     }
     void TearDown() override {
-        ModalAnswers::Get().Reset();
+        DialogHook::Get().Reset();
         app_.reset();
         RunEventsFor(std::chrono::milliseconds(10));
         fs::remove_all(dir_);
@@ -161,7 +161,7 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry \"" << c.entry << "\"");
-        ModalAnswers::Get().Reset();
+        DialogHook::Get().Reset();
         auto* dialog = new CDlgParameter(nullptr, *app_, AppSettings());
         dialog->settings.RefreshTime = 777;
         dialog->settings.Archiv = 0;
@@ -176,7 +176,7 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
 
         const bool closed = PressOk(dialog);
         RunEventsFor(std::chrono::milliseconds(20));
-        const auto& messages = ModalAnswers::Get().messages;
+        const auto& messages = DialogHook::Get().shown;
         if (c.accepted != 0) {
             EXPECT_TRUE(closed);
             EXPECT_EQ(dialog->settings.RefreshTime, c.accepted);
@@ -185,7 +185,7 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
         } else {
             EXPECT_FALSE(closed);
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, c.message);
+            EXPECT_EQ(messages[0].message, c.message);
             EXPECT_TRUE(messages[0].style & wxICON_WARNING);
             EXPECT_EQ(dialog->settings.RefreshTime, 777);
             EXPECT_EQ(wxWindow::FindFocus(), field);
@@ -254,7 +254,7 @@ TEST_F(ParameterDialogTest, TheLogButtonClosesTheLogAroundTheChooserAndContinues
 // Answers the settings dialog as a user would: `edit` changes the controls, then OK or
 // Abbrechen is pressed.
 void AnswerDialog(std::function<void(wxDialog*)> edit, int button) {
-    ModalAnswers::Get().answer = [edit, button](wxDialog* dialog) {
+    DialogHook::Get().answer = [edit, button](wxDialog* dialog) {
         dialog->InitDialog();
         if (edit) edit(dialog);
         if (button == wxID_OK && !(dialog->Validate() && dialog->TransferDataFromWindow())) {

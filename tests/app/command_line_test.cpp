@@ -33,10 +33,10 @@ TEST_F(CommandLineTest, TwoDirectoriesStandInTheBarAndItsHistoriesAsIfTyped) {
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         const std::string name = root + (n == 1 ? "/eins" : "/zwei");
-        EXPECT_EQ(Frame().dialogBar->GetDirectory(n), name + "/");
-        EXPECT_EQ(Frame().dialogBar->GetComboBox(n)->GetValue().utf8_str(), name);
+        EXPECT_EQ(Frame().directoryBar->GetDirectory(n), name + "/");
+        EXPECT_EQ(Frame().directoryBar->GetComboBox(n)->GetValue().utf8_str(), name);
         wxArrayString list;
-        EXPECT_EQ(Frame().dialogBar->GetDirectoryList(n, list), 0);
+        EXPECT_EQ(Frame().directoryBar->GetDirectoryList(n, list), 0);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].utf8_str(), name);
     }

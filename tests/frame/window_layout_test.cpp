@@ -63,7 +63,7 @@ TEST_P(WindowLayoutTest, SizeColumnsShowThirteenDigits) {
 }
 
 TEST_P(WindowLayoutTest, DirectoryBarShowsItsLogoWholeOrNotAtAll) {
-    CMyDialogBar& bar = *Frame().dialogBar;
+    CMyDialogBar& bar = *Frame().directoryBar;
     const wxRect client(wxPoint(0, 0), bar.GetClientSize());
     if (bar.LogoShown()) {
         EXPECT_TRUE(client.Contains(bar.pictureRect));

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
-#include <wx/dirdlg.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
 #include <cstdlib>
@@ -15,42 +13,14 @@
 #include <sstream>
 
 #include "app/dolvanik_doc.h"
-#include "app/window_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "results/dolvanik_view.h"
-#include "results/zusammenfassung.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik::test {
 
 namespace fs = std::filesystem;
-
-int DialogHook::Enter(wxDialog* dialog) {
-    if (auto* summary = dynamic_cast<CZusammenfassung*>(dialog)) {
-        std::string counts;
-        for (int row = 0; row < 6; ++row) {
-            if (row > 0) counts += ",";
-            counts += summary->CountText(row).utf8_str();
-        }
-        shown.push_back({"summary", counts});
-        return wxID_OK;
-    }
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-        shown.push_back({"message", std::string(box->GetMessage().utf8_str())});
-        return messageAnswer;
-    }
-    if (auto* dirs = dynamic_cast<wxDirDialog*>(dialog)) {
-        shown.push_back({"dir", std::string(dirs->GetMessage().utf8_str())});
-        if (dirAnswer.empty()) return wxID_CANCEL;
-        // The GTK dialog reports only what its own chooser confirmed; the base class holds the
-        // result it hands out.
-        dirs->wxDirDialogBase::SetPath(wxString::FromUTF8(dirAnswer));
-        return wxID_OK;
-    }
-    shown.push_back({"other", std::string()});
-    return answer ? answer(dialog) : wxID_CANCEL;
-}
 
 const std::string& ConfigHome() {
     static const std::string home = [] {
@@ -98,14 +68,15 @@ void TempTree::File(const std::string& relative, const std::string& content, int
 }
 
 void WindowTest::SetUp() {
+    dialogs.Reset();
+    // A test of its own may have pointed $XDG_CONFIG_HOME elsewhere.
+    ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
     std::error_code ignored;
     fs::remove(ProfilePath(), ignored);
 }
 
 void WindowTest::TearDown() {
     if (running_) Stop();
-    CWindowHost::pollInterval = CWindowHost::kPollInterval;
-    CWindowHost::paneTextObserver = nullptr;
 }
 
 bool WindowTest::Start(const std::string& documentPath) {
@@ -148,8 +119,8 @@ void WindowTest::Command(int wxId) {
 }
 
 void WindowTest::RunCompare(const std::string& dir1, const std::string& dir2) {
-    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(dir1));
-    Frame().dialogBar->AddDirectory(2, wxString::FromUTF8(dir2));
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(dir1));
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(dir2));
     Command(ids::kCompare);
 }
 
@@ -169,7 +140,7 @@ bool WindowTest::ToolEnabled(int wxId) {
 
 bool WindowTest::ButtonEnabled(int controlId) {
     UpdateUi();
-    return Frame().dialogBar->FindWindow(controlId)->IsEnabled();
+    return Frame().directoryBar->FindWindow(controlId)->IsEnabled();
 }
 
 }  // namespace dolvanik::test

@@ -3,15 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/dolvanik_app.h"
-
-class wxDialog;
+#include "tests/support/dialog_hook.h"
 
 namespace dolvanik {
 class CMainFrame;
@@ -21,30 +19,8 @@ class CDolvanikDoc;
 
 namespace dolvanik::test {
 
-// Answers every modal dialog: records what it showed and returns the answer set for its kind.
-class DialogHook : public wxModalDialogHook {
-  public:
-    struct Shown {
-        std::string kind;     // "message", "summary", "dir", "other"
-        std::string message;  // a message box's text, a summary's six counts joined by ",",
-                              // a folder dialog's title
-    };
-    std::vector<Shown> shown;
-    int messageAnswer = wxID_OK;  // wxID_YES / wxID_NO for questions
-    std::string dirAnswer;        // the folder "picked" in the folder dialog; empty = cancel
-    // Answers every other dialog (the commands' own dialogs, the save dialog), for instance by
-    // setting its fields or pressing its buttons first; without it they are cancelled. Message
-    // boxes that it opens are recorded after the dialog itself.
-    std::function<int(wxDialog*)> answer;
-
-    DialogHook() { Register(); }
-
-  protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-};
-
-// The directory the test's profile lives in ($XDG_CONFIG_HOME of the test process).
+// The directory the test's profile lives in: $XDG_CONFIG_HOME as the test process started,
+// set again for each test.
 const std::string& ConfigHome();
 std::string ProfilePath();
 void WriteProfile(const std::string& content);
@@ -66,7 +42,8 @@ class TempTree {
 
 class WindowTest : public ::testing::Test {
   public:
-    DialogHook dialogs;
+    // The process's dialog hook, reset for each test.
+    DialogHook& dialogs = DialogHook::Get();
 
   protected:
     void SetUp() override;

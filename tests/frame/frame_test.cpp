@@ -41,8 +41,8 @@ TEST_F(StartTest, NewWindowIsEmptyAndIdle) {
     EXPECT_EQ(App().settings.Beep, 1);
     EXPECT_FALSE(App().logFile.IsOpen());
     // Both bars start checked in the view menu; the options as at every start.
-    EXPECT_TRUE(Frame().dialogBar->IsWithSubdirectories());
-    EXPECT_FALSE(Frame().dialogBar->IsOnlyDir1Subdirectories());
+    EXPECT_TRUE(Frame().directoryBar->IsWithSubdirectories());
+    EXPECT_FALSE(Frame().directoryBar->IsOnlyDir1Subdirectories());
 }
 
 TEST_F(StartTest, ExistingFileArgumentOpensTheSameEmptyResult) {
@@ -137,14 +137,14 @@ TEST_F(EnablingTest, RulesInEachSituation) {
          false, false},
         {"BothDirectoriesExist",
          [](auto&, CMainFrame& f, auto& d1, auto& d2) {
-             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1));
-             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+             f.directoryBar->AddDirectory(1, wxString::FromUTF8(d1));
+             f.directoryBar->AddDirectory(2, wxString::FromUTF8(d2));
          },
          true, false, false, false, true, true},
         {"Directory1Missing",
          [](auto&, CMainFrame& f, auto& d1, auto& d2) {
-             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1 + "/nicht-da"));
-             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+             f.directoryBar->AddDirectory(1, wxString::FromUTF8(d1 + "/nicht-da"));
+             f.directoryBar->AddDirectory(2, wxString::FromUTF8(d2));
          },
          false, false, false, false, true, true},
         {"AfterARun", run, true, true, false, true, true, true},
@@ -160,7 +160,7 @@ TEST_F(EnablingTest, RulesInEachSituation) {
              run(t, f, d1, d2);
              f.GetActiveView()->GetListCtrl()->SetItemState(0, wxLIST_STATE_SELECTED,
                                                             wxLIST_STATE_SELECTED);
-             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d2));
+             f.directoryBar->AddDirectory(1, wxString::FromUTF8(d2));
          },
          true, true, false, false, true, true},
         {"AfterARunSameDirectoryInOtherCase",
@@ -169,17 +169,17 @@ TEST_F(EnablingTest, RulesInEachSituation) {
              f.GetActiveView()->GetListCtrl()->SetItemState(0, wxLIST_STATE_SELECTED,
                                                             wxLIST_STATE_SELECTED);
              // Typed by hand, not chosen from the list: the edit text counts.
-             wxComboBox* combo = f.dialogBar->GetComboBox(1);
+             wxComboBox* combo = f.directoryBar->GetComboBox(1);
              combo->SetSelection(wxNOT_FOUND);
              combo->ChangeValue(wxString::FromUTF8(d1).Upper());
          },
          false, true, true, true, true, true},
         {"HistoryOfDirectory2Removed",
          [](auto& t, CMainFrame& f, auto& d1, auto& d2) {
-             f.dialogBar->AddDirectory(1, wxString::FromUTF8(d1));
-             f.dialogBar->AddDirectory(2, wxString::FromUTF8(d2));
+             f.directoryBar->AddDirectory(1, wxString::FromUTF8(d1));
+             f.directoryBar->AddDirectory(2, wxString::FromUTF8(d2));
              t.dialogs.messageAnswer = wxID_YES;
-             f.dialogBar->RemoveEntry(2);
+             f.directoryBar->RemoveEntry(2);
          },
          true, false, false, false, true, false},
     };
@@ -210,10 +210,10 @@ class LayoutTest : public WindowTest {};
 TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     TempTree one, two;
     ASSERT_TRUE(Start());
-    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(one.Root()));
-    Frame().dialogBar->AddDirectory(1, wxString::FromUTF8(two.Root()));
-    Frame().dialogBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
-    Frame().dialogBar->SelectEntry(1, 0);
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(one.Root()));
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(two.Root()));
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
+    Frame().directoryBar->SelectEntry(1, 0);
     Frame().SetSize(60, 40, 720, 480);
     View().GetListCtrl()->SetColumnWidth(1, 350);
     Stop();
@@ -234,9 +234,9 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().GetRect(), wxRect(60, 40, 720, 480));
     EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
-    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 2);
-    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetSelection(), 0);
-    EXPECT_EQ(Frame().dialogBar->GetDirectory(2), two.Root() + "/");
+    EXPECT_EQ(Frame().directoryBar->GetEntryCount(1), 2);
+    EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetSelection(), 0);
+    EXPECT_EQ(Frame().directoryBar->GetDirectory(2), two.Root() + "/");
 }
 
 TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
@@ -277,12 +277,12 @@ TEST_F(LayoutTest, HistoriesLoadAsStored) {
         "[Verzeichnis2]\nAnzahl=2\nCurSel=7\nVerz0=/x\nVerz1=/y\n");
     ASSERT_TRUE(Start());
     wxArrayString list1, list2;
-    EXPECT_EQ(Frame().dialogBar->GetDirectoryList(1, list1), 0);
+    EXPECT_EQ(Frame().directoryBar->GetDirectoryList(1, list1), 0);
     EXPECT_EQ(wxJoin(list1, '|'), " /lead|/A|/b|/c/");
-    EXPECT_EQ(Frame().dialogBar->GetDirectory(1), " /lead/");
-    EXPECT_EQ(Frame().dialogBar->GetDirectoryList(2, list2), -1);
+    EXPECT_EQ(Frame().directoryBar->GetDirectory(1), " /lead/");
+    EXPECT_EQ(Frame().directoryBar->GetDirectoryList(2, list2), -1);
     EXPECT_EQ(list2.size(), 2u);
-    EXPECT_EQ(Frame().dialogBar->GetDirectory(2), "/");
+    EXPECT_EQ(Frame().directoryBar->GetDirectory(2), "/");
 }
 
 TEST_F(LayoutTest, ThousandsOfEntriesAndAClaimOfMore) {
@@ -293,9 +293,9 @@ TEST_F(LayoutTest, ThousandsOfEntriesAndAClaimOfMore) {
     }
     WriteProfile(content);
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 1500);
-    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetCount(), 1500u);
-    EXPECT_EQ(Frame().dialogBar->GetComboBox(1)->GetSelection(), 1);
+    EXPECT_EQ(Frame().directoryBar->GetEntryCount(1), 1500);
+    EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetCount(), 1500u);
+    EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetSelection(), 1);
     Stop();
     platform::ProfileFile profile(ProfilePath());
     EXPECT_EQ(profile.GetInt("Verzeichnis1", "Anzahl", 0), 1500);
@@ -307,10 +307,10 @@ TEST_F(LayoutTest, AShorterHistoryLeavesOldKeysThatAreNotRead) {
         "Verz4=/e\n");
     ASSERT_TRUE(Start());
     dialogs.messageAnswer = wxID_YES;
-    Frame().dialogBar->RemoveEntry(1);
-    Frame().dialogBar->RemoveEntry(1);
+    Frame().directoryBar->RemoveEntry(1);
+    Frame().directoryBar->RemoveEntry(1);
     Restart();
-    EXPECT_EQ(Frame().dialogBar->GetEntryCount(1), 3);
+    EXPECT_EQ(Frame().directoryBar->GetEntryCount(1), 3);
     platform::ProfileFile profile(ProfilePath());
     EXPECT_EQ(profile.GetString("Verzeichnis1", "Verz4", ""), "/e");
 }

@@ -12,13 +12,13 @@
 namespace dolvanik::test {
 namespace {
 
-class DialogBarTest : public WindowTest {
+class DirectoryBarTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(Start());
     }
-    CMyDialogBar& Bar() { return *Frame().dialogBar; }
+    CMyDialogBar& Bar() { return *Frame().directoryBar; }
     std::string Entries(int nDir) {
         wxArrayString list;
         Bar().GetDirectoryList(nDir, list);
@@ -26,7 +26,7 @@ class DialogBarTest : public WindowTest {
     }
 };
 
-TEST_F(DialogBarTest, AddDirectoryKeepsOneSortedEntryPerNameWithoutRegardToCase) {
+TEST_F(DirectoryBarTest, AddDirectoryKeepsOneSortedEntryPerNameWithoutRegardToCase) {
     struct Step {
         const char* text;
         int index;            // what AddDirectory returns
@@ -56,7 +56,7 @@ TEST_F(DialogBarTest, AddDirectoryKeepsOneSortedEntryPerNameWithoutRegardToCase)
     EXPECT_EQ(Bar().GetComboBox(0), nullptr);
 }
 
-TEST_F(DialogBarTest, GetDirectoryEndsInTheSeparator) {
+TEST_F(DirectoryBarTest, GetDirectoryEndsInTheSeparator) {
     struct Case {
         const char* editText;
         const char* directory;
@@ -71,7 +71,7 @@ TEST_F(DialogBarTest, GetDirectoryEndsInTheSeparator) {
     }
 }
 
-TEST_F(DialogBarTest, LosingTheFocusAddsTheTypedDirectory) {
+TEST_F(DirectoryBarTest, LosingTheFocusAddsTheTypedDirectory) {
     Bar().AddDirectory(1, "/Daten");
     wxComboBox* combo = Bar().GetComboBox(1);
     combo->SetSelection(wxNOT_FOUND);
@@ -95,7 +95,7 @@ TEST_F(DialogBarTest, LosingTheFocusAddsTheTypedDirectory) {
 
 // Tool bar buttons and menus take no focus, so the loss of focus never comes when a run is
 // started with them right after typing, nor when the window is closed.
-TEST_F(DialogBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenTheWindowCloses) {
+TEST_F(DirectoryBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenTheWindowCloses) {
     TempTree one, two, three;
     auto type = [&](int nDir, const std::string& text) {
         Bar().GetComboBox(nDir)->SetSelection(wxNOT_FOUND);
@@ -115,7 +115,7 @@ TEST_F(DialogBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenTheWin
     EXPECT_EQ(Bar().GetEntryCount(2), 2);
 }
 
-TEST_F(DialogBarTest, RemoveEntryAsksFirst) {
+TEST_F(DirectoryBarTest, RemoveEntryAsksFirst) {
     Bar().AddDirectory(2, "/b");
     Bar().AddDirectory(2, "/a");
     Bar().AddDirectory(2, "/c");
@@ -145,7 +145,7 @@ TEST_F(DialogBarTest, RemoveEntryAsksFirst) {
     EXPECT_EQ(Bar().GetComboBox(2)->GetValue(), "");
 }
 
-TEST_F(DialogBarTest, BrowseAddsThePickedFolder) {
+TEST_F(DirectoryBarTest, BrowseAddsThePickedFolder) {
     TempTree tree;
     tree.Directory("picked");
     Bar().AddDirectory(1, wxString::FromUTF8(tree.Root() + "/"));
@@ -164,7 +164,7 @@ TEST_F(DialogBarTest, BrowseAddsThePickedFolder) {
     EXPECT_EQ(Bar().GetDirectory(1), tree.Root() + "/picked/");
 }
 
-TEST_F(DialogBarTest, OptionsKeepTheirDependency) {
+TEST_F(DirectoryBarTest, OptionsKeepTheirDependency) {
     wxCheckBox* with = dynamic_cast<wxCheckBox*>(Bar().FindWindow(ids::kWithSubdirectories));
     wxCheckBox* only = dynamic_cast<wxCheckBox*>(Bar().FindWindow(ids::kOnlyDir1Subdirectories));
     struct Click {
@@ -191,7 +191,7 @@ TEST_F(DialogBarTest, OptionsKeepTheirDependency) {
     }
 }
 
-TEST_F(DialogBarTest, ToolTipsAreTheSecondPartOfTheControlsString) {
+TEST_F(DirectoryBarTest, ToolTipsAreTheSecondPartOfTheControlsString) {
     EXPECT_EQ(Bar().ToolTipText(ids::kRemoveDir2), wxString::FromUTF8("Lösche Verzeichnis 2"));
     EXPECT_EQ(Bar().ToolTipText(ids::kBrowseDir1), "Suche Verzeichnis 1");
     EXPECT_EQ(Bar().ToolTipText(ids::kComboDir1), "");
