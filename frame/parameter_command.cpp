@@ -29,7 +29,7 @@ void RunParameterCommand(wxWindow* parent, ParameterHost& app) {
     dialog.Beep = settings.Beep;
     if (dialog.ShowModal() != wxID_OK) return;
 
-    AppSettings chosen;
+    AppSettings chosen = settings;  // what the dialog does not show is kept as it is
     chosen.Logdatei = dialog.Logdatei;
     chosen.Archiv = dialog.Archiv;
     chosen.RDOnly = dialog.RDOnly;
