@@ -9,6 +9,7 @@
 
 #include "engine/compare_entry.h"
 #include "engine/compare_request.h"
+#include "engine/exclusion_filter.h"
 #include "engine/name_index.h"
 #include "engine/progress_sink.h"
 
@@ -97,6 +98,7 @@ class CompareDocument {
     bool CancelBetweenChunks();
 
     ProgressSink* sink_;
+    ExclusionFilter exclusions_;                  // the names the run leaves out
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/app_settings.h"
 
@@ -15,11 +16,16 @@ struct CompareRequest {
     bool withSubdirectories = true;
     bool onlyDir1Subdirectories = false;
     AppSettings settings;  // as they are when the run starts
+    // Exclusion patterns besides those of the setting `Ausschliessen` (the terminal's --exclude).
+    std::vector<std::string> exclusions = {};
 };
 
 struct CompareResult {
     // Escape stopped the run: the store is empty, the directories of the run are kept.
     bool cancelled = false;
+    // An exclusion pattern is not valid: nothing was read, the store is empty, and this is the
+    // message (the front end has been told it as a failure too).
+    std::string exclusionError;
 };
 
 }  // namespace dolvanik
