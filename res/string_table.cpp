@@ -54,6 +54,8 @@ const std::unordered_map<int, std::string>& Table() {
         {203, "zwischen zwei \"/\" steht kein Name"},
         {204, "zu \"[\" fehlt die schließende \"]\""},
         {205, "es endet mit einem einzelnen \"\\\""},
+        {206, "kopiert"},
+        {207, "verschoben"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

@@ -53,6 +53,9 @@ enum StringId : int {
     IDS_EXCLUDE_EMPTY_NAME = 203,
     IDS_EXCLUDE_UNCLOSED_BRACKET = 204,
     IDS_EXCLUDE_TRAILING_BACKSLASH = 205,
+    // What happened to a file copied or moved from the terminal.
+    IDS_TRANSFER_COPIED = 206,
+    IDS_TRANSFER_MOVED = 207,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
