@@ -56,6 +56,12 @@ enum StringId : int {
     // What happened to a file copied or moved from the terminal.
     IDS_TRANSFER_COPIED = 206,
     IDS_TRANSFER_MOVED = 207,
+    // The compare program of a differing pair.
+    IDS_COMPARE_PROGRAM_MISSING = 208,
+    IDS_COMPARE_PROGRAM_NONE = 209,
+    IDS_COMPARE_PROGRAM_INVALID = 210,
+    IDS_COMPARE_PROGRAM_NO_WORD = 211,
+    IDS_COMPARE_PROGRAM_OPEN_QUOTE = 212,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
