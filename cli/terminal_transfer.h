@@ -18,16 +18,16 @@ struct TerminalTransferOptions {
     char terminator = '\n';
 };
 
+struct TerminalTransferResult {
+    TransferResult transfer;
+    bool logFailed = false;  // the log could not be opened: nothing was transferred
+};
+
 // Transfers the files of `rows` from `sourceDir` into `targetDir` (both ending in the
 // separator). Each file gives one line on `out`: "kopiert" or "verschoben", or the failure text
 // on one line, then a tab and the relative name; at the end the dialog's result line with the
 // counts. A dry run gives "Kopieren" or "Verschieben", a tab and the name, and nothing else.
-// `logError` receives why the log file could not be opened (the transfer is then not started,
-// and the result is empty with `logFailed` set).
-struct TerminalTransferResult {
-    TransferResult transfer;
-    bool logFailed = false;
-};
+// `logError` receives why the log file could not be opened.
 
 TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*>& rows,
                                            const std::string& sourceDir,
