@@ -45,10 +45,10 @@ void InstallInterruptHandler() {
 
 // Writes the CSV export of the result; false with a message on standard error when the file
 // cannot be created or written.
-bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document) {
+bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     std::vector<const dolvanik::CompareEntry*> rows;
-    rows.reserve(document.entries.size());
-    for (const auto& entry : document.entries) rows.push_back(entry.get());
+    rows.reserve(result.entries.size());
+    for (const auto& entry : result.entries) rows.push_back(entry.get());
     std::string error;
     bool ok = true;
     if (path == "-") {
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     request.exclusions = std::move(exclusions);
     const CompareResult result = document.Run(request);
     if (!result.exclusionError.empty()) return 2;  // told on standard error by the run
-    host.ShowSummary(document.entries);
+    host.ShowSummary(result.entries);
     if (result.cancelled) {
         std::fflush(stdout);
         return 130;
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     bool allEqual = true;
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
     std::vector<const CompareEntry*> listed;
-    for (const auto& entry : document.entries) {
+    for (const auto& entry : result.entries) {
         const uint32_t flag = entry->state & kFlagMask;
         const bool equal = countsAsEqual(flag);
         allEqual = allEqual && equal;
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
             cli::WriteRecord(stdout, *entry, format, terminator);
         }
     }
-    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, document)) {
+    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result)) {
         std::fflush(stdout);
         return 2;
     }
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         options.terminator = terminator;
         std::string logError;
         const cli::TerminalTransferResult done = cli::RunTerminalTransfer(
-            listed, document.runDir1, document.runDir2, options, stdout, logError);
+            listed, result.runDir1, result.runDir2, options, stdout, logError);
         if (done.logFailed) {
             std::fflush(stdout);
             std::fprintf(stderr, "dolvanik-cli: cannot open the log '%s': %s\n",

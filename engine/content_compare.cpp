@@ -1,3 +1,5 @@
+#include "engine/content_compare.h"
+
 #include <cstring>
 #include <new>
 
@@ -8,9 +10,17 @@
 
 namespace dolvanik {
 
-// Obtained at the first comparison and kept for the document's life: a run of many small pairs
-// then costs no allocation per pair. nullptr when the memory cannot be had.
-CompareDocument::CompareBuffers* CompareDocument::Buffers() {
+void ContentComparison::Start(const std::string& dir1, const std::string& dir2) {
+    runDir1 = dir1;
+    runDir2 = dir2;
+    totalBytes = 0;
+    doneBytes = 0;
+    cancelled = false;
+}
+
+// Obtained at the first comparison and kept for the life of the comparison: a run of many small
+// pairs then costs no allocation per pair. nullptr when the memory cannot be had.
+ContentComparison::CompareBuffers* ContentComparison::Buffers() {
     if (!buffers_) {
         try {
             buffers_ = std::make_unique<CompareBuffers>();
@@ -21,8 +31,8 @@ CompareDocument::CompareBuffers* CompareDocument::Buffers() {
     return buffers_.get();
 }
 
-void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
-                                      int code) {
+void ContentComparison::ReportReadError(const std::string& path1, const std::string& path2,
+                                        int code) {
     std::string detail = FormatSystemError(code);
     std::string message =
         DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
@@ -31,7 +41,7 @@ void CompareDocument::ReportReadError(const std::string& path1, const std::strin
 
 // The common start of both algorithms: the buffers and the pair's name in the status line.
 // Without buffers the failure is shown and nothing is read (the pair counts as equal).
-CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& name) {
+ContentComparison::CompareBuffers* ContentComparison::BeginPair(const std::string& name) {
     CompareBuffers* buffers = Buffers();
     if (buffers == nullptr) {
         sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
@@ -42,8 +52,8 @@ CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& n
 }
 
 // Compares one pair of chunks. On a difference the whole pair counts as done.
-bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
-                                   int64_t size) {
+bool ContentComparison::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
+                                     int64_t size) {
     if (std::memcmp(a, b, n) == 0) return true;
     doneBytes = savedDone + size;
     return false;
@@ -52,12 +62,14 @@ bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64
 // Escape is polled between the chunks of a pair too, so that a pair of many gigabytes does not
 // hold a cancel until its end. Only after a full chunk: a short one ends the pair anyway. The
 // host keeps its poll cheap (the window dispatches its events at most every few dozen ms).
-bool CompareDocument::CancelBetweenChunks() {
-    return PollCancel();
+bool ContentComparison::CancelBetweenChunks() {
+    if (sink_ == nullptr || !sink_->CancelRequested()) return false;
+    cancelled = true;
+    return true;
 }
 
-bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size,
-                                           const std::string& nameInDir2) {
+bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t size,
+                                             const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
     CompareBuffers* buffers = BeginPair(name);
@@ -90,8 +102,8 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
     return result;
 }
 
-bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t size,
-                                              const std::string& nameInDir2) {
+bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t size,
+                                                const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
     CompareBuffers* buffers = BeginPair(name);

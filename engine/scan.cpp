@@ -241,18 +241,18 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                     record->state = kInDir1;
                     record->size1 = item.size;
                     record->time1 = item.lastWriteTime;
-                    uint32_t index = static_cast<uint32_t>(entries.size());
+                    uint32_t index = static_cast<uint32_t>(result_.entries.size());
                     std::string key = indexKey(relativeName);
                     record->name = std::move(relativeName);
-                    entries.push_back(std::move(record));
-                    nameIndex.emplace(std::move(key), index);
+                    result_.entries.push_back(std::move(record));
+                    result_.nameIndex.emplace(std::move(key), index);
                 } else {
                     ++scanCount;
                     CompareEntry* record = nullptr;
                     if (dir1Dir != nullptr) {
                         std::string otherSpelling;
                         if (!sameSpelling) otherSpelling = Join(*dir1Dir, item.name);
-                        record = Dir1Partner(nameIndex, entries,
+                        record = Dir1Partner(result_.nameIndex, result_.entries,
                                              sameSpelling ? relativeName : otherSpelling, leafStart,
                                              [&] { return onlyOneInDir2(item.name); });
                     }
@@ -260,7 +260,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                         auto created = std::make_unique<CompareEntry>();
                         created->name = relativeName;
                         record = created.get();
-                        entries.push_back(std::move(created));  // not entered in the index
+                        result_.entries.push_back(std::move(created));  // not entered in the index
                     } else if (record->name != relativeName) {
                         record->name2 = relativeName;
                     }
@@ -272,7 +272,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                 sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
                 return false;
             }
-            sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, false);
+            sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, false);
         } else if (withSubdirectories) {
             // Directory 1's path of the subdirectory, in pass 2; none when it has no partner.
             std::string dir1Sub;

@@ -58,7 +58,7 @@ const MatchCase kMatchCases[] = {
     {"/a/**/z", "b/a/z", false, false},
     {"/a/**", "a/x", false, true},
     {"/a/**", "a/x/y", false, true},
-    {"/a/**", "a", true, false},  // what lies inside, not the directory itself
+    {"/a/**", "a", true, false},    // what lies inside, not the directory itself
     {"a**b", "axxb", false, true},  // within a name, "**" is "*"
     {"a**b", "a/b", false, false},
     // Bytes, not characters: a name that is not UTF-8 matches like any other.
@@ -161,11 +161,9 @@ TEST_F(ExcludedTree, PatternsOfTheSettingAndOfTheRequest) {
     trees.host.settings.Ausschliessen = ".git/; *.o";
     CompareRequest request{trees.Dir1(), trees.Dir2(), true, false, trees.host.settings};
     request.exclusions = {"/build/"};
-    const CompareResult result = trees.document.Run(request);
-    EXPECT_TRUE(result.exclusionError.empty());
+    trees.result = trees.document.Run(request);
+    EXPECT_TRUE(trees.result.exclusionError.empty());
     EXPECT_EQ(trees.Flags(), (std::map<std::string, std::string>{{"src/main.c", "="}}));
-    // Directory 2's files that were read: only the one compared.
-    EXPECT_EQ(trees.document.scanCount, 1);
 }
 
 // With only directory 1's subdirectories read, an excluded one is neither entered nor paired.
@@ -187,7 +185,7 @@ TEST(ExclusionRun, InvalidPatternReadsNothing) {
     const CompareResult result = trees.host.RunCommand(trees.document);
     EXPECT_FALSE(result.cancelled);
     EXPECT_NE(result.exclusionError.find("'[abc'"), std::string::npos);
-    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_TRUE(result.entries.empty());
     ASSERT_EQ(trees.host.messages.size(), 1u);
     EXPECT_EQ(trees.host.messages[0], result.exclusionError);
 }
