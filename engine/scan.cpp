@@ -97,12 +97,17 @@ platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusi
                                                   platform::TreeReader::EnterFilter enter) {
     return [exclusions, enter = std::move(enter)](const std::string& relativeDir,
                                                   const std::vector<DirEntryInfo>& listing) {
-        std::vector<DirEntryInfo> kept = listing;
-        DropExcluded(*exclusions, relativeDir, kept);
-        if (enter) return enter(relativeDir, kept);
+        if (enter) {
+            std::vector<DirEntryInfo> kept = listing;
+            DropExcluded(*exclusions, relativeDir, kept);
+            return enter(relativeDir, kept);
+        }
         std::vector<std::string> names;
-        for (const DirEntryInfo& item : kept) {
-            if ((item.attributes & platform::kAttrDirectory) != 0) names.push_back(item.name);
+        for (const DirEntryInfo& item : listing) {
+            if ((item.attributes & platform::kAttrDirectory) != 0 &&
+                !exclusions->Excludes(Join(relativeDir, item.name), true)) {
+                names.push_back(item.name);
+            }
         }
         return names;
     };
