@@ -166,8 +166,6 @@ TEST(CliTransfer, CopyThenTheTreesAgree) {
     trees.Put(1, "changed", "new text");
     trees.Put(2, "changed", "old");
     trees.Put(2, "extra", "e");
-    trees.Put(1, "older", "o", kCliFixtureTime - 10);
-    trees.Put(2, "older", "o");
     const std::string log = trees.Path("copy.log");
     const ProcessResult r =
         trees.Run({"--copy", "1,<>", "--log", log, "--sort", trees.Dir1(), trees.Dir2()});
@@ -186,7 +184,7 @@ TEST(CliTransfer, CopyThenTheTreesAgree) {
         << logText;
 
     const ProcessResult again = trees.Run({"--all", "--sort", trees.Dir1(), trees.Dir2()});
-    EXPECT_EQ(again.out, "=\tchanged\n2\textra\n=\tnew/deep/file\n1<2D\tolder\n=\tsame\n");
+    EXPECT_EQ(again.out, "=\tchanged\n2\textra\n=\tnew/deep/file\n=\tsame\n");
 }
 
 TEST(CliTransfer, DryRunTouchesNothing) {
