@@ -296,5 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferUsage{"tolerance_text", {"--time-tolerance", "2s"}, "'2s'"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Every new option is in the usage text.
+TEST(CliFeatures, HelpNamesTheOptions) {
+    CliTrees trees;
+    const ProcessResult help = trees.Run({"--help"});
+    for (const char* option : {"--exclude PATTERN", "--exclude-from FILE", "--time-tolerance",
+                               "--ignore-dst", "--content-only", "--copy FLAGS", "--move FLAGS",
+                               "--dry-run", "--log FILE"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
 }  // namespace
 }  // namespace dolvanik::test
