@@ -49,19 +49,13 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     std::vector<const dolvanik::CompareEntry*> rows;
     rows.reserve(result.entries.size());
     for (const auto& entry : result.entries) rows.push_back(entry.get());
-    std::string error;
-    bool ok = true;
-    if (path == "-") {
-        const int code = dolvanik::WriteCsvLines(stdout, rows);
-        ok = code == 0;
-        if (!ok) error = std::strerror(code);
-    } else {
-        ok = dolvanik::WriteCsvFile(path, rows, error);
+    const int code =
+        path == "-" ? dolvanik::WriteCsvLines(stdout, rows) : dolvanik::WriteCsvFile(path, rows);
+    if (code != 0) {
+        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(code));
     }
-    if (!ok) {
-        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
-    }
-    return ok;
+    return code == 0;
 }
 
 // The patterns of the --exclude-from files added to `patterns`; false with a message on standard

@@ -117,9 +117,9 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    bool opened1 = file1.Open(path1);
+    const bool opened1 = file1.Open(path1) == 0;
     if (!opened1) reportOpenFailure(path1);
-    if (!file2.Open(path2)) {
+    if (file2.Open(path2) != 0) {
         reportOpenFailure(path2);
         return result;
     }
@@ -128,10 +128,10 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
     for (;;) {
         size_t n1 = 0;
         size_t n2 = 0;
-        bool ok1 = file1.Read(buffers->first.get(), kCompareChunkSize, &n1);
-        bool ok2 = file2.Read(buffers->second.get(), kCompareChunkSize, &n2);
-        if (!ok1 || !ok2 || n1 != n2) {
-            ReportReadError(path1, path2, !ok1 ? file1.LastError() : !ok2 ? file2.LastError() : 0);
+        const int error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
+        const int error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
+        if (error1 != 0 || error2 != 0 || n1 != n2) {
+            ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
         }
         doneBytes += static_cast<int64_t>(n1);

@@ -182,24 +182,20 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     if (cancelRequested) return false;
 
     // A directory that cannot be listed counts as empty; the host decides whether to say so.
-    std::optional<std::vector<DirEntryInfo>> listing;
+    std::vector<DirEntryInfo> listing;
     // The full path is made only where it is needed: the reader knows the directory already.
     auto fullPath = [&root, &relativeDir] {
         const std::string directory = platform::WithTrailingSeparator(root);
         return relativeDir.empty() ? directory
                                    : platform::WithTrailingSeparator(directory + relativeDir);
     };
-    int listError = 0;
-    if (treeReader_ != nullptr) {
-        listing = treeReader_->Take(relativeDir, &listError);
-    } else {
-        listing = platform::ListDirectory(fullPath(), &listError);
-    }
-    if (!listing) {
+    const int listError = treeReader_ != nullptr ? treeReader_->Take(relativeDir, listing)
+                                                 : platform::ListDirectory(fullPath(), listing);
+    if (listError != 0) {
         sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
-    if (!exclusions_.Empty()) DropExcluded(exclusions_, relativeDir, *listing);
+    if (!exclusions_.Empty()) DropExcluded(exclusions_, relativeDir, listing);
 
     if (PollCancel()) return false;
     const AppSettings& settings = runSettings;
@@ -210,7 +206,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     if (pass != 1 && withSubdirectories && subdirSet && dir1Dir != nullptr) {
         auto names = subdirSet->find(*dir1Dir);
         if (names != subdirSet->end()) {
-            subdirectoryPartners = SubdirectoryPartners(names->second, *listing);
+            subdirectoryPartners = SubdirectoryPartners(names->second, listing);
         }
     }
 
@@ -222,7 +218,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     bool dir2LettersCounted = false;
     auto onlyOneInDir2 = [&](const std::string& name) {
         if (!dir2LettersCounted) {
-            for (const DirEntryInfo& other : *listing) {
+            for (const DirEntryInfo& other : listing) {
                 if ((other.attributes & platform::kAttrDirectory) == 0 &&
                     FileIsTaken(other.attributes, settings)) {
                     ++dir2Letters[indexKey(other.name)];
@@ -233,9 +229,9 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         return dir2Letters[indexKey(name)] == 1;
     };
 
-    for (size_t i = 0; i < listing->size(); ++i) {
+    for (size_t i = 0; i < listing.size(); ++i) {
         if (i > 0 && PollCancel()) return false;
-        DirEntryInfo& item = (*listing)[i];
+        DirEntryInfo& item = listing[i];
         std::string relativeName = Join(relativeDir, item.name);
 
         if ((item.attributes & platform::kAttrDirectory) == 0) {

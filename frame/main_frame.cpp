@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "frame/dlg_parameter.h"
 #include "frame/logo_animation.h"
@@ -383,10 +384,10 @@ void CMainFrame::OnSaveCsv() {
 bool CMainFrame::WriteCsv(const wxString& path) {
     CDolvanikView* view = GetActiveView();
     if (view == nullptr) return false;
-    std::string error;
     const std::string fileName(path.fn_str());
-    if (WriteCsvFile(fileName, view->RowsInOrder(), error)) return true;
-    wxMessageBox(path + ":\n" + wxString::FromUTF8(error),
+    const int code = WriteCsvFile(fileName, view->RowsInOrder());
+    if (code == 0) return true;
+    wxMessageBox(path + ":\n" + wxString::FromUTF8(std::strerror(code)),
                  wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)), wxOK | wxICON_WARNING,
                  this);
     return false;

@@ -12,24 +12,25 @@ namespace dolvanik::platform {
 namespace {
 
 // Opens without blocking (a fifo without a writer would otherwise wait forever), then tells
-// whether what was opened is a regular file. Returns -1 and leaves errno on failure.
+// whether what was opened is a regular file. Returns 0 with the descriptor in `fd`, or the
+// system's error number.
 //
 // The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
 // files of the kernel's (the message file in /proc) wait for data that may never come. Their
 // reads then fail with EAGAIN, a read error like any other, instead of holding the run.
-int OpenForReading(const std::string& path, bool* regular) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
+int OpenForReading(const std::string& path, int& fd, bool& regular) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        int code = errno;
+        const int code = errno;
         ::close(fd);
-        errno = code;
-        return -1;
+        fd = -1;
+        return code;
     }
-    *regular = S_ISREG(st.st_mode);
-    if (*regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
+    regular = S_ISREG(st.st_mode);
+    if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return 0;
 }
 
 // The standard stream over a descriptor that it owns and closes.
@@ -38,8 +39,8 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 }  // namespace
 
 StreamFile::StreamFile(const std::string& path) {
-    int fd = OpenForReading(path, &regular_);
-    if (fd < 0) throw FileException{errno};
+    int fd = -1;
+    if (const int code = OpenForReading(path, fd, regular_)) throw FileException{code};
     // A zero-sized stream buffer: large reads go straight into the caller's buffer.
     buffer_ = std::make_unique<DescriptorFileBuf>(fd, std::ios::in, 0);
 }
@@ -75,30 +76,24 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-bool HandleFile::Open(const std::string& path) {
+int HandleFile::Open(const std::string& path) {
     Close();
-    fd_ = OpenForReading(path, &regular_);
-    if (fd_ < 0) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return OpenForReading(path, fd_, regular_);
 }
 
-bool HandleFile::Read(char* buffer, size_t count, size_t* bytesRead) {
-    *bytesRead = 0;
-    if (!regular_) return true;
-    while (*bytesRead < count) {
-        ssize_t got = ::read(fd_, buffer + *bytesRead, count - *bytesRead);
+int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
+    bytesRead = 0;
+    if (!regular_) return 0;
+    while (bytesRead < count) {
+        ssize_t got = ::read(fd_, buffer + bytesRead, count - bytesRead);
         if (got < 0) {
             if (errno == EINTR) continue;
-            lastError_ = errno;
-            return false;
+            return errno;
         }
         if (got == 0) break;
-        *bytesRead += static_cast<size_t>(got);
+        bytesRead += static_cast<size_t>(got);
     }
-    return true;
+    return 0;
 }
 
 void HandleFile::Close() {

@@ -9,6 +9,11 @@
 namespace dolvanik::platform {
 
 // A failed open or read of a StreamFile, carrying the system's error number.
+//
+// The one exception of this layer (see system_error.h): the first algorithm stands for the
+// framework's file class, whose open and reads throw its file exception, and the content
+// comparison's loop for it is written around that throw. Returning error numbers there would
+// reshape that hot loop for no difference a user could see.
 struct FileException {
     int code;
 };
@@ -33,9 +38,8 @@ class StreamFile {
     bool regular_ = false;
 };
 
-// "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read report failure
-// by their result; LastError gives the error number of the last failure. Non-regular files read
-// as empty, as with StreamFile.
+// "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read return 0 or the
+// system's error number. Non-regular files read as empty, as with StreamFile.
 class HandleFile {
   public:
     HandleFile() = default;
@@ -43,16 +47,15 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    bool Open(const std::string& path);
-    bool Read(char* buffer, size_t count, size_t* bytesRead);
+    int Open(const std::string& path);
+    // Fills up to `count` bytes; `bytesRead` is 0 at the end.
+    int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
-    int LastError() const { return lastError_; }
 
   private:
     int fd_ = -1;
     bool regular_ = false;
-    int lastError_ = 0;
 };
 
 }  // namespace dolvanik::platform

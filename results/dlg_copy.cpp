@@ -171,10 +171,10 @@ bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
     // Beneath the target directory no link is followed; a path elsewhere is taken from the root.
     if (targetPath.compare(0, targetDir.size(), targetDir) == 0) {
         return dolvanik::EnsureTargetDirectories(targetDir, targetPath.substr(targetDir.size()),
-                                                 *this);
+                                                 *this) == 0;
     }
     const size_t rootSeparator = !targetPath.empty() && targetPath.front() == '/' ? 1 : 0;
-    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
+    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this) == 0;
 }
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {

@@ -449,10 +449,10 @@ TEST(DirectoryListing, AttributesSizesAndTimes) {
     WriteFile(temp / "epoch", "e");
     SetMtime(temp / "epoch", 0);
 
-    auto listing = platform::ListDirectory(temp.Path());
-    ASSERT_TRUE(listing.has_value());
+    std::vector<platform::DirEntryInfo> listing;
+    ASSERT_EQ(platform::ListDirectory(temp.Path(), listing), 0);
     std::map<std::string, platform::DirEntryInfo> byName;
-    for (const auto& info : *listing) byName[info.name] = info;
+    for (const auto& info : listing) byName[info.name] = info;
     EXPECT_EQ(byName.size(), 8u);
     EXPECT_EQ(byName.count("dirlink"), 0u);
     EXPECT_EQ(byName.count("dangling"), 0u);
@@ -470,10 +470,10 @@ TEST(DirectoryListing, AttributesSizesAndTimes) {
     EXPECT_EQ(byName["link"].lastWriteTime, kFixtureTime);
     EXPECT_EQ(byName["epoch"].lastWriteTime, -1);
 
-    EXPECT_FALSE(platform::ListDirectory(temp / "missing/").has_value());
-    EXPECT_FALSE(platform::ListDirectory(temp / "plain").has_value());
+    EXPECT_NE(platform::ListDirectory(temp / "missing/", listing), 0);
+    EXPECT_NE(platform::ListDirectory(temp / "plain", listing), 0);
     // An empty directory text is the root.
-    EXPECT_TRUE(platform::ListDirectory("").has_value());
+    EXPECT_EQ(platform::ListDirectory("", listing), 0);
 }
 
 }  // namespace
