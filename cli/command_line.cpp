@@ -1,5 +1,9 @@
 #include "cli/command_line.h"
 
+#include <charconv>
+
+#include "engine/compare_document.h"
+#include "engine/compare_entry.h"
 #include "platform/path.h"
 
 namespace dolvanik::cli {
@@ -24,22 +28,88 @@ const char* const kUsage =
     "                        time2 (null where absent); a name that is not UTF-8 is\n"
     "                        given as \\xHH escapes and marked \"name_escaped\": true\n"
     "  -z, --null            end each record with NUL instead of a line feed\n"
+    "  --exclude PATTERN     leave out the names PATTERN matches (repeatable), besides\n"
+    "                        the patterns of the setting Ausschliessen: * and ? within\n"
+    "                        a name, ** across directories, a trailing / for\n"
+    "                        directories only, a leading / anchors at DIR1 and DIR2;\n"
+    "                        otherwise the pattern matches a name at any depth.\n"
+    "                        An excluded directory is not read at all.\n"
+    "  --exclude-from FILE   the patterns of FILE, one a line (# begins a comment)\n"
+    "  --time-tolerance SECONDS\n"
+    "                        last-write times that differ by at most SECONDS\n"
+    "                        (0 ... 86400) count as equal; default: the setting\n"
+    "                        Zeittoleranz (0)\n"
+    "  --ignore-dst          times one hour apart (plus or minus the tolerance)\n"
+    "                        count as equal too (the setting Sommerzeit)\n"
+    "  --content-only        \"1<2D\" and \"2<1D\" count as equal for the exit status\n"
+    "                        and are not listed (they stay in --all and the CSV)\n"
+    "  --copy FLAGS          after the comparison, copy the files of the records whose\n"
+    "                        flag is in FLAGS, a comma list of 1, <>, 1<2D, 2<1D, from\n"
+    "                        DIR1 into DIR2, as the window's copy dialog does\n"
+    "  --move FLAGS          the same, moving (a move never replaces a file)\n"
+    "  --dry-run             with --copy or --move: list what would be done, touch\n"
+    "                        nothing\n"
+    "  --log FILE            with --copy or --move: write every step into FILE (as the\n"
+    "                        window's log; FILE is started empty)\n"
     "  --quiet               no progress display\n"
     "  --help, --version\n"
     "  --                    what follows are directories, even when they begin with -\n"
     "Options with a value take it as the next argument or after \"=\".\n"
     "\n"
     "Standard output: one line per record whose flag is not \"=\": the flag, a tab, the name.\n"
+    "With --copy or --move instead one line per file: \"kopiert\" or \"verschoben\" (or\n"
+    "the failure text), a tab, the name; then the counts. With --dry-run: \"Kopieren\"\n"
+    "or \"Verschieben\", a tab, the name.\n"
     "Standard error: the progress line (on a terminal), every file or directory that\n"
     "could not be read, and the count of each flag.\n"
     "Exit status: 0 all files read and equal, 1 differences found, 2 usage error, a\n"
     "missing directory or one that is a file, or something that could not be read\n"
     "(the result is still written), 130 cancelled with Ctrl-C (a second Ctrl-C ends\n"
-    "the program at once).\n"
+    "the program at once). With --copy or --move: 0 only when every file was copied\n"
+    "or moved, 1 when one failed.\n"
     "\n"
     "Settings: section [Parameter] of $XDG_CONFIG_HOME/dolvanik.INI (default\n"
     "~/.config/dolvanik.INI), shared with the window program: the attribute filter\n"
-    "(Archiv, RDOnly, Hidden, System, Normal), Vergleichsalgorithmus, RefreshTime.\n";
+    "(Archiv, RDOnly, Hidden, System, Normal), Vergleichsalgorithmus, RefreshTime,\n"
+    "Ausschliessen, Zeittoleranz, Sommerzeit.\n";
+
+namespace {
+
+// The options that take a value.
+bool TakesValue(const std::string& option) {
+    return option == "--algorithm" || option == "--csv" || option == "--exclude" ||
+           option == "--exclude-from" || option == "--time-tolerance" || option == "--copy" ||
+           option == "--move" || option == "--log";
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseTransferFlags(const std::string& list, std::string& error) {
+    static const struct {
+        const char* code;
+        uint32_t flag;
+    } kTransferable[] = {
+        {"1", kFlagOnlyDir1}, {"<>", kFlagUnequal}, {"1<2D", kFlagOlder}, {"2<1D", kFlagNewer}};
+    uint32_t flags = 0;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(',', start);
+        const std::string code = list.substr(start, end - start);
+        bool known = false;
+        for (const auto& t : kTransferable) {
+            if (code == t.code) {
+                flags |= t.flag;
+                known = true;
+            }
+        }
+        if (!known) {
+            error = "a flag to copy or move is one of 1, <>, 1<2D, 2<1D, not '" + code + "'";
+            return std::nullopt;
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return flags;
+}
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
@@ -58,7 +128,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             arg.rfind("--", 0) == 0 && equals != std::string::npos) {
             attachedValue = arg.substr(equals + 1);
             arg.resize(equals);
-            if (arg != "--algorithm" && arg != "--csv") {
+            if (!TakesValue(arg)) {
                 error = "unknown option '" + args[i] + "'";
                 return std::nullopt;
             }
@@ -83,7 +153,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             line.help = true;
         } else if (arg == "--version") {
             line.version = true;
-        } else if (arg == "--algorithm" || arg == "--csv") {
+        } else if (arg == "--ignore-dst") {
+            line.ignoreDst = true;
+        } else if (arg == "--content-only") {
+            line.contentOnly = true;
+        } else if (arg == "--dry-run") {
+            line.dryRun = true;
+        } else if (TakesValue(arg)) {
             if (!attachedValue && i + 1 >= args.size()) {
                 error = arg + " needs a value";
                 return std::nullopt;
@@ -91,6 +167,33 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string value = attachedValue ? *attachedValue : args[++i];
             if (arg == "--csv") {
                 line.csvPath = value;
+            } else if (arg == "--exclude") {
+                line.exclusions.push_back(value);
+            } else if (arg == "--exclude-from") {
+                line.excludeFiles.push_back(value);
+            } else if (arg == "--log") {
+                line.logPath = value;
+            } else if (arg == "--time-tolerance") {
+                int32_t seconds = -1;
+                const auto [end, fault] =
+                    std::from_chars(value.data(), value.data() + value.size(), seconds);
+                if (fault != std::errc() || end != value.data() + value.size() || seconds < 0 ||
+                    seconds > kMaxTimeTolerance) {
+                    error = "--time-tolerance takes seconds from 0 to 86400, not '" + value + "'";
+                    return std::nullopt;
+                }
+                line.timeTolerance = seconds;
+            } else if (arg == "--copy" || arg == "--move") {
+                const TransferMode mode =
+                    arg == "--copy" ? TransferMode::kCopy : TransferMode::kMove;
+                if (line.transfer != TransferMode::kNone && line.transfer != mode) {
+                    error = "--copy and --move cannot be given together";
+                    return std::nullopt;
+                }
+                const auto flags = ParseTransferFlags(value, error);
+                if (!flags) return std::nullopt;
+                line.transfer = mode;
+                line.transferFlags |= *flags;
             } else if (value == "0" || value == "1") {
                 line.algorithm = value[0] - '0';
             } else {
@@ -103,6 +206,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         }
     }
     if (line.help || line.version) return line;
+    if (line.transfer == TransferMode::kNone && (line.dryRun || line.logPath)) {
+        error = std::string(line.dryRun ? "--dry-run" : "--log") + " needs --copy or --move";
+        return std::nullopt;
+    }
+    // Standard output carries the transfer's lines then, not the records.
+    if (line.transfer != TransferMode::kNone && line.csvPath && *line.csvPath == "-") {
+        error = "--csv=- cannot be given with --copy or --move";
+        return std::nullopt;
+    }
+    if (line.transfer != TransferMode::kNone && (line.all || line.json)) {
+        error =
+            std::string(line.all ? "--all" : "--json") + " cannot be given with --copy or --move";
+        return std::nullopt;
+    }
     if (directories.size() != 2) {
         error = "two directories are needed, DIR1 and DIR2";
         return std::nullopt;

@@ -1,6 +1,7 @@
 // The command line of dolvanik-cli.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +10,21 @@
 
 namespace dolvanik::cli {
 
+// What --copy or --move does with the records after the comparison.
+enum class TransferMode { kNone, kCopy, kMove };
+
 struct CommandLine {
     RunOptions run;
-    std::optional<int> algorithm;        // overrides the setting when given
+    std::optional<int> algorithm;           // overrides the setting when given
+    std::vector<std::string> exclusions;    // --exclude, besides the setting's patterns
+    std::vector<std::string> excludeFiles;  // --exclude-from: files of patterns, one a line
+    std::optional<int32_t> timeTolerance;   // overrides the setting when given
+    bool ignoreDst = false;                 // --ignore-dst: turns the setting on
+    bool contentOnly = false;               // "1<2D" and "2<1D" count as equal and are not listed
+    TransferMode transfer = TransferMode::kNone;
+    uint32_t transferFlags = 0;          // the flag bits of the records to copy or move
+    bool dryRun = false;                 // list what the transfer would do, touch nothing
+    std::optional<std::string> logPath;  // the transfer's log
     std::optional<std::string> csvPath;  // "-" = standard output
     bool all = false;
     bool quiet = false;
@@ -26,6 +39,10 @@ struct CommandLine {
 // `error` to a one-line explanation.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
+
+// The flag bits named by a comma list of "1", "<>", "1<2D", "2<1D"; nothing, with `error` set,
+// when the list names something else or nothing.
+std::optional<uint32_t> ParseTransferFlags(const std::string& list, std::string& error);
 
 extern const char* const kUsage;
 

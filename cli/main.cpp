@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
 #include "cli/terminal_host.h"
+#include "cli/terminal_transfer.h"
 #include "engine/compare_document.h"
+#include "engine/exclusion_filter.h"
 #include "engine/flag_table.h"
 #include "engine/status_texts.h"
 #include "platform/profile_file.h"
@@ -52,6 +56,25 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
                      std::strerror(code));
     }
     return code == 0;
+}
+
+// The patterns of the --exclude-from files added to `patterns`; false with a message on standard
+// error when one cannot be read.
+bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& patterns) {
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            std::fprintf(stderr, "dolvanik-cli: cannot read '%s': %s\n", path.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        for (std::string& pattern : dolvanik::PatternLines(text.str())) {
+            patterns.push_back(std::move(pattern));
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,6 +117,22 @@ int main(int argc, char** argv) {
     platform::ProfileFile profile(platform::DefaultProfilePath(kProfileBaseName));
     AppSettings settings = LoadSettings(profile);
     if (commandLine->algorithm) settings.Vergleichsalgorithmus = *commandLine->algorithm;
+    if (commandLine->timeTolerance) settings.Zeittoleranz = *commandLine->timeTolerance;
+    if (commandLine->ignoreDst) settings.Sommerzeit = 1;
+
+    // Every pattern is checked before anything is read: a wrong one stops the program as a
+    // usage error does, whether it came from the command line or from the profile.
+    std::vector<std::string> exclusions = commandLine->exclusions;
+    if (!ReadPatternFiles(commandLine->excludeFiles, exclusions)) return 2;
+    {
+        std::vector<std::string> all = SplitPatternList(settings.Ausschliessen);
+        all.insert(all.end(), exclusions.begin(), exclusions.end());
+        std::string patternError;
+        if (!ExclusionFilter::Make(all, patternError)) {
+            std::fprintf(stderr, "dolvanik-cli: %s\n", patternError.c_str());
+            return 2;
+        }
+    }
 
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
@@ -107,19 +146,33 @@ int main(int argc, char** argv) {
     // As the window's command: the time pane emptied, the run, the summary (also after a
     // cancel). The terminal has no title, list or signal.
     texts.RunStarting(settings.RefreshTime);
-    const CompareResult result = document.Run(cli::MakeRequest(run, settings));
+    CompareRequest request = cli::MakeRequest(run, settings);
+    request.exclusions = std::move(exclusions);
+    const CompareResult result = document.Run(request);
+    if (!result.exclusionError.empty()) return 2;  // told on standard error by the run
     host.ShowSummary(result.entries);
     if (result.cancelled) {
         std::fflush(stdout);
         return 130;
     }
 
+    // With --content-only a pair of equal content counts as equal whatever its times.
+    auto countsAsEqual = [&](uint32_t flag) {
+        return flag == kFlagEqual ||
+               (commandLine->contentOnly && (flag == kFlagOlder || flag == kFlagNewer));
+    };
+    const bool transfer = commandLine->transfer != cli::TransferMode::kNone;
     bool allEqual = true;
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
     std::vector<const CompareEntry*> listed;
     for (const auto& entry : result.entries) {
-        const bool equal = (entry->state & kFlagMask) == kFlagEqual;
+        const uint32_t flag = entry->state & kFlagMask;
+        const bool equal = countsAsEqual(flag);
         allEqual = allEqual && equal;
+        if (transfer) {
+            if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry.get());
+            continue;
+        }
         if (csvToStdout || (equal && !commandLine->all)) continue;
         listed.push_back(entry.get());
     }
@@ -130,10 +183,38 @@ int main(int argc, char** argv) {
     }
     const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
     const char terminator = commandLine->nullTerminated ? '\0' : '\n';
-    for (const CompareEntry* entry : listed) cli::WriteRecord(stdout, *entry, format, terminator);
+    if (!transfer) {
+        for (const CompareEntry* entry : listed) {
+            cli::WriteRecord(stdout, *entry, format, terminator);
+        }
+    }
     if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result)) {
         std::fflush(stdout);
         return 2;
+    }
+    if (transfer) {
+        // The copy dialog's run over the chosen records, after the comparison that chose them.
+        cli::TerminalTransferOptions options;
+        options.moveFiles = commandLine->transfer == cli::TransferMode::kMove;
+        options.dryRun = commandLine->dryRun;
+        options.logPath = commandLine->logPath.value_or("");
+        options.terminator = terminator;
+        std::string logError;
+        const cli::TerminalTransferResult done = cli::RunTerminalTransfer(
+            listed, result.runDir1, result.runDir2, options, stdout, logError);
+        if (done.logFailed) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "dolvanik-cli: cannot open the log '%s': %s\n",
+                         options.logPath.c_str(), logError.c_str());
+            return 2;
+        }
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "dolvanik-cli: cannot write the output: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
+        if (host.Failures() > 0) return 2;
+        return done.transfer.failedNames.empty() ? 0 : 1;
     }
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "dolvanik-cli: cannot write the output: %s\n", std::strerror(errno));

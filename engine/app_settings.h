@@ -18,6 +18,12 @@ struct AppSettings {
     int32_t Vergleichsalgorithmus = 1;  // 1 = "Algorithmus2 (ReadFile)", anything else = 1st
     int32_t RefreshTime = 1000;         // ms between status updates; compared as unsigned
     int32_t Beep = 1;                   // signal at the end of a run
+    // Additions, each off by default so that a profile without them compares as before.
+    std::string Ausschliessen;    // names left out: patterns separated by ";" (exclusion_filter.h)
+    int32_t Zeittoleranz = 0;     // seconds two last-write times may differ and count as equal
+    int32_t Sommerzeit = 0;       // non-zero: a difference of one hour (+- the tolerance) too
+    int32_t NurUnterschiede = 0;  // non-zero: the list hides the "=" rows
+    std::string Vergleichsprogramm;  // "program %1 %2"; empty = the first viewer on the PATH
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -1,8 +1,23 @@
+#include <algorithm>
 #include <vector>
 
 #include "engine/compare_document.h"
 
 namespace dolvanik {
+
+bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, bool daylightSaving) {
+    if (time1 == time2) return true;
+    const int64_t tolerance = std::clamp<int64_t>(toleranceSeconds, 0, kMaxTimeTolerance);
+    // The distance, taken without overflow even for the extreme values of a 64-bit time.
+    const uint64_t distance = time1 > time2
+                                  ? static_cast<uint64_t>(time1) - static_cast<uint64_t>(time2)
+                                  : static_cast<uint64_t>(time2) - static_cast<uint64_t>(time1);
+    const uint64_t allowed = static_cast<uint64_t>(tolerance);
+    if (distance <= allowed) return true;
+    constexpr uint64_t kHour = 3600;
+    const uint64_t nearest = allowed >= kHour ? 0 : kHour - allowed;
+    return daylightSaving && distance >= nearest && distance <= kHour + allowed;
+}
 
 void CompareDocument::ClassifyEntries() {
     // Size phase: presence and size settle every record but the pairs of equal size.
@@ -24,6 +39,8 @@ void CompareDocument::ClassifyEntries() {
 
     // Content phase.
     const int32_t algorithm = runSettings.Vergleichsalgorithmus;
+    const int32_t tolerance = runSettings.Zeittoleranz;
+    const bool daylightSaving = runSettings.Sommerzeit != 0;
     sink_->PhaseStarted(RunPhase::kContents);
     if (!cancelRequested) {
         for (uint32_t index : contentQueue) {
@@ -35,9 +52,8 @@ void CompareDocument::ClassifyEntries() {
             if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
             if (equal) {
-                r.state |= r.time1 == r.time2  ? kFlagEqual
-                           : r.time1 < r.time2 ? kFlagOlder
-                                               : kFlagNewer;
+                const bool sameTime = TimesCountEqual(r.time1, r.time2, tolerance, daylightSaving);
+                r.state |= sameTime ? kFlagEqual : r.time1 < r.time2 ? kFlagOlder : kFlagNewer;
             } else {
                 r.state |= kFlagUnequal;
             }

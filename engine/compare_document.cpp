@@ -30,6 +30,21 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
 
     result_.runDir1 = request.dir1;
     result_.runDir2 = request.dir2;
+
+    // A pattern that is not valid stops the run before anything is read: a comparison with a
+    // filter other than the one asked for would look right and be wrong.
+    std::vector<std::string> patterns = SplitPatternList(runSettings.Ausschliessen);
+    patterns.insert(patterns.end(), request.exclusions.begin(), request.exclusions.end());
+    std::string patternError;
+    std::optional<ExclusionFilter> exclusions = ExclusionFilter::Make(patterns, patternError);
+    if (!exclusions) {
+        exclusions_ = ExclusionFilter();
+        sink_->Failure(patternError, true);
+        CompareResult refused = std::exchange(result_, CompareResult{});
+        refused.exclusionError = std::move(patternError);
+        return refused;
+    }
+    exclusions_ = std::move(*exclusions);
     const bool withSubdirectories = request.withSubdirectories;
     const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 

@@ -10,6 +10,7 @@
 
 #include "engine/compare_request.h"
 #include "engine/content_compare.h"
+#include "engine/exclusion_filter.h"
 #include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
@@ -66,9 +67,19 @@ class CompareDocument {
     int32_t scanCount = 0;  // directory-2 files read so far
 
     ProgressSink* sink_;
+    ExclusionFilter exclusions_;                  // the names the run leaves out
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     ContentComparison contents_;                  // keeps its read buffers from one run to the next
 };
+
+// The largest time tolerance, a day; the setting is read as 0 ... this.
+inline constexpr int32_t kMaxTimeTolerance = 86400;
+
+// Whether two last-write times count as equal for the flags: they differ by at most
+// `toleranceSeconds` (read as 0 ... kMaxTimeTolerance), or, with `daylightSaving`, by one hour
+// plus or minus the tolerance (a copy on a file system that keeps local time, read after the
+// clocks changed). Contents are compared in full whatever the times say.
+bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, bool daylightSaving);
 
 // "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".
 std::string FormatDuration(uint32_t seconds);

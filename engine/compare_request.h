@@ -20,6 +20,8 @@ struct CompareRequest {
     bool withSubdirectories = true;
     bool onlyDir1Subdirectories = false;
     AppSettings settings;  // as they are when the run starts
+    // Exclusion patterns besides those of the setting `Ausschliessen` (the terminal's --exclude).
+    std::vector<std::string> exclusions = {};
 };
 
 struct CompareResult {
@@ -33,6 +35,9 @@ struct CompareResult {
     // Directory 1's record of `name`: the one spelled so, else the only one of the same letters
     // without regard to case; none when there is no such record or several.
     CompareEntry* FindEntry(const std::string& name) const;
+    // An exclusion pattern is not valid: nothing was read, `entries` is empty, and this is the
+    // message (the front end has been told it as a failure too).
+    std::string exclusionError;
 };
 
 }  // namespace dolvanik

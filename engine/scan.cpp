@@ -1,6 +1,7 @@
 #include <unordered_map>
 
 #include "engine/compare_document.h"
+#include "engine/exclusion_filter.h"
 #include "engine/name_pairing.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
@@ -80,6 +81,38 @@ class PairedSubdirectoryFilter {
         std::make_shared<std::unordered_map<std::string, std::string>>();
 };
 
+// Takes the names the user excludes out of a listing of `relativeDir`, before anything else sees
+// it: an excluded file gets no record, an excluded directory is neither entered nor paired.
+void DropExcluded(const ExclusionFilter& exclusions, const std::string& relativeDir,
+                  std::vector<DirEntryInfo>& listing) {
+    std::erase_if(listing, [&](const DirEntryInfo& item) {
+        return exclusions.Excludes(Join(relativeDir, item.name),
+                                   (item.attributes & platform::kAttrDirectory) != 0);
+    });
+}
+
+// The reader's choice of subdirectories, made on the listing without the excluded names, so
+// that it enters exactly what the scan enters. `enter` empty: every subdirectory left.
+platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusions,
+                                                  platform::TreeReader::EnterFilter enter) {
+    return [exclusions, enter = std::move(enter)](const std::string& relativeDir,
+                                                  const std::vector<DirEntryInfo>& listing) {
+        if (enter) {
+            std::vector<DirEntryInfo> kept = listing;
+            DropExcluded(*exclusions, relativeDir, kept);
+            return enter(relativeDir, kept);
+        }
+        std::vector<std::string> names;
+        for (const DirEntryInfo& item : listing) {
+            if ((item.attributes & platform::kAttrDirectory) != 0 &&
+                !exclusions->Excludes(Join(relativeDir, item.name), true)) {
+                names.push_back(item.name);
+            }
+        }
+        return names;
+    };
+}
+
 // The record of the file of directory 1 that a file of directory 2 pairs with, or nullptr.
 // `dir1Name` is the file's name with directory 1's spelling of its directory, whose leaf begins
 // at `leafStart`; `onlyOneInDir2()` tells whether it is the only file of its letters in its
@@ -125,6 +158,7 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
         if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
             enter = PairedSubdirectoryFilter(subdirSet.get());
         }
+        if (!exclusions_.Empty()) enter = WithoutExcluded(&exclusions_, std::move(enter));
         ownReader =
             std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
         treeReader_ = ownReader.get();
@@ -161,6 +195,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
+    if (!exclusions_.Empty()) DropExcluded(exclusions_, relativeDir, listing);
 
     if (PollCancel()) return false;
     const AppSettings& settings = runSettings;

@@ -46,6 +46,26 @@ const std::unordered_map<int, std::string>& Table() {
         {166, "0.0 MByte/Sek"},
         {167, "Datei: '%s' kann nicht geöffnet werden."},
         {169, " "},
+        {200, "Das Muster zum Ausschließen '%s' ist ungültig: %s."},
+        {201, "es ist leer"},
+        {202,
+         "ein \"!\" am Anfang (Ausnahme) wird nicht unterstützt; \"\\!\" steht für einen Namen, "
+         "der mit \"!\" beginnt"},
+        {203, "zwischen zwei \"/\" steht kein Name"},
+        {204, "zu \"[\" fehlt die schließende \"]\""},
+        {205, "es endet mit einem einzelnen \"\\\""},
+        {206, "kopiert"},
+        {207, "verschoben"},
+        {208,
+         "Das Vergleichsprogramm '%s' wurde nicht gefunden.\nEinstellung \"Vergleichsprogramm\": "
+         "%s"},
+        {209,
+         "Es ist kein Vergleichsprogramm eingestellt, und keines von meld, kdiff3, kompare, "
+         "diffuse wurde gefunden.\nEinstellung \"Vergleichsprogramm\" (zum Beispiel: meld %1 "
+         "%2)"},
+        {210, "Die Einstellung \"Vergleichsprogramm\" ist ungültig: %s.\n%s"},
+        {211, "sie nennt kein Programm"},
+        {212, "ein Anführungszeichen wird nicht geschlossen"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

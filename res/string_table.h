@@ -46,6 +46,22 @@ enum StringId : int {
     IDS_OPEN_ERROR = 167,
     IDS_PANE_TIME = 169,
     IDS_PANE_FILES = 127,
+    // Exclusion patterns.
+    IDS_EXCLUDE_INVALID = 200,
+    IDS_EXCLUDE_EMPTY = 201,
+    IDS_EXCLUDE_NEGATION = 202,
+    IDS_EXCLUDE_EMPTY_NAME = 203,
+    IDS_EXCLUDE_UNCLOSED_BRACKET = 204,
+    IDS_EXCLUDE_TRAILING_BACKSLASH = 205,
+    // What happened to a file copied or moved from the terminal.
+    IDS_TRANSFER_COPIED = 206,
+    IDS_TRANSFER_MOVED = 207,
+    // The compare program of a differing pair.
+    IDS_COMPARE_PROGRAM_MISSING = 208,
+    IDS_COMPARE_PROGRAM_NONE = 209,
+    IDS_COMPARE_PROGRAM_INVALID = 210,
+    IDS_COMPARE_PROGRAM_NO_WORD = 211,
+    IDS_COMPARE_PROGRAM_OPEN_QUOTE = 212,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

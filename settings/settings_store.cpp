@@ -1,6 +1,28 @@
 #include "settings/settings_store.h"
 
 namespace dolvanik {
+namespace {
+
+// The keys added after the first nine are written only when they hold something other than
+// their default or the profile has them already: saving default settings leaves a profile as it
+// was, and a setting turned back off is written as off.
+bool InProfile(platform::ProfileFile& profile, const char* key) {
+    // No value the writer stores begins with a line feed, so this default means "missing".
+    return profile.GetString(kParameterSection, key, "\n") != "\n";
+}
+
+bool WriteStringIfSet(platform::ProfileFile& profile, const char* key, const std::string& value) {
+    if (value.empty() && !InProfile(profile, key)) return true;
+    return profile.WriteString(kParameterSection, key, value);
+}
+
+bool WriteIntIfSet(platform::ProfileFile& profile, const char* key, int32_t value,
+                   int32_t defaultValue) {
+    if (value == defaultValue && !InProfile(profile, key)) return true;
+    return profile.WriteInt(kParameterSection, key, value);
+}
+
+}  // namespace
 
 AppSettings LoadSettings(platform::ProfileFile& profile) {
     const AppSettings defaults;
@@ -15,6 +37,12 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "Vergleichsalgorithmus", defaults.Vergleichsalgorithmus);
     s.RefreshTime = profile.GetInt(kParameterSection, "RefreshTime", defaults.RefreshTime);
     s.Beep = profile.GetInt(kParameterSection, "Beep", defaults.Beep);
+    s.Ausschliessen = profile.GetString(kParameterSection, "Ausschliessen", "");
+    s.Zeittoleranz = profile.GetInt(kParameterSection, "Zeittoleranz", defaults.Zeittoleranz);
+    s.Sommerzeit = profile.GetInt(kParameterSection, "Sommerzeit", defaults.Sommerzeit);
+    s.NurUnterschiede =
+        profile.GetInt(kParameterSection, "NurUnterschiede", defaults.NurUnterschiede);
+    s.Vergleichsprogramm = profile.GetString(kParameterSection, "Vergleichsprogramm", "");
     return s;
 }
 
@@ -30,6 +58,13 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
         profile.WriteInt(kParameterSection, "Vergleichsalgorithmus", s.Vergleichsalgorithmus) && ok;
     ok = profile.WriteInt(kParameterSection, "RefreshTime", s.RefreshTime) && ok;
     ok = profile.WriteInt(kParameterSection, "Beep", s.Beep) && ok;
+    const AppSettings defaults;
+    ok = WriteStringIfSet(profile, "Ausschliessen", s.Ausschliessen) && ok;
+    ok = WriteIntIfSet(profile, "Zeittoleranz", s.Zeittoleranz, defaults.Zeittoleranz) && ok;
+    ok = WriteIntIfSet(profile, "Sommerzeit", s.Sommerzeit, defaults.Sommerzeit) && ok;
+    ok = WriteIntIfSet(profile, "NurUnterschiede", s.NurUnterschiede, defaults.NurUnterschiede) &&
+         ok;
+    ok = WriteStringIfSet(profile, "Vergleichsprogramm", s.Vergleichsprogramm) && ok;
     return profile.EndBatch() && ok;
 }
 

@@ -101,5 +101,52 @@ TEST(Settings, SavedInTheirOrderAndReadBack) {
     EXPECT_EQ(Of(LoadSettings(again)), Of(s));
 }
 
+// The later keys: off when missing, read as they stand, and written only when set or present,
+// so that the dialog saving default settings leaves the profile as it was.
+TEST(Settings, LaterKeys) {
+    const AppSettings defaults;
+    EXPECT_EQ(defaults.Ausschliessen, "");
+    EXPECT_EQ(defaults.Zeittoleranz, 0);
+    EXPECT_EQ(defaults.Sommerzeit, 0);
+    EXPECT_EQ(defaults.NurUnterschiede, 0);
+    EXPECT_EQ(defaults.Vergleichsprogramm, "");
+
+    TempDir temp;
+    WriteFile(temp / "dolvanik.INI",
+              "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
+              "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\n");
+    platform::ProfileFile profile(temp / "dolvanik.INI");
+    AppSettings s = LoadSettings(profile);
+    EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
+    EXPECT_EQ(s.Zeittoleranz, 2);
+    EXPECT_EQ(s.Sommerzeit, 1);
+    EXPECT_EQ(s.NurUnterschiede, 1);
+    EXPECT_EQ(s.Vergleichsprogramm, "meld %1 %2");
+
+    // Turned back off: written as off, not dropped (a missing key would read the same, but the
+    // user sees in the file what was chosen).
+    s.Ausschliessen.clear();
+    s.Zeittoleranz = 0;
+    ASSERT_TRUE(SaveSettings(profile, s));
+    platform::ProfileFile again(temp / "dolvanik.INI");
+    const AppSettings read = LoadSettings(again);
+    EXPECT_EQ(read, s);
+    const std::string text = ReadFile(temp / "dolvanik.INI");
+    EXPECT_NE(text.find("\nZeittoleranz=0\n"), std::string::npos) << text;
+
+    // A fresh profile with every later key set: each is written.
+    TempDir other;
+    platform::ProfileFile fresh(other / "dolvanik.INI");
+    AppSettings all;
+    all.Ausschliessen = "node_modules/";
+    all.Zeittoleranz = 86400;
+    all.Sommerzeit = 1;
+    all.NurUnterschiede = 1;
+    all.Vergleichsprogramm = "kdiff3 %1 %2";
+    ASSERT_TRUE(SaveSettings(fresh, all));
+    platform::ProfileFile freshAgain(other / "dolvanik.INI");
+    EXPECT_EQ(LoadSettings(freshAgain), all);
+}
+
 }  // namespace
 }  // namespace dolvanik::test
