@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ struct FileException {
 //
 // Only regular files are read. Anything else (a fifo, a device) reads as empty, so that a fifo
 // without a writer or an endless device can never stop the comparison.
+//
+// Both classes save the system call that would only confirm the end: a read that comes back
+// short exactly where the file's size said it ends (when it was opened) is its end, and the next
+// Read returns 0 without asking the system. A file that grew or shrank is read as today, up to
+// the read that returns nothing.
 class StreamFile {
   public:
     explicit StreamFile(const std::string& path);
@@ -31,6 +37,9 @@ class StreamFile {
   private:
     std::unique_ptr<std::filebuf> buffer_;
     bool regular_ = false;
+    int64_t size_ = 0;  // when it was opened
+    int64_t position_ = 0;
+    bool atEnd_ = false;
 };
 
 // "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read report failure
@@ -53,6 +62,9 @@ class HandleFile {
     int fd_ = -1;
     bool regular_ = false;
     int lastError_ = 0;
+    int64_t size_ = 0;  // when it was opened
+    int64_t position_ = 0;
+    bool atEnd_ = false;
 };
 
 }  // namespace dolvanik::platform
