@@ -43,6 +43,7 @@ void CompareDocument::ClassifyEntries() {
             sink_->BytesDone(doneBytes, totalBytes, true);
         }
     }
+    EndSideReader();  // no thread of the comparison outlives its run
     sink_->ContentsDone(doneBytes, totalBytes);
 }
 

@@ -13,8 +13,9 @@
 #include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
+class SideThread;
 class TreeReader;
-}
+}  // namespace dolvanik::platform
 
 namespace dolvanik {
 
@@ -95,10 +96,17 @@ class CompareDocument {
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
+    // The thread that reads the second file of a pair of `size` bytes while this one reads the
+    // first; nullptr when the pair is read here alone (a small pair, or no thread to be had).
+    platform::SideThread* SideReader(int64_t size);
+    // Ends the side thread: it lives only while pairs are compared.
+    void EndSideReader();
 
     ProgressSink* sink_;
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
+    std::unique_ptr<platform::SideThread> sideThread_;
+    bool sideThreadFailed_ = false;
 };
 
 // "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".

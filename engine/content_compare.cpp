@@ -1,12 +1,22 @@
 #include <cstring>
+#include <functional>
 #include <new>
+#include <system_error>
 
 #include "engine/compare_document.h"
 #include "platform/compare_file.h"
+#include "platform/side_thread.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
 namespace dolvanik {
+namespace {
+
+// From this size on, the two files of a pair are read at the same time. Below it, handing a
+// read to the other thread costs about what the read itself does.
+constexpr int64_t kSideReadMinimum = 256 * 1024;
+
+}  // namespace
 
 // Obtained at the first comparison and kept for the document's life: a run of many small pairs
 // then costs no allocation per pair. nullptr when the memory cannot be had.
@@ -19,6 +29,25 @@ CompareDocument::CompareBuffers* CompareDocument::Buffers() {
         }
     }
     return buffers_.get();
+}
+
+platform::SideThread* CompareDocument::SideReader(int64_t size) {
+    if (size < kSideReadMinimum || sideThreadFailed_) return nullptr;
+    if (!sideThread_) {
+        try {
+            sideThread_ = std::make_unique<platform::SideThread>();
+        } catch (const std::system_error&) {
+            sideThreadFailed_ = true;  // the pairs are read one file after the other
+        } catch (const std::bad_alloc&) {
+            sideThreadFailed_ = true;
+        }
+    }
+    return sideThread_.get();
+}
+
+void CompareDocument::EndSideReader() {
+    sideThread_.reset();
+    sideThreadFailed_ = false;
 }
 
 void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
@@ -67,9 +96,23 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
     try {
         platform::StreamFile file1(path1);
         platform::StreamFile file2(path2);
+        size_t n1 = 0;
+        size_t n2 = 0;
+        const std::function<void()> read1 = [&] {
+            n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
+        };
+        const std::function<void()> read2 = [&] {
+            n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
+        };
+        platform::SideThread* side = SideReader(size);
         for (;;) {
-            size_t n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
-            size_t n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
+            // The first file's error is the one reported, as when the reads run in turn.
+            if (side != nullptr) {
+                side->RunBoth(read1, read2);
+            } else {
+                read1();
+                read2();
+            }
             if (n1 != n2) {
                 // Two successful reads of different length: a file changed since the scan.
                 ReportReadError(path1, path2, 0);
@@ -113,11 +156,24 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
     }
     if (!opened1) return result;
 
+    size_t n1 = 0;
+    size_t n2 = 0;
+    bool ok1 = true;
+    bool ok2 = true;
+    const std::function<void()> read1 = [&] {
+        ok1 = file1.Read(buffers->first.get(), kCompareChunkSize, &n1);
+    };
+    const std::function<void()> read2 = [&] {
+        ok2 = file2.Read(buffers->second.get(), kCompareChunkSize, &n2);
+    };
+    platform::SideThread* side = SideReader(size);
     for (;;) {
-        size_t n1 = 0;
-        size_t n2 = 0;
-        bool ok1 = file1.Read(buffers->first.get(), kCompareChunkSize, &n1);
-        bool ok2 = file2.Read(buffers->second.get(), kCompareChunkSize, &n2);
+        if (side != nullptr) {
+            side->RunBoth(read1, read2);
+        } else {
+            read1();
+            read2();
+        }
         if (!ok1 || !ok2 || n1 != n2) {
             ReportReadError(path1, path2, !ok1 ? file1.LastError() : !ok2 ? file2.LastError() : 0);
             break;
