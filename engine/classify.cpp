@@ -43,7 +43,7 @@ void CompareDocument::ClassifyEntries() {
             sink_->BytesDone(doneBytes, totalBytes, true);
         }
     }
-    EndSideReader();  // no thread of the comparison outlives its run
+    EndContentPhase();  // no thread nor open directory of the comparison outlives its run
     sink_->ContentsDone(doneBytes, totalBytes);
 }
 

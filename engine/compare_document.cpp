@@ -1,6 +1,7 @@
 #include "engine/compare_document.h"
 
 #include "engine/flag_table.h"
+#include "platform/directory_cache.h"
 #include "platform/side_thread.h"
 
 namespace dolvanik {
@@ -13,7 +14,7 @@ CompareDocument::CompareDocument(ProgressSink* sink) : sink_(sink) {
 }
 
 CompareDocument::~CompareDocument() {
-    EndSideReader();
+    EndContentPhase();
     DeleteEntries();
     nameIndex.clear();
     subdirSet.reset();

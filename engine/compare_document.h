@@ -13,6 +13,7 @@
 #include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
+class DirectoryCache;
 class SideThread;
 class TreeReader;
 }  // namespace dolvanik::platform
@@ -99,14 +100,18 @@ class CompareDocument {
     // The thread that reads the second file of a pair of `size` bytes while this one reads the
     // first; nullptr when the pair is read here alone (a small pair, or no thread to be had).
     platform::SideThread* SideReader(int64_t size);
-    // Ends the side thread: it lives only while pairs are compared.
-    void EndSideReader();
+    // The directories the pairs' files are opened in, for each side; held only while pairs are
+    // compared.
+    platform::DirectoryCache* Directories(int side);
+    // Ends the side thread and closes the directories: they live only while pairs are compared.
+    void EndContentPhase();
 
     ProgressSink* sink_;
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
     std::unique_ptr<CompareBuffers> buffers_;
     std::unique_ptr<platform::SideThread> sideThread_;
     bool sideThreadFailed_ = false;
+    std::unique_ptr<platform::DirectoryCache> directories_[2];
 };
 
 // "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".

@@ -5,6 +5,7 @@
 
 #include "engine/compare_document.h"
 #include "platform/compare_file.h"
+#include "platform/directory_cache.h"
 #include "platform/side_thread.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -45,9 +46,22 @@ platform::SideThread* CompareDocument::SideReader(int64_t size) {
     return sideThread_.get();
 }
 
-void CompareDocument::EndSideReader() {
+platform::DirectoryCache* CompareDocument::Directories(int side) {
+    std::unique_ptr<platform::DirectoryCache>& directories = directories_[side - 1];
+    if (!directories) {
+        try {
+            directories = std::make_unique<platform::DirectoryCache>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // each file is opened by its whole path
+        }
+    }
+    return directories.get();
+}
+
+void CompareDocument::EndContentPhase() {
     sideThread_.reset();
     sideThreadFailed_ = false;
+    for (auto& directories : directories_) directories.reset();
 }
 
 void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
@@ -94,8 +108,8 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
     bool result = true;
     const int64_t savedDone = doneBytes;
     try {
-        platform::StreamFile file1(path1);
-        platform::StreamFile file2(path2);
+        platform::StreamFile file1(path1, Directories(1));
+        platform::StreamFile file2(path2, Directories(2));
         size_t n1 = 0;
         size_t n2 = 0;
         const std::function<void()> read1 = [&] {
@@ -148,9 +162,9 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    bool opened1 = file1.Open(path1);
+    bool opened1 = file1.Open(path1, Directories(1));
     if (!opened1) reportOpenFailure(path1);
-    if (!file2.Open(path2)) {
+    if (!file2.Open(path2, Directories(2))) {
         reportOpenFailure(path2);
         return result;
     }

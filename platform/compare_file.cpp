@@ -8,6 +8,8 @@
 #include <ext/stdio_filebuf.h>
 #include <ios>
 
+#include "platform/directory_cache.h"
+
 namespace dolvanik::platform {
 namespace {
 
@@ -21,8 +23,10 @@ constexpr off_t kDefaultReadAhead = 128 * 1024;
 // The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
 // files of the kernel's (the message file in /proc) wait for data that may never come. Their
 // reads then fail with EAGAIN, a read error like any other, instead of holding the run.
-int OpenForReading(const std::string& path, bool* regular, int64_t* size) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+int OpenForReading(const std::string& path, DirectoryCache* directories, bool* regular,
+                   int64_t* size) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = directories != nullptr ? directories->Open(path, flags) : ::open(path.c_str(), flags);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -52,8 +56,8 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 
 }  // namespace
 
-StreamFile::StreamFile(const std::string& path) {
-    int fd = OpenForReading(path, &regular_, &size_);
+StreamFile::StreamFile(const std::string& path, DirectoryCache* directories) {
+    int fd = OpenForReading(path, directories, &regular_, &size_);
     if (fd < 0) throw FileException{errno};
     // A zero-sized stream buffer: large reads go straight into the caller's buffer.
     buffer_ = std::make_unique<DescriptorFileBuf>(fd, std::ios::in, 0);
@@ -97,11 +101,11 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-bool HandleFile::Open(const std::string& path) {
+bool HandleFile::Open(const std::string& path, DirectoryCache* directories) {
     Close();
     position_ = 0;
     atEnd_ = false;
-    fd_ = OpenForReading(path, &regular_, &size_);
+    fd_ = OpenForReading(path, directories, &regular_, &size_);
     if (fd_ < 0) {
         lastError_ = errno;
         return false;

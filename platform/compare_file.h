@@ -9,6 +9,8 @@
 
 namespace dolvanik::platform {
 
+class DirectoryCache;
+
 // A failed open or read of a StreamFile, carrying the system's error number.
 struct FileException {
     int code;
@@ -27,7 +29,8 @@ struct FileException {
 // the read that returns nothing.
 class StreamFile {
   public:
-    explicit StreamFile(const std::string& path);
+    // `directories`, when given, opens the file relative to its directory (see DirectoryCache).
+    explicit StreamFile(const std::string& path, DirectoryCache* directories = nullptr);
     ~StreamFile();
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
@@ -52,7 +55,7 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, DirectoryCache* directories = nullptr);
     bool Read(char* buffer, size_t count, size_t* bytesRead);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
