@@ -10,7 +10,7 @@
 
 namespace dolvanik {
 
-wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 CDolvanikDoc::CDolvanikDoc() {
     Bind(wxEVT_MENU, &CDolvanikDoc::OnCompareCommand, this, ids::kCompare);
@@ -22,30 +22,31 @@ void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
 
 void CDolvanikDoc::OnCompare() {
     CMainFrame* frame = wxGetApp().MainFrame();
-    if (frame == nullptr || Sink() != nullptr) return;  // no window, or a run is busy
+    if (frame == nullptr || engine_.Sink() != nullptr) return;  // no window, or a run is busy
     // Tool bar buttons and menus take no focus: what is typed joins its history now.
     frame->dialogBar->TakeTypedDirectories();
     const AppSettings settings = wxGetApp().settings;
     CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
     StatusTexts texts(host);
-    SetSink(&texts);
+    engine_.SetSink(&texts);
 
     texts.RunStarting(settings.RefreshTime);
     const std::string keptTitle = host.GetTitle();
     host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
-    // The rows point to the records: they go before the run discards them.
+    // The rows point to the records: they go before the records of the last run.
     host.ClearList();
+    result = CompareResult{};
     const CMyDialogBar& directoryBar = *frame->dialogBar;
     const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
                                  directoryBar.IsWithSubdirectories() != 0,
                                  directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
-    Run(request);
+    result = engine_.Run(request);
     host.SetTitle(keptTitle);
     host.UpdateViews();
     if (settings.Beep != 0) host.Signal();
-    host.ShowSummary(entries);
+    host.ShowSummary(result.entries);
 
-    SetSink(nullptr);
+    engine_.SetSink(nullptr);
 }
 
 }  // namespace dolvanik

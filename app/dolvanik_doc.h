@@ -1,14 +1,13 @@
-// The comparison document of the window program: the engine's store and run, joined to the
-// framework's document so that the commands of the window reach it.
+// The comparison document of the window program: the engine and the result of its last run,
+// joined to the framework's document so that the commands of the window reach them.
 #pragma once
 
-#include <wx/docview.h>
-
 #include "engine/compare_document.h"
+#include "results/result_document.h"
 
 namespace dolvanik {
 
-class CDolvanikDoc : public wxDocument, public CompareDocument {
+class CDolvanikDoc : public ResultDocument {
   public:
     CDolvanikDoc();
 
@@ -24,6 +23,8 @@ class CDolvanikDoc : public wxDocument, public CompareDocument {
     void OnCompare();
 
   private:
+    CompareDocument engine_;  // its sink is set only while a run is busy
+
     wxDECLARE_DYNAMIC_CLASS(CDolvanikDoc);
 };
 

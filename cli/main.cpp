@@ -41,23 +41,17 @@ void InstallInterruptHandler() {
 
 // Writes the CSV export of the result; false with a message on standard error when the file
 // cannot be created or written.
-bool WriteCsv(const std::string& path, const dolvanik::CompareDocument& document) {
+bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     std::vector<const dolvanik::CompareEntry*> rows;
-    rows.reserve(document.entries.size());
-    for (const auto& entry : document.entries) rows.push_back(entry.get());
-    std::string error;
-    bool ok = true;
-    if (path == "-") {
-        const int code = dolvanik::WriteCsvLines(stdout, rows);
-        ok = code == 0;
-        if (!ok) error = std::strerror(code);
-    } else {
-        ok = dolvanik::WriteCsvFile(path, rows, error);
+    rows.reserve(result.entries.size());
+    for (const auto& entry : result.entries) rows.push_back(entry.get());
+    const int code =
+        path == "-" ? dolvanik::WriteCsvLines(stdout, rows) : dolvanik::WriteCsvFile(path, rows);
+    if (code != 0) {
+        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(),
+                     std::strerror(code));
     }
-    if (!ok) {
-        std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(), error.c_str());
-    }
-    return ok;
+    return code == 0;
 }
 
 }  // namespace
@@ -114,7 +108,7 @@ int main(int argc, char** argv) {
     // cancel). The terminal has no title, list or signal.
     texts.RunStarting(settings.RefreshTime);
     const CompareResult result = document.Run(cli::MakeRequest(run, settings));
-    host.ShowSummary(document.entries);
+    host.ShowSummary(result.entries);
     if (result.cancelled) {
         std::fflush(stdout);
         return 130;
@@ -123,7 +117,7 @@ int main(int argc, char** argv) {
     bool allEqual = true;
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
     std::vector<const CompareEntry*> listed;
-    for (const auto& entry : document.entries) {
+    for (const auto& entry : result.entries) {
         const bool equal = (entry->state & kFlagMask) == kFlagEqual;
         allEqual = allEqual && equal;
         if (csvToStdout || (equal && !commandLine->all)) continue;
@@ -137,7 +131,7 @@ int main(int argc, char** argv) {
     const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
     const char terminator = commandLine->nullTerminated ? '\0' : '\n';
     for (const CompareEntry* entry : listed) cli::WriteRecord(stdout, *entry, format, terminator);
-    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, document)) {
+    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result)) {
         std::fflush(stdout);
         return 2;
     }

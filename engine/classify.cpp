@@ -6,20 +6,19 @@ namespace dolvanik {
 
 void CompareDocument::ClassifyEntries() {
     // Size phase: presence and size settle every record but the pairs of equal size.
-    totalBytes = 0;
-    doneBytes = 0;
+    contents_.Start(result_.runDir1, result_.runDir2);
     std::vector<uint32_t> contentQueue;
-    const size_t n = entries.size();
+    const size_t n = result_.entries.size();
     for (size_t i = 0; i < n; ++i) {
         if (PollCancel()) break;
-        CompareEntry& r = *entries[i];
+        CompareEntry& r = *result_.entries[i];
         if ((r.state & 0x3) != 0x3) {
             r.state |= (r.state & kInDir1) != 0 ? kFlagOnlyDir1 : kFlagOnlyDir2;
         } else if (r.size1 != r.size2) {
             r.state |= kFlagUnequal;
         } else {
             contentQueue.push_back(static_cast<uint32_t>(i));
-            totalBytes += r.size1;
+            contents_.totalBytes += r.size1;
         }
     }
 
@@ -29,9 +28,11 @@ void CompareDocument::ClassifyEntries() {
     if (!cancelRequested) {
         for (uint32_t index : contentQueue) {
             if (PollCancel()) break;
-            CompareEntry& r = *entries[index];
-            bool equal = algorithm == 1 ? CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                                        : CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            CompareEntry& r = *result_.entries[index];
+            bool equal = algorithm == 1
+                             ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
+                             : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
             if (equal) {
                 r.state |= r.time1 == r.time2  ? kFlagEqual
@@ -40,11 +41,11 @@ void CompareDocument::ClassifyEntries() {
             } else {
                 r.state |= kFlagUnequal;
             }
-            sink_->BytesDone(doneBytes, totalBytes, true);
+            sink_->BytesDone(contents_.doneBytes, contents_.totalBytes, true);
         }
     }
-    EndContentPhase();  // no thread nor open directory of the comparison outlives its run
-    sink_->ContentsDone(doneBytes, totalBytes);
+    contents_.Finish();  // no thread nor open directory of the comparison outlives its run
+    sink_->ContentsDone(contents_.doneBytes, contents_.totalBytes);
 }
 
 }  // namespace dolvanik

@@ -1,41 +1,16 @@
 #include "engine/compare_document.h"
 
-#include "engine/flag_table.h"
-#include "platform/directory_cache.h"
-#include "platform/side_thread.h"
+#include <utility>
 
 namespace dolvanik {
 
-// The store is sized for large trees: few reallocations of the record array and short hash
-// chains while tens of thousands of names are read.
-CompareDocument::CompareDocument(ProgressSink* sink) : sink_(sink) {
-    entries.reserve(10000);
-    nameIndex.reserve(7919);
-}
+CompareDocument::CompareDocument(ProgressSink* sink) : sink_(sink), contents_(sink) {}
 
-CompareDocument::~CompareDocument() {
-    EndContentPhase();
-    DeleteEntries();
-    nameIndex.clear();
-    subdirSet.reset();
-}
+CompareDocument::~CompareDocument() = default;
 
-void CompareDocument::DeleteEntries() {
-    entries.clear();
-}
-
-CompareEntry* CompareDocument::FindEntry(const std::string& name) {
-    auto [it, end] = nameIndex.equal_range(indexKey(name));
-    CompareEntry* sameLetters = nullptr;
-    int count = 0;
-    for (; it != end; ++it) {
-        if (it->second >= entries.size()) continue;
-        CompareEntry* record = entries[it->second].get();
-        if (record->name == name) return record;
-        sameLetters = record;
-        ++count;
-    }
-    return count == 1 ? sameLetters : nullptr;
+void CompareDocument::SetSink(ProgressSink* sink) {
+    sink_ = sink;
+    contents_.SetSink(sink);
 }
 
 bool CompareDocument::PollCancel() {
@@ -47,11 +22,14 @@ bool CompareDocument::PollCancel() {
 CompareResult CompareDocument::Run(const CompareRequest& request) {
     cancelRequested = 0;
     runSettings = request.settings;
-    DeleteEntries();
-    nameIndex.clear();
+    // The result is sized for large trees: few reallocations of the record array and short
+    // hash chains while tens of thousands of names are read.
+    result_ = CompareResult{};
+    result_.entries.reserve(10000);
+    result_.nameIndex.reserve(7919);
 
-    runDir1 = request.dir1;
-    runDir2 = request.dir2;
+    result_.runDir1 = request.dir1;
+    result_.runDir2 = request.dir2;
     const bool withSubdirectories = request.withSubdirectories;
     const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 
@@ -59,24 +37,26 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     scanCount = 0;
     if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
-    bool ok = ScanDirectory(1, runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
-    sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
+    bool ok =
+        ScanDirectory(1, result_.runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
+    sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     if (ok) {
         sink_->PhaseStarted(RunPhase::kReadingDir2);
         scanCount = 0;
-        ok = ScanDirectory(2, runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
-        sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, true);
+        ok = ScanDirectory(2, result_.runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
+        sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     }
     subdirSet.reset();
 
     if (ok) ClassifyEntries();
 
     if (cancelRequested) {
-        DeleteEntries();
-        nameIndex.clear();
-        sink_->Cancelled(static_cast<int32_t>(entries.size()));
+        result_.entries.clear();
+        result_.nameIndex.clear();
+        sink_->Cancelled(static_cast<int32_t>(result_.entries.size()));
     }
-    return CompareResult{cancelRequested != 0};
+    result_.cancelled = cancelRequested != 0;
+    return std::exchange(result_, CompareResult{});
 }
 
 }  // namespace dolvanik

@@ -1,3 +1,5 @@
+#include "engine/content_compare.h"
+
 #include <cstring>
 #include <functional>
 #include <new>
@@ -19,20 +21,17 @@ constexpr int64_t kSideReadMinimum = 256 * 1024;
 
 }  // namespace
 
-// Obtained at the first comparison and kept for the document's life: a run of many small pairs
-// then costs no allocation per pair. nullptr when the memory cannot be had.
-CompareDocument::CompareBuffers* CompareDocument::Buffers() {
-    if (!buffers_) {
-        try {
-            buffers_ = std::make_unique<CompareBuffers>();
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    return buffers_.get();
+ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
+
+ContentComparison::~ContentComparison() = default;
+
+void ContentComparison::Finish() {
+    sideThread_.reset();
+    sideThreadFailed_ = false;
+    for (auto& directories : directories_) directories.reset();
 }
 
-platform::SideThread* CompareDocument::SideReader(int64_t size) {
+platform::SideThread* ContentComparison::SideReader(int64_t size) {
     if (size < kSideReadMinimum || sideThreadFailed_) return nullptr;
     if (!sideThread_) {
         try {
@@ -46,7 +45,7 @@ platform::SideThread* CompareDocument::SideReader(int64_t size) {
     return sideThread_.get();
 }
 
-platform::DirectoryCache* CompareDocument::Directories(int side) {
+platform::DirectoryCache* ContentComparison::Directories(int side) {
     std::unique_ptr<platform::DirectoryCache>& directories = directories_[side - 1];
     if (!directories) {
         try {
@@ -58,14 +57,29 @@ platform::DirectoryCache* CompareDocument::Directories(int side) {
     return directories.get();
 }
 
-void CompareDocument::EndContentPhase() {
-    sideThread_.reset();
-    sideThreadFailed_ = false;
-    for (auto& directories : directories_) directories.reset();
+void ContentComparison::Start(const std::string& dir1, const std::string& dir2) {
+    runDir1 = dir1;
+    runDir2 = dir2;
+    totalBytes = 0;
+    doneBytes = 0;
+    cancelled = false;
 }
 
-void CompareDocument::ReportReadError(const std::string& path1, const std::string& path2,
-                                      int code) {
+// Obtained at the first comparison and kept for the life of the comparison: a run of many small
+// pairs then costs no allocation per pair. nullptr when the memory cannot be had.
+ContentComparison::CompareBuffers* ContentComparison::Buffers() {
+    if (!buffers_) {
+        try {
+            buffers_ = std::make_unique<CompareBuffers>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return buffers_.get();
+}
+
+void ContentComparison::ReportReadError(const std::string& path1, const std::string& path2,
+                                        int code) {
     std::string detail = FormatSystemError(code);
     std::string message =
         DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
@@ -74,7 +88,7 @@ void CompareDocument::ReportReadError(const std::string& path1, const std::strin
 
 // The common start of both algorithms: the buffers and the pair's name in the status line.
 // Without buffers the failure is shown and nothing is read (the pair counts as equal).
-CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& name) {
+ContentComparison::CompareBuffers* ContentComparison::BeginPair(const std::string& name) {
     CompareBuffers* buffers = Buffers();
     if (buffers == nullptr) {
         sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
@@ -85,8 +99,8 @@ CompareDocument::CompareBuffers* CompareDocument::BeginPair(const std::string& n
 }
 
 // Compares one pair of chunks. On a difference the whole pair counts as done.
-bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
-                                   int64_t size) {
+bool ContentComparison::CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone,
+                                     int64_t size) {
     if (std::memcmp(a, b, n) == 0) return true;
     doneBytes = savedDone + size;
     return false;
@@ -95,12 +109,14 @@ bool CompareDocument::CompareChunk(const char* a, const char* b, size_t n, int64
 // Escape is polled between the chunks of a pair too, so that a pair of many gigabytes does not
 // hold a cancel until its end. Only after a full chunk: a short one ends the pair anyway. The
 // host keeps its poll cheap (the window dispatches its events at most every few dozen ms).
-bool CompareDocument::CancelBetweenChunks() {
-    return PollCancel();
+bool ContentComparison::CancelBetweenChunks() {
+    if (sink_ == nullptr || !sink_->CancelRequested()) return false;
+    cancelled = true;
+    return true;
 }
 
-bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size,
-                                           const std::string& nameInDir2) {
+bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t size,
+                                             const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
     CompareBuffers* buffers = BeginPair(name);
@@ -147,8 +163,8 @@ bool CompareDocument::CompareContentsCFile(const std::string& name, int64_t size
     return result;
 }
 
-bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t size,
-                                              const std::string& nameInDir2) {
+bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t size,
+                                                const std::string& nameInDir2) {
     const std::string path1 = runDir1 + name;
     const std::string path2 = runDir2 + nameInDir2;
     CompareBuffers* buffers = BeginPair(name);
@@ -162,9 +178,9 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    bool opened1 = file1.Open(path1, Directories(1));
+    const bool opened1 = file1.Open(path1, Directories(1)) == 0;
     if (!opened1) reportOpenFailure(path1);
-    if (!file2.Open(path2, Directories(2))) {
+    if (file2.Open(path2, Directories(2)) != 0) {
         reportOpenFailure(path2);
         return result;
     }
@@ -172,13 +188,13 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
 
     size_t n1 = 0;
     size_t n2 = 0;
-    bool ok1 = true;
-    bool ok2 = true;
+    int error1 = 0;
+    int error2 = 0;
     const std::function<void()> read1 = [&] {
-        ok1 = file1.Read(buffers->first.get(), kCompareChunkSize, &n1);
+        error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
     };
     const std::function<void()> read2 = [&] {
-        ok2 = file2.Read(buffers->second.get(), kCompareChunkSize, &n2);
+        error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
     };
     platform::SideThread* side = SideReader(size);
     for (;;) {
@@ -188,8 +204,8 @@ bool CompareDocument::CompareContentsReadFile(const std::string& name, int64_t s
             read1();
             read2();
         }
-        if (!ok1 || !ok2 || n1 != n2) {
-            ReportReadError(path1, path2, !ok1 ? file1.LastError() : !ok2 ? file2.LastError() : 0);
+        if (error1 != 0 || error2 != 0 || n1 != n2) {
+            ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
         }
         doneBytes += static_cast<int64_t>(n1);

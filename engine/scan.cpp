@@ -148,20 +148,16 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     if (cancelRequested) return false;
 
     // A directory that cannot be listed counts as empty; the host decides whether to say so.
-    std::optional<std::vector<DirEntryInfo>> listing;
+    std::vector<DirEntryInfo> listing;
     // The full path is made only where it is needed: the reader knows the directory already.
     auto fullPath = [&root, &relativeDir] {
         const std::string directory = platform::WithTrailingSeparator(root);
         return relativeDir.empty() ? directory
                                    : platform::WithTrailingSeparator(directory + relativeDir);
     };
-    int listError = 0;
-    if (treeReader_ != nullptr) {
-        listing = treeReader_->Take(relativeDir, &listError);
-    } else {
-        listing = platform::ListDirectory(fullPath(), &listError);
-    }
-    if (!listing) {
+    const int listError = treeReader_ != nullptr ? treeReader_->Take(relativeDir, listing)
+                                                 : platform::ListDirectory(fullPath(), listing);
+    if (listError != 0) {
         sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
@@ -175,7 +171,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     if (pass != 1 && withSubdirectories && subdirSet && dir1Dir != nullptr) {
         auto names = subdirSet->find(*dir1Dir);
         if (names != subdirSet->end()) {
-            subdirectoryPartners = SubdirectoryPartners(names->second, *listing);
+            subdirectoryPartners = SubdirectoryPartners(names->second, listing);
         }
     }
 
@@ -187,7 +183,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     bool dir2LettersCounted = false;
     auto onlyOneInDir2 = [&](const std::string& name) {
         if (!dir2LettersCounted) {
-            for (const DirEntryInfo& other : *listing) {
+            for (const DirEntryInfo& other : listing) {
                 if ((other.attributes & platform::kAttrDirectory) == 0 &&
                     FileIsTaken(other.attributes, settings)) {
                     ++dir2Letters[indexKey(other.name)];
@@ -198,9 +194,9 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         return dir2Letters[indexKey(name)] == 1;
     };
 
-    for (size_t i = 0; i < listing->size(); ++i) {
+    for (size_t i = 0; i < listing.size(); ++i) {
         if (i > 0 && PollCancel()) return false;
-        DirEntryInfo& item = (*listing)[i];
+        DirEntryInfo& item = listing[i];
         std::string relativeName = Join(relativeDir, item.name);
 
         if ((item.attributes & platform::kAttrDirectory) == 0) {
@@ -211,18 +207,18 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                     record->state = kInDir1;
                     record->size1 = item.size;
                     record->time1 = item.lastWriteTime;
-                    uint32_t index = static_cast<uint32_t>(entries.size());
+                    uint32_t index = static_cast<uint32_t>(result_.entries.size());
                     std::string key = indexKey(relativeName);
                     record->name = std::move(relativeName);
-                    entries.push_back(std::move(record));
-                    nameIndex.emplace(std::move(key), index);
+                    result_.entries.push_back(std::move(record));
+                    result_.nameIndex.emplace(std::move(key), index);
                 } else {
                     ++scanCount;
                     CompareEntry* record = nullptr;
                     if (dir1Dir != nullptr) {
                         std::string otherSpelling;
                         if (!sameSpelling) otherSpelling = Join(*dir1Dir, item.name);
-                        record = Dir1Partner(nameIndex, entries,
+                        record = Dir1Partner(result_.nameIndex, result_.entries,
                                              sameSpelling ? relativeName : otherSpelling, leafStart,
                                              [&] { return onlyOneInDir2(item.name); });
                     }
@@ -230,7 +226,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                         auto created = std::make_unique<CompareEntry>();
                         created->name = relativeName;
                         record = created.get();
-                        entries.push_back(std::move(created));  // not entered in the index
+                        result_.entries.push_back(std::move(created));  // not entered in the index
                     } else if (record->name != relativeName) {
                         record->name2 = relativeName;
                     }
@@ -242,7 +238,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                 sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
                 return false;
             }
-            sink_->FilesRead(static_cast<int32_t>(entries.size()), scanCount, false);
+            sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, false);
         } else if (withSubdirectories) {
             // Directory 1's path of the subdirectory, in pass 2; none when it has no partner.
             std::string dir1Sub;

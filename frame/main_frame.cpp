@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
-#include "engine/compare_document.h"
 #include "frame/dlg_parameter.h"
 #include "frame/logo_animation.h"
 #include "frame/my_dialog_bar.h"
@@ -26,6 +26,7 @@
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
+#include "results/result_document.h"
 #include "rows/csv_export.h"
 #include "rows/row_order.h"
 #include "ui/command_ids.h"
@@ -273,9 +274,9 @@ CDolvanikView* CMainFrame::GetActiveView() const {
     return manager == nullptr ? nullptr : dynamic_cast<CDolvanikView*>(manager->GetAnyUsableView());
 }
 
-CompareDocument* CMainFrame::GetActiveDocument() const {
+ResultDocument* CMainFrame::GetActiveDocument() const {
     CDolvanikView* view = GetActiveView();
-    return view == nullptr ? nullptr : dynamic_cast<CompareDocument*>(view->GetDocument());
+    return view == nullptr ? nullptr : dynamic_cast<ResultDocument*>(view->GetDocument());
 }
 
 void CMainFrame::OnUpdateBrowseDir(wxUpdateUIEvent& event) {
@@ -301,11 +302,11 @@ void CMainFrame::OnUpdateMark(wxUpdateUIEvent& event) {
 }
 
 bool CMainFrame::BarShowsRunDirectories() const {
-    const CompareDocument* document = GetActiveDocument();
+    const ResultDocument* document = GetActiveDocument();
     // The letters A to Z compared without regard to case, every other byte exactly.
     return document != nullptr &&
-           CompareFoldingAscii(dialogBar->GetDirectory(1), document->runDir1) == 0 &&
-           CompareFoldingAscii(dialogBar->GetDirectory(2), document->runDir2) == 0;
+           CompareFoldingAscii(dialogBar->GetDirectory(1), document->result.runDir1) == 0 &&
+           CompareFoldingAscii(dialogBar->GetDirectory(2), document->result.runDir2) == 0;
 }
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
@@ -383,10 +384,10 @@ void CMainFrame::OnSaveCsv() {
 bool CMainFrame::WriteCsv(const wxString& path) {
     CDolvanikView* view = GetActiveView();
     if (view == nullptr) return false;
-    std::string error;
     const std::string fileName(path.fn_str());
-    if (WriteCsvFile(fileName, view->RowsInOrder(), error)) return true;
-    wxMessageBox(path + ":\n" + wxString::FromUTF8(error),
+    const int code = WriteCsvFile(fileName, view->RowsInOrder());
+    if (code == 0) return true;
+    wxMessageBox(path + ":\n" + wxString::FromUTF8(std::strerror(code)),
                  wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)), wxOK | wxICON_WARNING,
                  this);
     return false;

@@ -14,7 +14,7 @@ namespace dolvanik {
 namespace platform {
 class ProfileFile;
 }
-class CompareDocument;
+class ResultDocument;
 class CDolvanikView;
 class CMyDialogBar;
 class CMyStatusBar;
@@ -38,7 +38,7 @@ class CMainFrame : public wxDocParentFrame {
     void SetGaugePercent(int percent);
 
     CDolvanikView* GetActiveView() const;
-    CompareDocument* GetActiveDocument() const;
+    ResultDocument* GetActiveDocument() const;
 
     // The window's rectangle while it is neither maximised nor minimised: what "Layout" keeps.
     wxRect NormalRect() const { return normalRect_; }

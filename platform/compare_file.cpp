@@ -17,31 +17,34 @@ namespace {
 constexpr off_t kDefaultReadAhead = 128 * 1024;
 
 // Opens without blocking (a fifo without a writer would otherwise wait forever), then tells
-// whether what was opened is a regular file, and its size. Returns -1 and leaves errno on
-// failure.
+// whether what was opened is a regular file, and its size. Returns 0 with the descriptor in `fd`,
+// or the system's error number.
 //
 // The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
 // files of the kernel's (the message file in /proc) wait for data that may never come. Their
 // reads then fail with EAGAIN, a read error like any other, instead of holding the run.
-int OpenForReading(const std::string& path, DirectoryCache* directories, bool* regular,
-                   int64_t* size) {
+int OpenForReading(const std::string& path, DirectoryCache* directories, int& fd, bool& regular,
+                   int64_t& size) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    int fd = directories != nullptr ? directories->Open(path, flags) : ::open(path.c_str(), flags);
-    if (fd < 0) return -1;
+    if (directories != nullptr) {
+        if (const int code = directories->Open(path, flags, fd)) return code;
+    } else {
+        fd = ::open(path.c_str(), flags);
+        if (fd < 0) return errno;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        int code = errno;
+        const int code = errno;
         ::close(fd);
-        errno = code;
-        return -1;
+        fd = -1;
+        return code;
     }
-    *regular = S_ISREG(st.st_mode);
-    *size = static_cast<int64_t>(st.st_size);
+    regular = S_ISREG(st.st_mode);
+    size = static_cast<int64_t>(st.st_size);
     // A larger read-ahead helps a file that is longer than the default one; a small file is
     // read whole by the first read anyway, and the advice would cost a system call per file.
-    if (*regular && st.st_size > kDefaultReadAhead)
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return fd;
+    if (regular && st.st_size > kDefaultReadAhead) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return 0;
 }
 
 // True when a read that returned `got` of `asked` bytes and left the position at `position`
@@ -57,8 +60,10 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 }  // namespace
 
 StreamFile::StreamFile(const std::string& path, DirectoryCache* directories) {
-    int fd = OpenForReading(path, directories, &regular_, &size_);
-    if (fd < 0) throw FileException{errno};
+    int fd = -1;
+    if (const int code = OpenForReading(path, directories, fd, regular_, size_)) {
+        throw FileException{code};
+    }
     // A zero-sized stream buffer: large reads go straight into the caller's buffer.
     buffer_ = std::make_unique<DescriptorFileBuf>(fd, std::ios::in, 0);
 }
@@ -101,38 +106,32 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-bool HandleFile::Open(const std::string& path, DirectoryCache* directories) {
+int HandleFile::Open(const std::string& path, DirectoryCache* directories) {
     Close();
     position_ = 0;
     atEnd_ = false;
-    fd_ = OpenForReading(path, directories, &regular_, &size_);
-    if (fd_ < 0) {
-        lastError_ = errno;
-        return false;
-    }
-    return true;
+    return OpenForReading(path, directories, fd_, regular_, size_);
 }
 
-bool HandleFile::Read(char* buffer, size_t count, size_t* bytesRead) {
-    *bytesRead = 0;
-    if (!regular_ || atEnd_) return true;
-    while (*bytesRead < count) {
-        const size_t asked = count - *bytesRead;
-        ssize_t got = ::read(fd_, buffer + *bytesRead, asked);
+int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
+    bytesRead = 0;
+    if (!regular_ || atEnd_) return 0;
+    while (bytesRead < count) {
+        const size_t asked = count - bytesRead;
+        ssize_t got = ::read(fd_, buffer + bytesRead, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
-            lastError_ = errno;
-            return false;
+            return errno;
         }
         if (got == 0) break;
-        *bytesRead += static_cast<size_t>(got);
+        bytesRead += static_cast<size_t>(got);
         position_ += got;
         if (EndsAtSize(static_cast<size_t>(got), asked, position_, size_)) {
             atEnd_ = true;
             break;
         }
     }
-    return true;
+    return 0;
 }
 
 void HandleFile::Close() {

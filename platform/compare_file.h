@@ -12,6 +12,11 @@ namespace dolvanik::platform {
 class DirectoryCache;
 
 // A failed open or read of a StreamFile, carrying the system's error number.
+//
+// The one exception of this layer (see system_error.h): the first algorithm stands for the
+// framework's file class, whose open and reads throw its file exception, and the content
+// comparison's loop for it is written around that throw. Returning error numbers there would
+// reshape that hot loop for no difference a user could see.
 struct FileException {
     int code;
 };
@@ -25,11 +30,11 @@ struct FileException {
 //
 // Both classes save the system call that would only confirm the end: a read that comes back
 // short exactly where the file's size said it ends (when it was opened) is its end, and the next
-// Read returns 0 without asking the system. A file that grew or shrank is read as today, up to
-// the read that returns nothing.
+// Read returns 0 without asking the system. A file that grew or shrank is read as before, up to
+// the read that returns nothing. `directories`, when given, opens the file relative to its
+// directory (see DirectoryCache).
 class StreamFile {
   public:
-    // `directories`, when given, opens the file relative to its directory (see DirectoryCache).
     explicit StreamFile(const std::string& path, DirectoryCache* directories = nullptr);
     ~StreamFile();
     StreamFile(const StreamFile&) = delete;
@@ -45,9 +50,8 @@ class StreamFile {
     bool atEnd_ = false;
 };
 
-// "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read report failure
-// by their result; LastError gives the error number of the last failure. Non-regular files read
-// as empty, as with StreamFile.
+// "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read return 0 or the
+// system's error number. Non-regular files read as empty, as with StreamFile.
 class HandleFile {
   public:
     HandleFile() = default;
@@ -55,16 +59,15 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    bool Open(const std::string& path, DirectoryCache* directories = nullptr);
-    bool Read(char* buffer, size_t count, size_t* bytesRead);
+    int Open(const std::string& path, DirectoryCache* directories = nullptr);
+    // Fills up to `count` bytes; `bytesRead` is 0 at the end.
+    int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
-    int LastError() const { return lastError_; }
 
   private:
     int fd_ = -1;
     bool regular_ = false;
-    int lastError_ = 0;
     int64_t size_ = 0;  // when it was opened
     int64_t position_ = 0;
     bool atEnd_ = false;

@@ -33,19 +33,16 @@ void TakeStat(const struct stat& st, DirEntryInfo& info) {
 
 }  // namespace
 
-std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir, int* errorCode) {
+int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
+    entries.clear();
     int dirFd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        if (errorCode != nullptr) *errorCode = errno;
-        return std::nullopt;
-    }
+    if (dirFd < 0) return errno;
     DIR* stream = ::fdopendir(dirFd);
     if (stream == nullptr) {
-        if (errorCode != nullptr) *errorCode = errno;
+        const int code = errno;
         ::close(dirFd);
-        return std::nullopt;
+        return code;
     }
-    std::vector<DirEntryInfo> entries;
     for (;;) {
         errno = 0;
         const dirent* d = ::readdir(stream);
@@ -64,7 +61,7 @@ std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir, i
         entries.push_back(std::move(info));
     }
     ::closedir(stream);
-    return entries;
+    return 0;
 }
 
 }  // namespace dolvanik::platform

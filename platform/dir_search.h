@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,9 @@ struct DirEntryInfo {
 // for every regular file. Entries that vanish while the directory is read are left out.
 //
 // The whole listing is read before it is returned, so a walk holds no open directory while it
-// descends and any depth of tree can be read. Returns nothing when the directory cannot be
-// opened or read (missing, no rights, not a directory); then `errorCode`, when given, receives
-// the system's error number.
-std::optional<std::vector<DirEntryInfo>> ListDirectory(const std::string& dir,
-                                                       int* errorCode = nullptr);
+// descends and any depth of tree can be read. Returns 0, or the system's error number when the
+// directory cannot be opened or read (missing, no rights, not a directory); `entries` is then
+// empty.
+int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries);
 
 }  // namespace dolvanik::platform

@@ -17,7 +17,7 @@ void DirectoryCache::Close() {
     dir_.clear();
 }
 
-int DirectoryCache::Open(const std::string& path, int flags) {
+int DirectoryCache::Open(const std::string& path, int flags, int& fd) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash + 1 < path.size()) {
         if (fd_ < 0 || path.compare(0, slash + 1, dir_) != 0) {
@@ -27,11 +27,12 @@ int DirectoryCache::Open(const std::string& path, int flags) {
             if (fd_ >= 0) dir_.assign(path, 0, slash + 1);
         }
         if (fd_ >= 0) {
-            const int fd = ::openat(fd_, path.c_str() + slash + 1, flags);
-            if (fd >= 0) return fd;
+            fd = ::openat(fd_, path.c_str() + slash + 1, flags);
+            if (fd >= 0) return 0;
         }
     }
-    return ::open(path.c_str(), flags);
+    fd = ::open(path.c_str(), flags);
+    return fd >= 0 ? 0 : errno;
 }
 
 }  // namespace dolvanik::platform

@@ -13,11 +13,11 @@ class DirectoryCache {
     DirectoryCache(const DirectoryCache&) = delete;
     DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-    // Opens `path` for reading with `flags` relative to its directory, which stays open for the
-    // next file of the same directory. Returns the descriptor, or -1 with errno set. When the
-    // file cannot be opened so (or its directory cannot), the whole path is opened, so that a
-    // failure is the one the plain open would have met.
-    int Open(const std::string& path, int flags);
+    // Opens `path` with `flags` relative to its directory, which stays open for the next file of
+    // the same directory. Returns 0 with the descriptor in `fd`, or the system's error number.
+    // When the file cannot be opened so (or its directory cannot), the whole path is opened, so
+    // that a failure is the one the plain open would have met.
+    int Open(const std::string& path, int flags, int& fd);
 
     // Closes the directory held.
     void Close();

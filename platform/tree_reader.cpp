@@ -38,13 +38,13 @@ std::string TreeReader::FullPath(const std::string& relativeDir) const {
 void TreeReader::Walk(const std::string& relativeDir) {
     if (stop_) return;
     Listing listing{relativeDir, {}};
-    listing.entries = ListDirectory(FullPath(relativeDir), &listing.errorCode);
+    listing.errorCode = ListDirectory(FullPath(relativeDir), listing.entries);
     std::vector<std::string> subdirectories;
-    if (withSubdirectories_ && listing.entries) {
+    if (withSubdirectories_ && listing.errorCode == 0) {
         if (enter_) {
-            subdirectories = enter_(relativeDir, *listing.entries);
+            subdirectories = enter_(relativeDir, listing.entries);
         } else {
-            for (const DirEntryInfo& entry : *listing.entries) {
+            for (const DirEntryInfo& entry : listing.entries) {
                 if ((entry.attributes & kAttrDirectory) != 0) subdirectories.push_back(entry.name);
             }
         }
@@ -64,23 +64,22 @@ void TreeReader::Push(Listing listing) {
     changed_.wait(lock,
                   [this] { return stop_ || queue_.empty() || queuedEntries_ < kMaxQueuedEntries; });
     if (stop_) return;
-    queuedEntries_ += listing.entries ? listing.entries->size() : 0;
+    queuedEntries_ += listing.entries.size();
     queue_.push_back(std::move(listing));
     changed_.notify_all();
 }
 
-std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& relativeDir,
-                                                          int* errorCode) {
+int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!outOfOrder_) {
         changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
         if (!queue_.empty() && queue_.front().relativeDir == relativeDir) {
-            Listing listing = std::move(queue_.front());
+            Listing next = std::move(queue_.front());
             queue_.pop_front();
-            queuedEntries_ -= listing.entries ? listing.entries->size() : 0;
+            queuedEntries_ -= next.entries.size();
             changed_.notify_all();
-            if (errorCode != nullptr) *errorCode = listing.errorCode;
-            return std::move(listing.entries);
+            listing = std::move(next.entries);
+            return next.errorCode;
         }
         // Cannot happen while the scan and the filter agree; the scan stays right regardless.
         outOfOrder_ = true;
@@ -88,7 +87,7 @@ std::optional<std::vector<DirEntryInfo>> TreeReader::Take(const std::string& rel
         changed_.notify_all();
     }
     lock.unlock();
-    return ListDirectory(FullPath(relativeDir), errorCode);
+    return ListDirectory(FullPath(relativeDir), listing);
 }
 
 }  // namespace dolvanik::platform

@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,17 +33,16 @@ class TreeReader {
     TreeReader& operator=(const TreeReader&) = delete;
 
     // The listing of `relativeDir` ("" for the root), which must be the next directory of the
-    // walk; nothing when the directory cannot be read. If the scan ever asks out of order, the
-    // reader gives up and every later call lists the directory directly. `errorCode`, when
-    // given, receives the system's error number of a directory that cannot be read.
-    std::optional<std::vector<DirEntryInfo>> Take(const std::string& relativeDir,
-                                                  int* errorCode = nullptr);
+    // walk, into `listing`. Returns 0, or the system's error number of a directory that cannot
+    // be read (`listing` is then empty). If the scan ever asks out of order, the reader gives up
+    // and every later call lists the directory directly.
+    int Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing);
 
   private:
     struct Listing {
         std::string relativeDir;
-        std::optional<std::vector<DirEntryInfo>> entries;
-        int errorCode = 0;
+        std::vector<DirEntryInfo> entries;
+        int errorCode = 0;  // the entries are empty when the directory could not be read
     };
 
     void Walk(const std::string& relativeDir);

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "engine/compare_document.h"
+#include "engine/compare_request.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/check_boxes.h"
@@ -37,11 +37,11 @@ constexpr int kLargestCount = 9999999;
 
 }  // namespace
 
-CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* document)
+CDlgClip::CDlgClip(wxWindow* parent, CDolvanikView* view, const CompareResult* result)
     : wxDialog(parent, wxID_ANY, "Kopieren von Dateinamen in die Zwischenablage", wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       view_(view),
-      document_(document) {
+      result_(result) {
     // The arrangement of the dialog's layout (250 x 111 dialog units): the group "Dateiauswahl"
     // with three check boxes, the directory option below it, and a bottom row with the button
     // "Zwischenablage", the status text and "Schließen". Sizers give every text the room the
@@ -118,7 +118,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
     TransferDataFromWindow();
     status_->SetLabel(wxString());
     status_->Update();
-    if (view_ == nullptr || document_ == nullptr) return;
+    if (view_ == nullptr || result_ == nullptr) return;
 
     std::vector<ClipRow> rows;
     const long count = view_->GetRowCount();
@@ -128,7 +128,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
         const bool selected = list->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
         rows.push_back({view_->RowEntry(row), selected});
     }
-    const ClipText clip = BuildClipText(rows, choices, document_->runDir1, document_->runDir2);
+    const ClipText clip = BuildClipText(rows, choices, result_->runDir1, result_->runDir2);
 
     std::string status;
     if (clip.text.empty()) {

@@ -13,7 +13,7 @@ class wxStaticText;
 namespace dolvanik {
 
 class CDolvanikView;
-class CompareDocument;
+struct CompareResult;
 
 class CDlgClip : public wxDialog {
   public:
@@ -24,7 +24,7 @@ class CDlgClip : public wxDialog {
     static constexpr int kWithDirectory = 1024;
     static constexpr int kStatus = 1025;
 
-    CDlgClip(wxWindow* parent, CDolvanikView* view, CompareDocument* document);
+    CDlgClip(wxWindow* parent, CDolvanikView* view, const CompareResult* result);
 
     ClipChoices choices;
 
@@ -40,7 +40,7 @@ class CDlgClip : public wxDialog {
 
   private:
     CDolvanikView* view_;
-    CompareDocument* document_;
+    const CompareResult* result_;
     wxStaticText* status_ = nullptr;
     std::string lastText_;
 };

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "engine/compare_document.h"
+#include "engine/compare_request.h"
 #include "platform/path.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -32,12 +32,12 @@ std::function<void(const std::string&)>& LogWriter() {
 
 }  // namespace
 
-CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, CompareDocument* document, int selected)
+CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, const CompareResult* result, int selected)
     : wxDialog(parent, wxID_ANY, "Kopieren der markierten Dateien", wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       listView(view),
       selectedCount(selected),
-      document_(document) {
+      result_(result) {
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto size = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
     // A label at least as wide as the layout gives it and as its text needs.
@@ -123,9 +123,9 @@ CDlgCopy::CDlgCopy(wxWindow* parent, CDolvanikView* view, CompareDocument* docum
 }
 
 void CDlgCopy::OnInitDialog() {
-    if (document_ != nullptr) {
-        sourceDir = document_->runDir1;
-        targetDir = document_->runDir2;
+    if (result_ != nullptr) {
+        sourceDir = result_->runDir1;
+        targetDir = result_->runDir2;
     }
     sourceDir = platform::WithTrailingSeparator(sourceDir);
     targetDir = platform::WithTrailingSeparator(targetDir);
@@ -171,10 +171,10 @@ bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
     // Beneath the target directory no link is followed; a path elsewhere is taken from the root.
     if (targetPath.compare(0, targetDir.size(), targetDir) == 0) {
         return dolvanik::EnsureTargetDirectories(targetDir, targetPath.substr(targetDir.size()),
-                                                 *this);
+                                                 *this) == 0;
     }
     const size_t rootSeparator = !targetPath.empty() && targetPath.front() == '/' ? 1 : 0;
-    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
+    return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this) == 0;
 }
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {

@@ -22,7 +22,7 @@ class wxFrame;
 namespace dolvanik {
 
 class CDolvanikView;
-class CompareDocument;
+struct CompareResult;
 
 class CDlgCopy : public wxDialog, private TransferHost {
   public:
@@ -35,8 +35,8 @@ class CDlgCopy : public wxDialog, private TransferHost {
     static constexpr int kResultText = 1017;
     static constexpr int kMoveFiles = 1018;
 
-    // `listView` and `document` (its runDir1 and runDir2) are not owned.
-    CDlgCopy(wxWindow* parent, CDolvanikView* listView, CompareDocument* document,
+    // `listView` and `result` (its runDir1 and runDir2) are not owned.
+    CDlgCopy(wxWindow* parent, CDolvanikView* listView, const CompareResult* result,
              int selectedCount);
 
     CDolvanikView* listView;
@@ -73,7 +73,7 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void ShowCurrentName(const std::string& name) override;
     void SetProgress(int done) override;
 
-    CompareDocument* document_;
+    const CompareResult* result_;
     wxButton* copyButton_ = nullptr;
     wxGauge* progress_ = nullptr;
     wxCheckBox* moveBox_ = nullptr;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "engine/compare_document.h"
 #include "engine/flag_table.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
@@ -15,6 +14,7 @@
 #include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
 #include "results/list_printout.h"
+#include "results/result_document.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "ui/command_ids.h"
@@ -74,8 +74,9 @@ void CDolvanikView::SetLayoutProfile(platform::ProfileFile* profile) {
     g_layoutProfile = profile;
 }
 
-CompareDocument* CDolvanikView::Document() const {
-    return dynamic_cast<CompareDocument*>(GetDocument());
+CompareResult* CDolvanikView::Result() const {
+    auto* document = dynamic_cast<ResultDocument*>(GetDocument());
+    return document == nullptr ? nullptr : &document->result;
 }
 
 bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
@@ -143,9 +144,9 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (!list_) return;
     list_->DeleteAllItems();  // also forgets every selection
     rows_.clear();
-    if (CompareDocument* document = Document()) {
-        rows_.reserve(document->entries.size());
-        for (const auto& entry : document->entries) {
+    if (CompareResult* result = Result()) {
+        rows_.reserve(result->entries.size());
+        for (const auto& entry : result->entries) {
             entry->sortKey = FlagCode(entry->state);
             rows_.push_back(entry.get());
         }
@@ -253,12 +254,12 @@ void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
 }
 
 void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
-    CDlgCopy dialog(wxTheApp->GetTopWindow(), this, Document(), CountSelectedRows());
+    CDlgCopy dialog(wxTheApp->GetTopWindow(), this, Result(), CountSelectedRows());
     dialog.ShowModal();
 }
 
 void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {
-    CDlgClip dialog(wxTheApp->GetTopWindow(), this, Document());
+    CDlgClip dialog(wxTheApp->GetTopWindow(), this, Result());
     dialog.ShowModal();
 }
 
@@ -280,9 +281,9 @@ void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
 wxPrintout* CDolvanikView::OnCreatePrintout() {
     PrintRows print;
     print.rows.assign(rows_.begin(), rows_.end());
-    if (const CompareDocument* document = Document()) {
-        print.runDir1 = document->runDir1;
-        print.runDir2 = document->runDir2;
+    if (const CompareResult* result = Result()) {
+        print.runDir1 = result->runDir1;
+        print.runDir2 = result->runDir2;
     }
     return new CListPrintout(std::move(print));
 }

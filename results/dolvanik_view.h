@@ -19,7 +19,7 @@ namespace dolvanik {
 namespace platform {
 class ProfileFile;
 }
-class CompareDocument;
+struct CompareResult;
 class CDolvanikView;
 
 // The list control of the view: virtual report mode, texts and pictures from the view's rows.
@@ -97,11 +97,12 @@ class CDolvanikView : public wxView {
     void BuildColumns();
     void BuildImageList();
     void OnMouseMove(wxMouseEvent& event);
-    CompareDocument* Document() const;
+    // The last result of the document, none without a document.
+    CompareResult* Result() const;
 
     wxWeakRef<CResultListCtrl> list_;
     std::unique_ptr<wxImageList> imageList_;
-    std::vector<CompareEntry*> rows_;  // not owned: the document owns the records
+    std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
 
     wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
 };

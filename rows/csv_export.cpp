@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "rows/csv_lines.h"
 
@@ -22,18 +21,13 @@ int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows)
     return std::fflush(file) == 0 ? 0 : failure();
 }
 
-bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
-                  std::string& error) {
+int WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (file == nullptr) return errno;
     int code = WriteCsvLines(file, rows);
     errno = 0;
     if (std::fclose(file) != 0 && code == 0) code = errno != 0 ? errno : EIO;
-    if (code != 0) error = std::strerror(code);
-    return code == 0;
+    return code;
 }
 
 }  // namespace dolvanik

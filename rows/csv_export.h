@@ -11,10 +11,9 @@
 namespace dolvanik {
 
 // Creates (or replaces) the file and writes the lines. When the file cannot be created or a line
-// cannot be written, stops there, keeps the lines written so far, and returns false with the
-// system's reason in `error`.
-bool WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows,
-                  std::string& error);
+// cannot be written, stops there and keeps the lines written so far. Returns 0, or the system's
+// error number of the step that failed.
+int WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows);
 
 // The same lines into an open stream, flushed; 0, or the system's error number of the write that
 // failed.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/name_pairing.h"
 #include "platform/beneath.h"
@@ -27,8 +26,9 @@ bool IsDirectory(const std::string& path) {
 // The names of the subdirectories of `dir`; none when it cannot be listed.
 std::vector<std::string> SubdirectoryNames(const std::string& dir) {
     std::vector<std::string> names;
-    if (auto listing = platform::ListDirectory(dir)) {
-        for (auto& item : *listing) {
+    std::vector<platform::DirEntryInfo> listing;
+    if (platform::ListDirectory(dir, listing) == 0) {
+        for (auto& item : listing) {
             if ((item.attributes & platform::kAttrDirectory) != 0)
                 names.push_back(std::move(item.name));
         }
@@ -83,57 +83,57 @@ void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) 
 
 }  // namespace
 
-bool EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
-                             TransferHost& host) {
+int EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
+                            TransferHost& host) {
     // Logs and makes one missing directory, named `shown` in the log and the message.
     auto make = [&host](const std::string& shown, const auto& create) {
         host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MKDIR_LOG, shown.c_str()));
-        if (int code = create()) {
+        const int code = create();
+        if (code != 0) {
             std::string message = DOLVANIK_FORMAT_ID(res::IDS_MKDIR_FAILED, shown.c_str());
             host.WriteLog(message);
             host.ShowMessage(message);
-            errno = code;
-            return false;
         }
-        return true;
+        return code;
     };
-    // Each directory of `path` in turn (the path up to and with its separator).
+    // Each directory of `path` in turn (the path up to and with its separator), until one fails.
     auto eachDirectory = [](const std::string& path, size_t start, const auto& visit) {
         while (start < path.size()) {
             size_t end = path.find(kPathSeparator, start);
             if (end == std::string::npos) break;  // the rest is the file's own name
             const bool named = end > start;       // a doubled separator names no directory
             start = end + 1;
-            if (named && !visit(path.substr(0, start))) return false;
+            if (!named) continue;
+            if (const int code = visit(path.substr(0, start))) return code;
         }
-        return true;
+        return 0;
     };
 
     const std::string root = platform::WithTrailingSeparator(targetDir);
     if (!platform::PathExists(root)) {
         // The target directory itself, taken as it stands: from the root of an absolute path.
-        const bool made = eachDirectory(
+        const int code = eachDirectory(
             root, root.front() == kPathSeparator ? 1 : 0, [&](const std::string& walk) {
-                if (platform::PathExists(walk)) return true;
+                if (platform::PathExists(walk)) return 0;
                 return make(walk, [&] { return platform::CreateDirectory(walk); });
             });
-        if (!made) return false;
+        if (code != 0) return code;
     }
     const size_t lastSeparator = name.rfind(kPathSeparator);
-    if (lastSeparator == std::string::npos) return true;  // the file stands in the target itself
+    if (lastSeparator == std::string::npos) return 0;  // the file stands in the target itself
     if (platform::KindBeneath(root, name.substr(0, lastSeparator + 1)) ==
         platform::NodeKind::kDirectory) {
-        return true;
+        return 0;
     }
     bool linked = false;
     return eachDirectory(name, 0, [&](const std::string& walk) {
-        if (linked) return true;
+        if (linked) return 0;
         switch (platform::KindBeneath(root, walk)) {
             case platform::NodeKind::kDirectory:
-                return true;
+                return 0;
             case platform::NodeKind::kLink:
                 linked = true;  // not entered, not replaced
-                return true;
+                return 0;
             default:
                 return make(root + walk,
                             [&] { return platform::CreateDirectoryBeneath(root, walk); });
@@ -169,14 +169,12 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
         const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry, &spellings);
         const std::string targetPath = targetDir + targetName;
         host.ShowCurrentName(name);
-        int code = 0;
-        if (!EnsureTargetDirectories(targetDir, targetName, host)) {
-            code = errno;
-        } else if (moveFiles) {
+        int code = EnsureTargetDirectories(targetDir, targetName, host);
+        if (code == 0 && moveFiles) {
             host.WriteLog(
                 DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(), targetPath.c_str()));
             code = platform::MoveFileNoReplace(sourcePath, targetDir, targetName);
-        } else {
+        } else if (code == 0) {
             host.WriteLog(
                 DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(), targetPath.c_str()));
             code = platform::CopyFileReplacing(sourcePath, targetDir, targetName);

@@ -29,12 +29,12 @@ struct TransferResult {
 };
 
 // Creates the missing directories of the directory part of `targetDir` + `name`, from the root
-// down, each logged before it is made. False (with the failure logged and shown, errno set) when
-// one cannot be made. The target directory itself is the user's choice and may lie behind links;
-// beneath it no link is followed: a link standing where a directory of `name` belongs is left as
-// it is (the transfer of the file then fails on it).
-bool EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
-                             TransferHost& host);
+// down, each logged before it is made. Returns 0, or the system's error number (with the failure
+// logged and shown) when one cannot be made. The target directory itself is the user's choice and
+// may lie behind links; beneath it no link is followed: a link standing where a directory of `name`
+// belongs is left as it is (the transfer of the file then fails on it).
+int EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
+                            TransferHost& host);
 
 // The name under which `entry` is reached in the target directory: its directory-2 spelling when
 // the file is there; otherwise its name with each directory component spelled as the target

@@ -21,12 +21,12 @@ wxIMPLEMENT_APP_NO_MAIN(dolvanik::CDolvanikApp);
 namespace {
 
 // Records as a run over a large tree leaves them: every flag, both sides, names with paths.
-void FillEntries(dolvanik::CompareDocument& document, int count) {
+void FillEntries(dolvanik::CompareResult& result, int count) {
     using namespace dolvanik;
     static constexpr uint32_t kFlags[] = {kFlagEqual,    kFlagUnequal, kFlagOnlyDir1,
                                           kFlagOnlyDir2, kFlagOlder,   kFlagNewer};
-    document.entries.clear();
-    document.entries.reserve(static_cast<size_t>(count));
+    result.entries.clear();
+    result.entries.reserve(static_cast<size_t>(count));
     char name[64];
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_unique<CompareEntry>();
@@ -37,7 +37,7 @@ void FillEntries(dolvanik::CompareDocument& document, int count) {
         entry->name = name;
         entry->size1 = entry->size2 = 1000 + i;
         entry->time1 = entry->time2 = 1236261422 + i;
-        document.entries.push_back(std::move(entry));
+        result.entries.push_back(std::move(entry));
     }
 }
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     wxTheApp->Yield(true);
 
     // One header click on "Dateiname" at 100,000 rows, with a tenth of them selected.
-    FillEntries(*document, 100000);
+    FillEntries(document->result, 100000);
     document->UpdateAllViews(nullptr, nullptr);
     for (long row = 0; row < 100000; row += 10) {
         view->GetListCtrl()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
 
     for (int count : {100000, 1000000}) {
-        FillEntries(*document, count);
+        FillEntries(document->result, count);
         const auto start = std::chrono::steady_clock::now();
         document->UpdateAllViews(nullptr, nullptr);
         view->GetListCtrl()->Update();  // the visible rows painted

@@ -52,8 +52,8 @@ TEST_P(FlagRules, RecordGetsItsFlag) {
     }
     trees.Run();
 
-    ASSERT_EQ(trees.document.entries.size(), 1u);
-    const CompareEntry& entry = *trees.document.entries[0];
+    ASSERT_EQ(trees.result.entries.size(), 1u);
+    const CompareEntry& entry = *trees.result.entries[0];
     EXPECT_EQ(entry.state, c.expectedState);
     EXPECT_EQ(entry.name, "f.txt");
     EXPECT_EQ(entry.size1, c.in1 ? static_cast<int64_t>(c.content1.size()) : 0);
@@ -88,8 +88,8 @@ TEST(Classification, ReadsOnlyPairsOfEqualSize) {
         if (text.rfind("Lese Datei: ", 0) == 0) ++pairsRead;
     }
     EXPECT_EQ(pairsRead, 1);
-    EXPECT_EQ(trees.document.totalBytes, 4);
-    EXPECT_EQ(trees.document.doneBytes, 4);
+    EXPECT_EQ(trees.host.texts.totalBytes, 4);
+    EXPECT_EQ(trees.host.texts.doneBytes, 4);
 }
 
 // Directory 1 compared with itself: every record is "=".
@@ -100,8 +100,8 @@ TEST(Classification, DirectoryWithItselfIsAllEqual) {
     trees.Put(1, "empty", "");
     trees.host.dir2 = trees.Dir1();
     trees.Run();
-    ASSERT_EQ(trees.document.entries.size(), 3u);
-    for (const auto& entry : trees.document.entries) EXPECT_EQ(entry->state, 0x83u) << entry->name;
+    ASSERT_EQ(trees.result.entries.size(), 3u);
+    for (const auto& entry : trees.result.entries) EXPECT_EQ(entry->state, 0x83u) << entry->name;
     EXPECT_EQ(trees.host.summaryCounts, (std::array<int, 6>{3, 0, 0, 0, 0, 0}));
 }
 
@@ -111,11 +111,11 @@ TEST(Classification, SizesEqualInLow32BitsDiffer) {
     MakeSparseFile(trees.Path(1, "big.bin"), (int64_t{1} << 32) + 1, 'x');
     trees.Put(2, "big.bin", "x");
     trees.Run();
-    ASSERT_EQ(trees.document.entries.size(), 1u);
-    EXPECT_EQ(trees.document.entries[0]->size1, (int64_t{1} << 32) + 1);
-    EXPECT_EQ(trees.document.entries[0]->size2, 1);
-    EXPECT_EQ(trees.document.entries[0]->state, 0x43u);
-    EXPECT_EQ(trees.document.totalBytes, 0);
+    ASSERT_EQ(trees.result.entries.size(), 1u);
+    EXPECT_EQ(trees.result.entries[0]->size1, (int64_t{1} << 32) + 1);
+    EXPECT_EQ(trees.result.entries[0]->size2, 1);
+    EXPECT_EQ(trees.result.entries[0]->state, 0x43u);
+    EXPECT_EQ(trees.host.texts.totalBytes, 0);
 }
 
 // Two files over 4 GiB that differ at once: one chunk is read, and the whole pair counts as done
@@ -131,10 +131,10 @@ TEST(Classification, PairOver4GiBDifferingInFirstChunk) {
         SetMtime(trees.Path(1, "huge.bin"), kFixtureTime);
         SetMtime(trees.Path(2, "huge.bin"), kFixtureTime);
         trees.Run();
-        ASSERT_EQ(trees.document.entries.size(), 1u);
-        EXPECT_EQ(trees.document.entries[0]->state, 0x43u);
-        EXPECT_EQ(trees.document.totalBytes, size);
-        EXPECT_EQ(trees.document.doneBytes, size);
+        ASSERT_EQ(trees.result.entries.size(), 1u);
+        EXPECT_EQ(trees.result.entries[0]->state, 0x43u);
+        EXPECT_EQ(trees.host.texts.totalBytes, size);
+        EXPECT_EQ(trees.host.texts.doneBytes, size);
     }
 }
 

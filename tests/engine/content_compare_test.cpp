@@ -45,7 +45,7 @@ TEST_P(ChunkBoundaries, ResultAndBytesDone) {
     trees.Put(1, "f.bin", content);
     trees.Put(2, "f.bin", other);
 
-    CompareDocument& doc = trees.document;
+    ContentComparison doc(&trees.host.texts);
     doc.runDir1 = trees.Dir1();
     doc.runDir2 = trees.Dir2();
     const int64_t savedDone = 1000;
@@ -111,7 +111,7 @@ TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
     TwoTrees trees;
     if (!c.missing1) trees.Put(1, "sub/f.bin", "data");
     if (!c.missing2) trees.Put(2, "sub/f.bin", "data");
-    CompareDocument& doc = trees.document;
+    ContentComparison doc(&trees.host.texts);
     doc.runDir1 = trees.Dir1();
     doc.runDir2 = trees.Dir2();
     doc.doneBytes = 77;
@@ -164,7 +164,7 @@ TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
         SCOPED_TRACE(algorithm);
         const auto messages = RunInChild(30, [algorithm] {
             ScriptedHost host;
-            CompareDocument doc(&host.texts);
+            ContentComparison doc(&host.texts);
             doc.runDir1 = "/proc/";
             doc.runDir2 = "/proc/";
             const bool equal = algorithm == 0 ? doc.CompareContentsCFile("kmsg", 0, "kmsg")
@@ -183,7 +183,7 @@ TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
 TEST(ErrorTexts, ExactReadErrorText) {
     TwoTrees trees;
     trees.Put(2, "f", "x");
-    CompareDocument& doc = trees.document;
+    ContentComparison doc(&trees.host.texts);
     doc.runDir1 = trees.Dir1();
     doc.runDir2 = trees.Dir2();
     doc.CompareContentsCFile("f", 1, "f");

@@ -1,4 +1,4 @@
-// A pair of directory trees and a comparison document run on them through the scripted host.
+// A pair of directory trees and a comparison run on them through the scripted host.
 #pragma once
 
 #include <map>
@@ -39,24 +39,25 @@ class TwoTrees {
         Put(2, name, content);
     }
 
-    void Run() { host.RunCommand(document); }
+    // The command, its result kept as the window keeps its last one.
+    void Run() { result = host.RunCommand(document); }
 
     // The state of every record by name; a name seen twice keeps the first.
     std::map<std::string, uint32_t> States() const {
         std::map<std::string, uint32_t> states;
-        for (const auto& entry : document.entries) states.emplace(entry->name, entry->state);
+        for (const auto& entry : result.entries) states.emplace(entry->name, entry->state);
         return states;
     }
     // The flag code of every record by name.
     std::map<std::string, std::string> Flags() const {
         std::map<std::string, std::string> flags;
-        for (const auto& entry : document.entries)
-            flags.emplace(entry->name, FlagCode(entry->state));
+        for (const auto& entry : result.entries) flags.emplace(entry->name, FlagCode(entry->state));
         return flags;
     }
 
     ScriptedHost host;
     CompareDocument document{&host.texts};
+    CompareResult result;  // of the last Run
 
   private:
     TempDir temp_;

@@ -180,7 +180,7 @@ TEST(OddNames, ListedPairedComparedWritten) {
         trees.Run();
         EXPECT_EQ(trees.Flags(), expected);
         EXPECT_TRUE(trees.host.messages.empty());
-        for (const auto& entry : trees.document.entries) {
+        for (const auto& entry : trees.result.entries) {
             const std::string line = CsvLine(RowCells(*entry));
             EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + entry->name + ";", 0), 0u) << line;
         }

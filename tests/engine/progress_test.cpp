@@ -13,8 +13,8 @@ constexpr int64_t kMiB = 1048576;
 class Progress : public ::testing::Test {
   protected:
     void SetRecords(size_t n) {
-        document.entries.clear();
-        for (size_t i = 0; i < n; ++i) document.entries.push_back(std::make_unique<CompareEntry>());
+        result.entries.clear();
+        for (size_t i = 0; i < n; ++i) result.entries.push_back(std::make_unique<CompareEntry>());
     }
     std::optional<std::string> Pane(int indicator) const {
         auto it = host.panes.find(indicator);
@@ -23,7 +23,7 @@ class Progress : public ::testing::Test {
     }
 
     ScriptedHost host;
-    CompareDocument document{&host.texts};
+    CompareResult result;
 };
 
 struct FileCountCase {
@@ -38,7 +38,7 @@ class FileCount : public Progress, public ::testing::WithParamInterface<FileCoun
 TEST_P(FileCount, ShowsCountAndGauge) {
     const FileCountCase& c = GetParam();
     SetRecords(c.records);
-    host.texts.ShowFileCount(static_cast<int32_t>(document.entries.size()), c.scanCount,
+    host.texts.ShowFileCount(static_cast<int32_t>(result.entries.size()), c.scanCount,
                              c.everyTenth);
     if (!c.gauge) {
         EXPECT_TRUE(host.events.empty());

@@ -88,7 +88,7 @@ TEST(Run, NoSignalWithBeepOffButSummaryStillOpens) {
 TEST(Run, EmptyAndMissingDirectories) {
     TwoTrees trees;
     trees.Run();
-    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_TRUE(trees.result.entries.empty());
     EXPECT_EQ(trees.host.summaryEntryCount, 0u);
 
     trees.Put(1, "a.txt", "alpha");
@@ -129,7 +129,7 @@ TEST_P(CancelIn, DiscardsTheResult) {
         };
         dry.Run();
         totalPolls = dry.host.polls;
-        records = dry.document.entries.size();
+        records = dry.result.entries.size();
         ASSERT_EQ(records, 4u);
     }
     const int sizeFirstPoll = totalPolls - 2 * static_cast<int>(records) + 1;
@@ -162,14 +162,13 @@ TEST_P(CancelIn, DiscardsTheResult) {
     // Nothing is read or compared after the Escape.
     ASSERT_NE(host.escapePoll, 0);
     EXPECT_EQ(host.polls, host.escapePoll);
-    EXPECT_EQ(trees.document.cancelRequested, 1);
+    EXPECT_TRUE(trees.result.cancelled);
 
     // What survives: nothing of the result, the directories of the run, "Dateien: 0", no gauge.
-    EXPECT_TRUE(trees.document.entries.empty());
-    EXPECT_TRUE(trees.document.nameIndex.empty());
-    EXPECT_EQ(trees.document.subdirSet, nullptr);
-    EXPECT_EQ(trees.document.runDir1, trees.Dir1());
-    EXPECT_EQ(trees.document.runDir2, trees.Dir2());
+    EXPECT_TRUE(trees.result.entries.empty());
+    EXPECT_TRUE(trees.result.nameIndex.empty());
+    EXPECT_EQ(trees.result.runDir1, trees.Dir1());
+    EXPECT_EQ(trees.result.runDir2, trees.Dir2());
     EXPECT_EQ(host.panes.at(kPaneFiles), "Dateien: 0");
     ASSERT_GE(host.gauge.size(), 2u);
     EXPECT_EQ(std::vector<int>(host.gauge.end() - 2, host.gauge.end()), (std::vector<int>{0, -1}));
@@ -236,7 +235,7 @@ TEST(Run, CancelInContentPhaseShowsRateAndTime) {
             trees.host.PressEscape();
     };
     trees.Run();
-    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_TRUE(trees.result.entries.empty());
     ASSERT_EQ(trees.host.panes.count(kPaneRate), 1u);
     EXPECT_NE(trees.host.panes.at(kPaneRate).find("MByte/Sek"), std::string::npos);
     EXPECT_EQ(trees.host.panes.at(kPaneTime).rfind("Zeit: ", 0), 0u);
@@ -262,15 +261,15 @@ TEST_P(CancelInsideAPair, StopsAfterTheCurrentBlock) {
 
     ASSERT_NE(host.escapePoll, 0);
     EXPECT_EQ(host.polls, host.escapePoll);  // no poll, and so no read, after the Escape
-    EXPECT_EQ(trees.document.cancelRequested, 1);
-    EXPECT_EQ(trees.document.doneBytes, static_cast<int64_t>(kCompareChunkSize));
+    EXPECT_TRUE(trees.result.cancelled);
+    EXPECT_EQ(trees.host.texts.doneBytes, static_cast<int64_t>(kCompareChunkSize));
     int pairsRead = 0;
     for (const std::string& text : host.PaneHistory(kPaneMessage))
         pairsRead += text.rfind("Lese Datei: ", 0) == 0;
     EXPECT_EQ(pairsRead, 1);
     EXPECT_TRUE(host.messages.empty());
 
-    EXPECT_TRUE(trees.document.entries.empty());
+    EXPECT_TRUE(trees.result.entries.empty());
     EXPECT_EQ(host.panes.at(kPaneFiles), "Dateien: 0");
     EXPECT_EQ(host.panes.at(kPaneTime).rfind("Zeit: ", 0), 0u);
     EXPECT_EQ(host.summaryCalls, 1);

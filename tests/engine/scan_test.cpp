@@ -54,7 +54,6 @@ TEST_P(ScanOptions, ReadsWhatTheOptionsAskFor) {
     trees.host.onlyDir1Subdirectories = c.onlyDir1Subdirectories;
     trees.Run();
     EXPECT_EQ(trees.Flags(), c.expected);
-    EXPECT_EQ(trees.document.subdirSet, nullptr);
     EXPECT_TRUE(trees.host.messages.empty());
 }
 
@@ -103,7 +102,7 @@ TEST_P(AttributeSwitches, TakeTheFilesTheyName) {
     trees.Run();
 
     std::set<std::string> taken;
-    for (const auto& entry : trees.document.entries) {
+    for (const auto& entry : trees.result.entries) {
         taken.insert(entry->name);
         EXPECT_EQ(entry->state, 0x101u) << entry->name;
     }
@@ -184,7 +183,7 @@ TEST(Pairing, IgnoresLetterCase) {
                                            "="}}));
         EXPECT_TRUE(trees.host.messages.empty());
         std::map<std::string, std::string> spellings;
-        for (const auto& entry : trees.document.entries) spellings[entry->name] = entry->name2;
+        for (const auto& entry : trees.result.entries) spellings[entry->name] = entry->name2;
         EXPECT_EQ(spellings["a.TXT"], "A.txt");
         EXPECT_EQ(spellings["Sub/in.txt"], "SUB/in.txt");
         EXPECT_EQ(spellings["Sub/Deeper/eq.txt"], "SUB/deeper/EQ.TXT");
@@ -196,8 +195,8 @@ TEST(Pairing, SameSpellingKeepsNoSecondName) {
     TwoTrees trees;
     trees.PutBoth("Same/Name.txt", "x");
     trees.Run();
-    ASSERT_EQ(trees.document.entries.size(), 1u);
-    EXPECT_EQ(trees.document.entries[0]->name2, "");
+    ASSERT_EQ(trees.result.entries.size(), 1u);
+    EXPECT_EQ(trees.result.entries[0]->name2, "");
 }
 
 // Names that differ only in letter case. A name pairs with the same spelling on the other side;
@@ -238,7 +237,7 @@ TEST_P(CaseVariants, PairOnlyWhatBelongsTogether) {
         trees.Run();
 
         std::multiset<std::string> records;
-        for (const auto& entry : trees.document.entries) {
+        for (const auto& entry : trees.result.entries) {
             std::string text = FlagCode(entry->state) + " " + entry->name;
             if (!entry->name2.empty()) text += " -> " + entry->name2;
             records.insert(text);
@@ -362,15 +361,15 @@ TEST(Pairing, FindEntryPrefersTheSameSpelling) {
     trees.Put(1, "DUP.TXT", "x");
     trees.Put(1, "one.txt", "1");
     trees.Run();
-    const CompareEntry* lower = trees.document.FindEntry("dup.txt");
-    const CompareEntry* upper = trees.document.FindEntry("DUP.TXT");
+    const CompareEntry* lower = trees.result.FindEntry("dup.txt");
+    const CompareEntry* upper = trees.result.FindEntry("DUP.TXT");
     ASSERT_NE(lower, nullptr);
     ASSERT_NE(upper, nullptr);
     EXPECT_EQ(lower->name, "dup.txt");
     EXPECT_EQ(upper->name, "DUP.TXT");
-    EXPECT_EQ(trees.document.FindEntry("Dup.txt"), nullptr);  // which one would be a guess
-    ASSERT_NE(trees.document.FindEntry("ONE.txt"), nullptr);
-    EXPECT_EQ(trees.document.FindEntry("ONE.txt")->name, "one.txt");
+    EXPECT_EQ(trees.result.FindEntry("Dup.txt"), nullptr);  // which one would be a guess
+    ASSERT_NE(trees.result.FindEntry("ONE.txt"), nullptr);
+    EXPECT_EQ(trees.result.FindEntry("ONE.txt")->name, "one.txt");
 }
 
 // A name that is a file in directory 1 and a directory in directory 2.
@@ -393,19 +392,19 @@ TEST(Store, OrderAndIndexAfterRun) {
     trees.Put(2, "sub/five.txt", "5");
     trees.Run();
 
-    const auto& entries = trees.document.entries;
+    const auto& entries = trees.result.entries;
     ASSERT_EQ(entries.size(), 5u);
     for (size_t i = 0; i < 3; ++i) EXPECT_NE(entries[i]->state & kInDir1, 0u) << i;
     for (size_t i = 3; i < 5; ++i) EXPECT_EQ(entries[i]->state, 0x202u) << i;
-    EXPECT_EQ(trees.document.nameIndex.size(), 3u);
-    const CompareEntry* one = trees.document.FindEntry("ONE.TXT");
+    EXPECT_EQ(trees.result.nameIndex.size(), 3u);
+    const CompareEntry* one = trees.result.FindEntry("ONE.TXT");
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->name, "one.txt");
-    EXPECT_NE(trees.document.FindEntry("Sub/Three.txt"), nullptr);
-    EXPECT_EQ(trees.document.FindEntry("four.txt"), nullptr);
-    EXPECT_EQ(trees.document.FindEntry("sub/five.txt"), nullptr);
-    EXPECT_EQ(trees.document.runDir1, trees.Dir1());
-    EXPECT_EQ(trees.document.runDir2, trees.Dir2());
+    EXPECT_NE(trees.result.FindEntry("Sub/Three.txt"), nullptr);
+    EXPECT_EQ(trees.result.FindEntry("four.txt"), nullptr);
+    EXPECT_EQ(trees.result.FindEntry("sub/five.txt"), nullptr);
+    EXPECT_EQ(trees.result.runDir1, trees.Dir1());
+    EXPECT_EQ(trees.result.runDir2, trees.Dir2());
 
     // The records of a subdirectory stand together, in the order the directory lists them.
     std::vector<std::string> names;
@@ -426,9 +425,9 @@ TEST(Store, OrderAndIndexAfterRun) {
     RemoveTree(trees.Dir1());
     MakeDirs(trees.Dir1());
     trees.Run();
-    EXPECT_EQ(trees.document.FindEntry("one.txt"), nullptr);
-    EXPECT_EQ(trees.document.nameIndex.size(), 0u);
-    EXPECT_EQ(trees.document.entries.size(), 4u);
+    EXPECT_EQ(trees.result.FindEntry("one.txt"), nullptr);
+    EXPECT_EQ(trees.result.nameIndex.size(), 0u);
+    EXPECT_EQ(trees.result.entries.size(), 4u);
     EXPECT_EQ(trees.host.clearListCalls, 2);
 }
 
@@ -450,10 +449,10 @@ TEST(DirectoryListing, AttributesSizesAndTimes) {
     WriteFile(temp / "epoch", "e");
     SetMtime(temp / "epoch", 0);
 
-    auto listing = platform::ListDirectory(temp.Path());
-    ASSERT_TRUE(listing.has_value());
+    std::vector<platform::DirEntryInfo> listing;
+    ASSERT_EQ(platform::ListDirectory(temp.Path(), listing), 0);
     std::map<std::string, platform::DirEntryInfo> byName;
-    for (const auto& info : *listing) byName[info.name] = info;
+    for (const auto& info : listing) byName[info.name] = info;
     EXPECT_EQ(byName.size(), 8u);
     EXPECT_EQ(byName.count("dirlink"), 0u);
     EXPECT_EQ(byName.count("dangling"), 0u);
@@ -471,10 +470,10 @@ TEST(DirectoryListing, AttributesSizesAndTimes) {
     EXPECT_EQ(byName["link"].lastWriteTime, kFixtureTime);
     EXPECT_EQ(byName["epoch"].lastWriteTime, -1);
 
-    EXPECT_FALSE(platform::ListDirectory(temp / "missing/").has_value());
-    EXPECT_FALSE(platform::ListDirectory(temp / "plain").has_value());
+    EXPECT_NE(platform::ListDirectory(temp / "missing/", listing), 0);
+    EXPECT_NE(platform::ListDirectory(temp / "plain", listing), 0);
     // An empty directory text is the root.
-    EXPECT_TRUE(platform::ListDirectory("").has_value());
+    EXPECT_EQ(platform::ListDirectory("", listing), 0);
 }
 
 }  // namespace

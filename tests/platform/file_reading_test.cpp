@@ -39,22 +39,21 @@ TEST(HandleFile, ReadsInChunksUntilTheEnd) {
     TempDir temp;
     WriteFile(temp / "f", PatternContent(1000));
     HandleFile file;
-    ASSERT_TRUE(file.Open(temp / "f"));
+    ASSERT_EQ(file.Open(temp / "f"), 0);
     std::string buffer(600, '\0');
     size_t n = 0;
-    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(file.Read(buffer.data(), 600, n), 0);
     EXPECT_EQ(n, 600u);
-    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(file.Read(buffer.data(), 600, n), 0);
     EXPECT_EQ(n, 400u);
-    EXPECT_TRUE(file.Read(buffer.data(), 600, &n));
+    EXPECT_EQ(file.Read(buffer.data(), 600, n), 0);
     EXPECT_EQ(n, 0u);
 }
 
 TEST(HandleFile, OpenFailureKeepsTheErrorNumber) {
     TempDir temp;
     HandleFile file;
-    EXPECT_FALSE(file.Open(temp / "missing"));
-    EXPECT_EQ(file.LastError(), ENOENT);
+    EXPECT_EQ(file.Open(temp / "missing"), ENOENT);
     EXPECT_FALSE(file.IsOpen());
 }
 
@@ -68,9 +67,9 @@ TEST(SpecialFiles, ReadAsEmpty) {
         StreamFile stream(path);
         EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
         HandleFile handle;
-        ASSERT_TRUE(handle.Open(path));
+        ASSERT_EQ(handle.Open(path), 0);
         size_t n = 99;
-        EXPECT_TRUE(handle.Read(buffer, sizeof buffer, &n));
+        EXPECT_EQ(handle.Read(buffer, sizeof buffer, n), 0);
         EXPECT_EQ(n, 0u);
     }
 }

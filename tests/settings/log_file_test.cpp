@@ -156,11 +156,11 @@ TEST(LogFile, RunGoesOnWithoutLog) {
             ::unlink((temp / "d2/f.txt").c_str());
         }
     };
-    host.RunCommand(document);
+    const CompareResult result = host.RunCommand(document);
     EXPECT_EQ(host.messages, std::vector<std::string>{OpenErrorText(temp / "d2/f.txt")});
     EXPECT_EQ(host.summaryCalls, 1);
-    ASSERT_EQ(document.entries.size(), 1u);
-    EXPECT_EQ(document.entries[0]->state & kFlagMask, static_cast<uint32_t>(kFlagEqual));
+    ASSERT_EQ(result.entries.size(), 1u);
+    EXPECT_EQ(result.entries[0]->state & kFlagMask, static_cast<uint32_t>(kFlagEqual));
 }
 
 }  // namespace

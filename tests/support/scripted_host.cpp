@@ -18,12 +18,12 @@ CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
     const std::string keptTitle = title;
     SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     ClearList();
-    const CompareResult result =
+    CompareResult result =
         document.Run({dir1, dir2, withSubdirectories != 0, onlyDir1Subdirectories != 0, settings});
     SetTitle(keptTitle);
     UpdateViews();
     if (settings.Beep != 0) Signal();
-    ShowSummary(document.entries);
+    ShowSummary(result.entries);
     return result;
 }
 

@@ -17,6 +17,22 @@
 
 namespace dolvanik::test {
 
+// The status texts of a run, which also keep the byte counts the run gave when its content phase
+// ended (-1 while it has not ended).
+class RecordingTexts : public StatusTexts {
+  public:
+    using StatusTexts::StatusTexts;
+
+    void ContentsDone(int64_t done, int64_t total) override {
+        doneBytes = done;
+        totalBytes = total;
+        StatusTexts::ContentsDone(done, total);
+    }
+
+    int64_t doneBytes = -1;
+    int64_t totalBytes = -1;
+};
+
 class ScriptedHost : public CompareHost {
   public:
     // What the directory bar and the settings give the run.
@@ -61,7 +77,7 @@ class ScriptedHost : public CompareHost {
 
     // The status texts of the run, made from its events into this host's panes: the sink of a
     // document run by this host.
-    StatusTexts texts{*this};
+    RecordingTexts texts{*this};
 
     // The command "Dateien einlesen und vergleichen" as the window makes it, with this host's
     // fields for the directory bar and the settings: the time pane emptied, the title set, the

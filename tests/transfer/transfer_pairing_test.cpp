@@ -58,7 +58,7 @@ TEST_P(CopyDefaultMarks, ReplacesOnlyTheFileOfTheRow) {
     trees.Run();
 
     std::vector<const CompareEntry*> rows;
-    for (const auto& entry : trees.document.entries) {
+    for (const auto& entry : trees.result.entries) {
         if (SelectedAfterMarking(entry->state, false, MarkChoices{})) rows.push_back(entry.get());
     }
     QuietTransferHost host;

@@ -62,8 +62,8 @@ TEST_F(CommandLineTest, CompareRunsAtOnceWhenTheLoopStarts) {
     EXPECT_EQ(View().GetRowCount(), 0);
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(View().GetRowCount(), 3);
-    EXPECT_EQ(Doc().runDir1, one.Root() + "/");
-    EXPECT_EQ(Doc().runDir2, two.Root() + "/");
+    EXPECT_EQ(Doc().result.runDir1, one.Root() + "/");
+    EXPECT_EQ(Doc().result.runDir2, two.Root() + "/");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "summary");
 }

@@ -105,8 +105,8 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
     EXPECT_EQ(Pane(Frame(), kPaneTime).rfind("Zeit: ", 0), 0u);
     EXPECT_EQ(Frame().statusBar->GaugePercent(), -1);
     EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
-    EXPECT_EQ(Doc().runDir1, trees.one.Root() + "/");
-    EXPECT_EQ(Doc().runDir2, trees.two.Root() + "/");
+    EXPECT_EQ(Doc().result.runDir1, trees.one.Root() + "/");
+    EXPECT_EQ(Doc().result.runDir2, trees.two.Root() + "/");
     EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -173,8 +173,8 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     RunCompare(trees.one.Root(), trees.two.Root());
 
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(Doc().cancelRequested, 1);
-    EXPECT_TRUE(Doc().entries.empty());
+    EXPECT_TRUE(Doc().result.cancelled);
+    EXPECT_TRUE(Doc().result.entries.empty());
     EXPECT_EQ(View().GetRowCount(), 0);
     EXPECT_EQ(View().GetListCtrl()->GetItemCount(), 0);
     EXPECT_EQ(Pane(Frame(), kPaneFiles), "Dateien: 0");
@@ -187,7 +187,7 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     EXPECT_EQ(CWindowHost::signalsSounded, signals + 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
-    EXPECT_EQ(Doc().runDir1, trees.one.Root() + "/");
+    EXPECT_EQ(Doc().result.runDir1, trees.one.Root() + "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPhase, EscapeTest,
@@ -216,7 +216,7 @@ TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     for (const auto& dialog : dialogs.shown) browseDialogs += dialog.kind == "dir";
     EXPECT_TRUE(queued);
     EXPECT_EQ(browseDialogs, 0);
-    EXPECT_EQ(Doc().cancelRequested, 0);
+    EXPECT_FALSE(Doc().result.cancelled);
     EXPECT_EQ(View().GetRowCount(), 7);
 }
 
@@ -293,7 +293,7 @@ TEST_F(RunTest, ClosingTheWindowDuringTheRunIsIgnored) {
     RunCompare(trees.one.Root(), trees.two.Root());
     EXPECT_TRUE(queued);
     EXPECT_TRUE(Frame().IsShown());
-    EXPECT_EQ(Doc().cancelRequested, 0);
+    EXPECT_FALSE(Doc().result.cancelled);
     EXPECT_EQ(View().GetRowCount(), 7);
 }
 
