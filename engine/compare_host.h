@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "res/string_table.h"
+
 namespace dolvanik {
 
-// Indicators of the status bar's five panes, left to right.
+// Indicators of the status bar's five panes, left to right: besides the message pane, the ids of
+// the texts the panes show before any run.
 inline constexpr int kPaneMessage = 0;
-inline constexpr int kPaneGauge = 165;
-inline constexpr int kPaneFiles = 127;
-inline constexpr int kPaneRate = 166;
-inline constexpr int kPaneTime = 169;
+inline constexpr int kPaneGauge = res::IDS_PANE_GAUGE;
+inline constexpr int kPaneFiles = res::IDS_PANE_FILES;
+inline constexpr int kPaneRate = res::IDS_PANE_RATE;
+inline constexpr int kPaneTime = res::IDS_PANE_TIME;
 
 class CompareHost {
   public:

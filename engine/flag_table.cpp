@@ -5,16 +5,36 @@
 namespace dolvanik {
 namespace {
 
-constexpr FlagInfo kEqual{kFlagEqual, 136, 159, 136, 0, "Dateien sind gleich,  auch im Datum"};
-constexpr FlagInfo kOnly1{kFlagOnlyDir1, 137, 160,
-                          137,           1,   "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"};
-constexpr FlagInfo kOnly2{kFlagOnlyDir2, 138, 161,
-                          138,           2,   "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)"};
-constexpr FlagInfo kUnequal{kFlagUnequal, 135, 158, 135, 3, "Dateien sind ungleich"};
-constexpr FlagInfo kOlder{
-    kFlagOlder, 133, 156, 139, 4, "Dateien sind gleich,  Datei im Quellverzeichnis ist älter"};
-constexpr FlagInfo kNewer{
-    kFlagNewer, 134, 157, 140, 5, "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger"};
+using namespace res;
+
+constexpr FlagInfo kEqual{
+    kFlagEqual, IDS_FLAG_EQUAL, IDS_DESC_EQUAL, 136, 0, "Dateien sind gleich,  auch im Datum"};
+constexpr FlagInfo kOnly1{kFlagOnlyDir1,
+                          IDS_FLAG_ONLY1,
+                          IDS_DESC_ONLY1,
+                          137,
+                          1,
+                          "Datei ist nur im Quellverzeichnis (Verzeichnis 1)"};
+constexpr FlagInfo kOnly2{kFlagOnlyDir2,
+                          IDS_FLAG_ONLY2,
+                          IDS_DESC_ONLY2,
+                          138,
+                          2,
+                          "Datei ist nur im Zielverzeichnis  (Verzeichnis 2)"};
+constexpr FlagInfo kUnequal{kFlagUnequal,           IDS_FLAG_UNEQUAL, IDS_DESC_UNEQUAL, 135, 3,
+                            "Dateien sind ungleich"};
+constexpr FlagInfo kOlder{kFlagOlder,
+                          IDS_FLAG_OLDER,
+                          IDS_DESC_OLDER,
+                          139,
+                          4,
+                          "Dateien sind gleich,  Datei im Quellverzeichnis ist älter"};
+constexpr FlagInfo kNewer{kFlagNewer,
+                          IDS_FLAG_NEWER,
+                          IDS_DESC_NEWER,
+                          140,
+                          5,
+                          "Dateien sind gleich,  Datei im Quellverzeichnis ist jünger"};
 
 }  // namespace
 

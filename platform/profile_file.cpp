@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/lock_file.h"
 #include "platform/replacement_file.h"
@@ -16,12 +17,20 @@
 namespace dolvanik::platform {
 namespace {
 
-// Creates the directory and its missing parents; failures show later, when the file is written.
+// Creates the file's directory and its missing parents, each one the user's alone, as the
+// configuration directory should be; failures show later, when the file is written.
 void MakeParentDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> missing;
+    for (fs::path dir = fs::path(path).parent_path();
+         !dir.empty() && dir != dir.root_path() && !fs::exists(fs::symlink_status(dir, error));
+         dir = dir.parent_path()) {
+        missing.push_back(dir);
     }
+    if (missing.empty()) return;
+    fs::create_directories(missing.front(), error);
+    for (const fs::path& dir : missing) fs::permissions(dir, fs::perms::owner_all, error);
 }
 
 enum class ReadResult { kRead, kMissing, kUnusable };

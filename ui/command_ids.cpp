@@ -33,11 +33,4 @@ int WxId(int resourceId) {
     return resourceId < kWxIdLimit ? resourceId : -1;
 }
 
-int ResourceId(int wxId) {
-    for (const auto& [resource, wx] : kTable) {
-        if (wx == wxId) return resource;
-    }
-    return wxId;
-}
-
 }  // namespace dolvanik::ids

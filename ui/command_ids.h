@@ -44,9 +44,8 @@ inline constexpr int kSaveCsv = 12778;
 inline constexpr int kViewToolBar = 19392;
 inline constexpr int kViewStatusBar = 19393;
 
-// The wx id of a resource number (the number itself when it is below the limit), and back.
-// -1 for a resource number the program has no command for.
+// The wx id of a resource number (the number itself when it is below the limit); -1 for a
+// resource number the program has no command for.
 int WxId(int resourceId);
-int ResourceId(int wxId);
 
 }  // namespace dolvanik::ids
