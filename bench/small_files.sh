@@ -17,18 +17,24 @@ fi
 echo "many small files: $TREES ($FILES files a side)"
 bench_content "$TREES" "$RUNS" 0.50 -
 
-# System calls: the whole run, and the part per pair read.
+# System calls: the whole run, and the part per pair read; diff -rq for comparison.
 if command -v strace >/dev/null; then
     pairs=$(wc -l <"$TREES/pairs.txt")
-    for algorithm in 1 0; do
+    for who in 1 0 diff; do
         out=$(mktemp)
-        strace -f -c -o "$out" "$CLI" --quiet --algorithm "$algorithm" "$TREES/a" "$TREES/b" \
-            >/dev/null 2>&1 || true
+        if [[ $who == diff ]]; then
+            label="diff -rq"
+            strace -f -c -o "$out" diff -rq "$TREES/a" "$TREES/b" >/dev/null 2>&1 || true
+        else
+            label="dolvanik-cli --algorithm $who"
+            strace -f -c -o "$out" "$CLI" --quiet --algorithm "$who" "$TREES/a" "$TREES/b" \
+                >/dev/null 2>&1 || true
+        fi
         total=$(awk '$NF == "total" { print ($4 ~ /^[0-9]+$/) ? $4 : $3 }' "$out")
-        printf '  system calls, --algorithm %s: %s in all, %.1f per pair; the most frequent:\n' \
-            "$algorithm" "$total" "$(bench_calc "$total / $pairs")"
+        printf '  system calls, %s: %s in all, %.1f per pair; the most frequent:\n' \
+            "$label" "$total" "$(bench_calc "$total / $pairs")"
         awk 'NR > 2 && $NF != "total" && $1 !~ /^-/ { n = ($4 ~ /^[0-9]+$/) ? $4 : $3; printf "    %-12s %9d  %.2f per pair\n", $NF, n, n / p }' \
-            p="$pairs" "$out" | sort -k2 -nr | head -n 8
+            p="$pairs" "$out" | sort -k2 -nr | head -n 6
         rm -f "$out"
     done
 fi
