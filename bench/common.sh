@@ -3,11 +3,13 @@ BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BENCH_BUILD=${BENCH_BUILD:-$BENCH_ROOT/build-bench}
 CLI=$BENCH_BUILD/cli/dolvanik-cli
 MAKE_TREE=$BENCH_BUILD/bench/make_tree
+READ_COMPARE=$BENCH_BUILD/bench/read_compare
 
 bench_build() {
     cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release \
         -DDOLVANIK_BUILD_WINDOW=OFF -DDOLVANIK_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$BENCH_BUILD" -j"$(nproc)" --target dolvanik-cli make_tree >/dev/null
+    nice cmake --build "$BENCH_BUILD" -j"$(nproc)" --target dolvanik-cli make_tree read_compare \
+        >/dev/null
     # The user's settings must not change what is measured: the defaults, in a profile of our own.
     export XDG_CONFIG_HOME=$(mktemp -d)
 }
@@ -33,4 +35,74 @@ bench_warm() {
 # Arithmetic with fractions.
 bench_calc() {
     awk "BEGIN { print $1 }"
+}
+
+# The machine's load, to be printed with the figures: they mean little when it is high.
+bench_load() {
+    echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+}
+
+# Empties the page cache so that the next run reads from the disk. Fails where the machine does
+# not allow it (no root, or a container that hides the switch).
+bench_drop_caches() {
+    sync && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
+}
+
+# Before each timed run: the cache emptied when BENCH_COLD=1, else nothing (the trees were warmed).
+bench_prepare() {
+    if [[ ${BENCH_COLD:-0} == 1 ]]; then bench_drop_caches; fi
+}
+
+# Says whether the cold figures can be made; exits the script when they cannot.
+bench_check_cold() {
+    if [[ ${BENCH_COLD:-0} == 1 ]] && ! bench_drop_caches; then
+        echo "cold cache: this machine does not let the page cache be emptied" \
+            "(/proc/sys/vm/drop_caches is not writable); no cold figures"
+        exit 0
+    fi
+}
+
+# The content comparison of the trees $1/a and $1/b, $2 runs each, against diff -rq and the two
+# references of read_compare (a tight read-and-memcmp loop over the same pairs, and reading both
+# files of each pair). $3 and $4: the targets as ratios to diff -rq and to the loop. The programs
+# run alternately; medians are printed.
+bench_content() {
+    local trees=$1 runs=$2 target_diff=$3 target_loop=$4
+    local pairs=$trees/pairs.txt
+    [[ -s $pairs ]] || "$READ_COMPARE" list "$trees/a" "$trees/b" "$pairs"
+    local cache=warm
+    if [[ ${BENCH_COLD:-0} == 1 ]]; then cache=cold; else bench_warm "$trees/a" "$trees/b"; fi
+    echo "$(wc -l <"$pairs") pairs of equal size, cache $cache; $(bench_load)"
+    local algo0=() algo1=() peer=() loop=() read=()
+    for ((i = 0; i < runs; i++)); do
+        bench_prepare
+        algo1+=("$(bench_time "$CLI" --quiet --algorithm 1 "$trees/a" "$trees/b")")
+        bench_prepare
+        peer+=("$(bench_time diff -rq "$trees/a" "$trees/b")")
+        bench_prepare
+        algo0+=("$(bench_time "$CLI" --quiet --algorithm 0 "$trees/a" "$trees/b")")
+        bench_prepare
+        loop+=("$(bench_time "$READ_COMPARE" compare "$trees/a" "$trees/b" "$pairs")")
+        bench_prepare
+        read+=("$(bench_time "$READ_COMPARE" read "$trees/a" "$trees/b" "$pairs")")
+    done
+    local m_peer m_loop m_read m
+    m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
+    m_loop=$(printf '%s\n' "${loop[@]}" | bench_median)
+    m_read=$(printf '%s\n' "${read[@]}" | bench_median)
+    printf '  diff -rq                    median %7.3f s\n' "$m_peer"
+    printf '  read-and-memcmp loop        median %7.3f s  (%.2f of diff -rq)\n' "$m_loop" \
+        "$(bench_calc "$m_loop / $m_peer")"
+    printf '  reading both files of each  median %7.3f s  (%.2f of diff -rq)\n' "$m_read" \
+        "$(bench_calc "$m_read / $m_peer")"
+    for algorithm in 1 0; do
+        if [[ $algorithm == 1 ]]; then
+            m=$(printf '%s\n' "${algo1[@]}" | bench_median)
+        else
+            m=$(printf '%s\n' "${algo0[@]}" | bench_median)
+        fi
+        printf '  dolvanik-cli --algorithm %s  median %7.3f s  %.2f of diff -rq (target <= %s), %.2f of the loop (target <= %s), %.2f of reading\n' \
+            "$algorithm" "$m" "$(bench_calc "$m / $m_peer")" "$target_diff" \
+            "$(bench_calc "$m / $m_loop")" "$target_loop" "$(bench_calc "$m / $m_read")"
+    done
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Content comparison against diff -rq on a pair of cached trees.
+# Content comparison of a pair of trees against diff -rq and a tight read-and-memcmp loop.
 #   bench/compare.sh [FILES] [DIRS] [MB_PER_SIDE] [RUNS]   (defaults 20000 1000 2048 5)
+# BENCH_COLD=1 empties the page cache before each run (see bench/cold.sh).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 FILES=${1:-20000}
@@ -10,20 +11,13 @@ RUNS=${4:-5}
 TREES=${BENCH_TREES:-/tmp/dolvanik-bench-compare-$FILES-$DIRS-$MB}
 
 bench_build
+bench_check_cold
 if [[ ! -d $TREES/b ]]; then
     "$MAKE_TREE" compare "$TREES" "$FILES" "$DIRS" "$MB"
 fi
-echo "trees: $TREES ($(du -sh "$TREES/a" | cut -f1) a side)"
-bench_warm "$TREES/a" "$TREES/b"
-
-for algorithm in 1 0; do
-    ours=() peer=()
-    for ((i = 0; i < RUNS; i++)); do
-        ours+=("$(bench_time "$CLI" --quiet --algorithm "$algorithm" "$TREES/a" "$TREES/b")")
-        peer+=("$(bench_time diff -rq "$TREES/a" "$TREES/b")")
-    done
-    m_ours=$(printf '%s\n' "${ours[@]}" | bench_median)
-    m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
-    printf 'algorithm %s: dolvanik-cli median %.3f s, diff -rq median %.3f s, ratio %.2f (target <= 0.60)\n' \
-        "$algorithm" "$m_ours" "$m_peer" "$(bench_calc "$m_ours / $m_peer")"
-done
+echo "content comparison: $TREES ($(du -sh "$TREES/a" | cut -f1) a side, $FILES files)"
+if [[ ${BENCH_COLD:-0} == 1 ]]; then
+    bench_content "$TREES" "$RUNS" 0.70 -
+else
+    bench_content "$TREES" "$RUNS" 0.35 1.00
+fi

@@ -3,8 +3,13 @@
 //   make_tree compare OUT FILES DIRS TOTAL_MB   a mix of sizes from 0 bytes to 8 MB, equal on
 //                                               both sides except a few hundred that differ in
 //                                               the last byte and some on one side only
-//   make_tree scan OUT FILES DIRS                small files whose sizes differ between the
-//                                               sides, so that no content is read
+//   make_tree scan OUT FILES DIRS                files whose sizes differ between the sides, so
+//                                               that no content is read; they hold no data
+//                                               blocks (their size is set, not written), so
+//                                               that a million of them take no disk space
+//   make_tree small OUT FILES DIRS               files of 1 to 4 KB, of equal size on both sides
+//                                               so that every pair is read; one in a hundred
+//                                               differs in its last byte
 //
 // The trees are OUT/a and OUT/b. Equal files get the same time stamp on both sides.
 #include <fcntl.h>
@@ -36,6 +41,18 @@ void Fill(std::vector<char>& buffer, size_t size) {
         __builtin_memcpy(buffer.data() + i, &r, 8);
     }
     for (; i < size; ++i) buffer[i] = static_cast<char>(NextRandom());
+}
+
+// A file of `size` bytes without data blocks: only its size and time are set.
+void SizeOnlyFile(const std::string& path, size_t size, time_t mtime) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ::futimens(fd, times);
+    ::close(fd);
 }
 
 void WriteFile(const std::string& path, const char* data, size_t size, time_t mtime) {
@@ -72,7 +89,7 @@ size_t PickSize(uint64_t average) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make_tree compare|scan OUT FILES DIRS [TOTAL_MB]\n");
+        std::fprintf(stderr, "usage: make_tree compare|scan|small OUT FILES DIRS [TOTAL_MB]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -102,9 +119,19 @@ int main(int argc, char** argv) {
                           std::to_string(i) + ".dat";
         if (mode == "scan") {
             size_t size = NextRandom() % 100;
-            Fill(buffer, size + 1);
+            SizeOnlyFile(a + rel, size, mtime);
+            SizeOnlyFile(b + rel, size + 1, mtime);
+            continue;
+        }
+        if (mode == "small") {
+            size_t size = 1024 + NextRandom() % 3073;
+            Fill(buffer, size);
             WriteFile(a + rel, buffer.data(), size, mtime);
-            WriteFile(b + rel, buffer.data(), size + 1, mtime);
+            if (NextRandom() % 100 == 0) {
+                buffer[size - 1] = static_cast<char>(buffer[size - 1] ^ 0x5A);
+                ++differing;
+            }
+            WriteFile(b + rel, buffer.data(), size, mtime);
             continue;
         }
         size_t size = PickSize(average);

@@ -1,36 +1,50 @@
 #!/usr/bin/env bash
-# Reading the trees, without content comparison, against diff -rq; and the memory per record.
-#   bench/scan.sh [FILES] [DIRS] [RUNS]   (defaults 200000 2000 5)
+# Reading the trees, without content comparison (the sizes differ), against diff -rq, at several
+# numbers of files, to show that the time grows linearly; and the memory per record at the
+# largest.
+#   bench/scan.sh [RUNS] [FILES...]   (defaults 5, 10000 100000 200000 1000000)
+# 100 files to a directory. BENCH_COLD=1 empties the page cache before each run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-FILES=${1:-200000}
-DIRS=${2:-2000}
-RUNS=${3:-5}
-TREES=${BENCH_TREES:-/tmp/dolvanik-bench-scan-$FILES-$DIRS}
+RUNS=${1:-5}
+shift || true
+COUNTS=("$@")
+[[ ${#COUNTS[@]} -gt 0 ]] || COUNTS=(10000 100000 200000 1000000)
+TARGET=0.50
+[[ ${BENCH_COLD:-0} == 1 ]] && TARGET=0.70
 
 bench_build
-if [[ ! -d $TREES/b ]]; then
-    "$MAKE_TREE" scan "$TREES" "$FILES" "$DIRS"
-fi
-bench_warm "$TREES/a" "$TREES/b" 2>/dev/null || true
-
-ours=() peer=()
-for ((i = 0; i < RUNS; i++)); do
-    ours+=("$(bench_time "$CLI" --quiet "$TREES/a" "$TREES/b")")
-    peer+=("$(bench_time diff -rq "$TREES/a" "$TREES/b")")
+bench_check_cold
+echo "scan, cache $([[ ${BENCH_COLD:-0} == 1 ]] && echo cold || echo warm); $(bench_load)"
+for files in "${COUNTS[@]}"; do
+    trees=/tmp/dolvanik-bench-scan-$files-$((files / 100))
+    [[ -d $trees/b ]] || "$MAKE_TREE" scan "$trees" "$files" "$((files / 100))"
+    [[ ${BENCH_COLD:-0} == 1 ]] || bench_warm "$trees/a" "$trees/b" 2>/dev/null || true
+    ours=() peer=()
+    for ((i = 0; i < RUNS; i++)); do
+        bench_prepare
+        ours+=("$(bench_time "$CLI" --quiet "$trees/a" "$trees/b")")
+        bench_prepare
+        peer+=("$(bench_time diff -rq "$trees/a" "$trees/b")")
+    done
+    m_ours=$(printf '%s\n' "${ours[@]}" | bench_median)
+    m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
+    printf '  %8d files a side: dolvanik-cli median %7.3f s (%.2f us a file), diff -rq median %7.3f s, ratio %.2f (target <= %s)\n' \
+        "$files" "$m_ours" "$(bench_calc "$m_ours * 1000000 / $files")" "$m_peer" \
+        "$(bench_calc "$m_ours / $m_peer")" "$TARGET"
 done
-m_ours=$(printf '%s\n' "${ours[@]}" | bench_median)
-m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
-printf 'scan of %s files a side: dolvanik-cli median %.3f s, diff -rq median %.3f s, ratio %.2f (target <= 1.00)\n' \
-    "$FILES" "$m_ours" "$m_peer" "$(bench_calc "$m_ours / $m_peer")"
 
-records=$FILES
-peak_kb=$( (/usr/bin/time -v "$CLI" --quiet "$TREES/a" "$TREES/b" 2>&1 >/dev/null || true) |
-    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+# Memory, with the largest trees, above a run on two empty directories.
+files=${COUNTS[-1]}
+trees=/tmp/dolvanik-bench-scan-$files-$((files / 100))
+peak_kb() {
+    (/usr/bin/time -v "$CLI" --quiet "$@" 2>&1 >/dev/null || true) |
+        awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+peak=$(peak_kb "$trees/a" "$trees/b")
 empty=$(mktemp -d)
-base_kb=$( (/usr/bin/time -v "$CLI" --quiet "$empty" "$empty" 2>&1 >/dev/null || true) |
-    awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+base=$(peak_kb "$empty" "$empty")
 rmdir "$empty"
-printf 'peak memory %d KB for %d records: %.0f bytes per record (%.0f above an empty run; target <= 400)\n' \
-    "$peak_kb" "$records" "$(bench_calc "$peak_kb * 1024 / $records")" \
-    "$(bench_calc "($peak_kb - $base_kb) * 1024 / $records")"
+printf '  peak memory %d KB for %d records: %.0f bytes per record above an empty run (target <= 150), %.0f in all\n' \
+    "$peak" "$files" "$(bench_calc "($peak - $base) * 1024 / $files")" \
+    "$(bench_calc "$peak * 1024 / $files")"

@@ -60,6 +60,7 @@ void CompareDocument::ClassifyEntries() {
             sink_->BytesDone(contents_.doneBytes, contents_.totalBytes, true);
         }
     }
+    contents_.Finish();  // no thread nor open directory of the comparison outlives its run
     sink_->ContentsDone(contents_.doneBytes, contents_.totalBytes);
 }
 

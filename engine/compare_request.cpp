@@ -3,16 +3,19 @@
 namespace dolvanik {
 
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {
-    auto [it, end] = nameIndex.equal_range(indexKey(name));
+    CompareEntry* spelledSo = nullptr;
     CompareEntry* sameLetters = nullptr;
     int count = 0;
-    for (; it != end; ++it) {
-        if (it->second >= entries.size()) continue;
-        CompareEntry* record = entries[it->second].get();
-        if (record->name == name) return record;
+    nameIndex.ForEach(indexKey(name), entries, [&](CompareEntry* record) {
+        if (record->name == name) {
+            spelledSo = record;
+            return true;
+        }
         sameLetters = record;
         ++count;
-    }
+        return false;
+    });
+    if (spelledSo != nullptr) return spelledSo;
     return count == 1 ? sameLetters : nullptr;
 }
 

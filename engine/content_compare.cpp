@@ -1,14 +1,61 @@
 #include "engine/content_compare.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
+#include <system_error>
 
 #include "engine/compare_document.h"
 #include "platform/compare_file.h"
+#include "platform/directory_cache.h"
+#include "platform/side_thread.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
 namespace dolvanik {
+namespace {
+
+// From this size on, the two files of a pair are read at the same time. Below it, handing a
+// read to the other thread costs about what the read itself does.
+constexpr int64_t kSideReadMinimum = 256 * 1024;
+
+}  // namespace
+
+ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
+
+ContentComparison::~ContentComparison() = default;
+
+void ContentComparison::Finish() {
+    sideThread_.reset();
+    sideThreadFailed_ = false;
+    for (auto& directories : directories_) directories.reset();
+}
+
+platform::SideThread* ContentComparison::SideReader(int64_t size) {
+    if (size < kSideReadMinimum || sideThreadFailed_) return nullptr;
+    if (!sideThread_) {
+        try {
+            sideThread_ = std::make_unique<platform::SideThread>();
+        } catch (const std::system_error&) {
+            sideThreadFailed_ = true;  // the pairs are read one file after the other
+        } catch (const std::bad_alloc&) {
+            sideThreadFailed_ = true;
+        }
+    }
+    return sideThread_.get();
+}
+
+platform::DirectoryCache* ContentComparison::Directories(int side) {
+    std::unique_ptr<platform::DirectoryCache>& directories = directories_[side - 1];
+    if (!directories) {
+        try {
+            directories = std::make_unique<platform::DirectoryCache>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // each file is opened by its whole path
+        }
+    }
+    return directories.get();
+}
 
 void ContentComparison::Start(const std::string& dir1, const std::string& dir2) {
     runDir1 = dir1;
@@ -77,11 +124,25 @@ bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t si
     bool result = true;
     const int64_t savedDone = doneBytes;
     try {
-        platform::StreamFile file1(path1);
-        platform::StreamFile file2(path2);
+        platform::StreamFile file1(path1, Directories(1));
+        platform::StreamFile file2(path2, Directories(2));
+        size_t n1 = 0;
+        size_t n2 = 0;
+        const std::function<void()> read1 = [&] {
+            n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
+        };
+        const std::function<void()> read2 = [&] {
+            n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
+        };
+        platform::SideThread* side = SideReader(size);
         for (;;) {
-            size_t n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
-            size_t n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
+            // The first file's error is the one reported, as when the reads run in turn.
+            if (side != nullptr) {
+                side->RunBoth(read1, read2);
+            } else {
+                read1();
+                read2();
+            }
             if (n1 != n2) {
                 // Two successful reads of different length: a file changed since the scan.
                 ReportReadError(path1, path2, 0);
@@ -117,19 +178,32 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    const bool opened1 = file1.Open(path1) == 0;
+    const bool opened1 = file1.Open(path1, Directories(1)) == 0;
     if (!opened1) reportOpenFailure(path1);
-    if (file2.Open(path2) != 0) {
+    if (file2.Open(path2, Directories(2)) != 0) {
         reportOpenFailure(path2);
         return result;
     }
     if (!opened1) return result;
 
+    size_t n1 = 0;
+    size_t n2 = 0;
+    int error1 = 0;
+    int error2 = 0;
+    const std::function<void()> read1 = [&] {
+        error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
+    };
+    const std::function<void()> read2 = [&] {
+        error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
+    };
+    platform::SideThread* side = SideReader(size);
     for (;;) {
-        size_t n1 = 0;
-        size_t n2 = 0;
-        const int error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
-        const int error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
+        if (side != nullptr) {
+            side->RunBoth(read1, read2);
+        } else {
+            read1();
+            read2();
+        }
         if (error1 != 0 || error2 != 0 || n1 != n2) {
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;

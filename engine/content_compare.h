@@ -9,6 +9,11 @@
 
 #include "engine/progress_sink.h"
 
+namespace dolvanik::platform {
+class DirectoryCache;
+class SideThread;
+}  // namespace dolvanik::platform
+
 namespace dolvanik {
 
 // Chunk size of the content comparison.
@@ -16,12 +21,18 @@ inline constexpr size_t kCompareChunkSize = 512000;
 
 class ContentComparison {
   public:
-    explicit ContentComparison(ProgressSink* sink = nullptr) : sink_(sink) {}
+    explicit ContentComparison(ProgressSink* sink = nullptr);
+    ~ContentComparison();
+    ContentComparison(const ContentComparison&) = delete;
+    ContentComparison& operator=(const ContentComparison&) = delete;
 
     void SetSink(ProgressSink* sink) { sink_ = sink; }
 
     // The start of a run's content phase: its directories, no bytes counted, no cancel.
     void Start(const std::string& dir1, const std::string& dir2);
+    // The end of a run's content phase: the second thread ends and the directories held open
+    // are closed, so that none of them outlives the run. The buffers stay.
+    void Finish();
 
     // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
     // True when no difference was found: equal, or the comparison failed. Escape is polled
@@ -48,9 +59,17 @@ class ContentComparison {
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
+    // The thread that reads the second file of a pair of `size` bytes while this one reads the
+    // first; nullptr when the pair is read here alone (a small pair, or no thread to be had).
+    platform::SideThread* SideReader(int64_t size);
+    // The directories the files of side 1 or 2 are opened in, held until Finish.
+    platform::DirectoryCache* Directories(int side);
 
     ProgressSink* sink_;
     std::unique_ptr<CompareBuffers> buffers_;
+    std::unique_ptr<platform::SideThread> sideThread_;
+    bool sideThreadFailed_ = false;
+    std::unique_ptr<platform::DirectoryCache> directories_[2];
 };
 
 }  // namespace dolvanik

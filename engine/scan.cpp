@@ -122,23 +122,26 @@ CompareEntry* Dir1Partner(const NameIndex& nameIndex,
                           const std::vector<std::unique_ptr<CompareEntry>>& entries,
                           const std::string& dir1Name, size_t leafStart,
                           OnlyOneInDir2 onlyOneInDir2) {
-    auto [it, end] = nameIndex.equal_range(indexKey(dir1Name));
+    CompareEntry* spelledSo = nullptr;
     CompareEntry* sameLetters = nullptr;
     int count = 0;
-    for (; it != end; ++it) {
-        if (it->second >= entries.size()) continue;
-        CompareEntry* record = entries[it->second].get();
+    nameIndex.ForEach(indexKey(dir1Name), entries, [&](CompareEntry* record) {
         const std::string& name = record->name;
         // Sub/a.txt and sub/A.txt share the key; only names of the same directory count.
         if (name.compare(0, leafStart, dir1Name, 0, leafStart) != 0 ||
             name.find(platform::kPathSeparator, leafStart) != std::string::npos) {
-            continue;
+            return false;
         }
-        // A record that has its file of directory 2 already never takes a second one.
-        if (name == dir1Name) return (record->state & kInDir2) == 0 ? record : nullptr;
+        if (name == dir1Name) {
+            spelledSo = record;
+            return true;
+        }
         sameLetters = record;
         ++count;
-    }
+        return false;
+    });
+    // A record that has its file of directory 2 already never takes a second one.
+    if (spelledSo != nullptr) return (spelledSo->state & kInDir2) == 0 ? spelledSo : nullptr;
     if (count == 1 && (sameLetters->state & kInDir2) == 0 && onlyOneInDir2()) return sameLetters;
     return nullptr;
 }
@@ -246,7 +249,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                     std::string key = indexKey(relativeName);
                     record->name = std::move(relativeName);
                     result_.entries.push_back(std::move(record));
-                    result_.nameIndex.emplace(std::move(key), index);
+                    result_.nameIndex.emplace(key, index);
                 } else {
                     ++scanCount;
                     CompareEntry* record = nullptr;

@@ -8,19 +8,30 @@
 #include <ext/stdio_filebuf.h>
 #include <ios>
 
+#include "platform/directory_cache.h"
+
 namespace dolvanik::platform {
 namespace {
 
+// The system's read-ahead without advice, in bytes.
+constexpr off_t kDefaultReadAhead = 128 * 1024;
+
 // Opens without blocking (a fifo without a writer would otherwise wait forever), then tells
-// whether what was opened is a regular file. Returns 0 with the descriptor in `fd`, or the
-// system's error number.
+// whether what was opened is a regular file, and its size. Returns 0 with the descriptor in `fd`,
+// or the system's error number.
 //
 // The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
 // files of the kernel's (the message file in /proc) wait for data that may never come. Their
 // reads then fail with EAGAIN, a read error like any other, instead of holding the run.
-int OpenForReading(const std::string& path, int& fd, bool& regular) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno;
+int OpenForReading(const std::string& path, DirectoryCache* directories, int& fd, bool& regular,
+                   int64_t& size) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (directories != nullptr) {
+        if (const int code = directories->Open(path, flags, fd)) return code;
+    } else {
+        fd = ::open(path.c_str(), flags);
+        if (fd < 0) return errno;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int code = errno;
@@ -29,8 +40,18 @@ int OpenForReading(const std::string& path, int& fd, bool& regular) {
         return code;
     }
     regular = S_ISREG(st.st_mode);
-    if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    size = static_cast<int64_t>(st.st_size);
+    // A larger read-ahead helps a file that is longer than the default one; a small file is
+    // read whole by the first read anyway, and the advice would cost a system call per file.
+    if (regular && st.st_size > kDefaultReadAhead) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return 0;
+}
+
+// True when a read that returned `got` of `asked` bytes and left the position at `position`
+// reached the end the file's size gave when it was opened. A file the system reports with no
+// size (those of the kernel's) is never taken to end so.
+bool EndsAtSize(size_t got, size_t asked, int64_t position, int64_t size) {
+    return got < asked && size > 0 && position == size;
 }
 
 // The standard stream over a descriptor that it owns and closes.
@@ -38,9 +59,11 @@ using DescriptorFileBuf = __gnu_cxx::stdio_filebuf<char>;
 
 }  // namespace
 
-StreamFile::StreamFile(const std::string& path) {
+StreamFile::StreamFile(const std::string& path, DirectoryCache* directories) {
     int fd = -1;
-    if (const int code = OpenForReading(path, fd, regular_)) throw FileException{code};
+    if (const int code = OpenForReading(path, directories, fd, regular_, size_)) {
+        throw FileException{code};
+    }
     // A zero-sized stream buffer: large reads go straight into the caller's buffer.
     buffer_ = std::make_unique<DescriptorFileBuf>(fd, std::ios::in, 0);
 }
@@ -48,19 +71,26 @@ StreamFile::StreamFile(const std::string& path) {
 StreamFile::~StreamFile() = default;
 
 size_t StreamFile::Read(char* buffer, size_t count) {
-    if (!regular_) return 0;
+    if (!regular_ || atEnd_) return 0;
     size_t total = 0;
     while (total < count) {
         errno = 0;
         std::streamsize got = 0;
+        const size_t asked = count - total;
         try {
-            got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(count - total));
+            got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(asked));
         } catch (const std::ios_base::failure& e) {
             // Large reads go straight to the system, and the stream throws when it fails.
             throw FileException{e.code().value() != 0 ? e.code().value() : errno};
         }
         if (got > 0) {
             total += static_cast<size_t>(got);
+            position_ += got;
+            // The stream reads until the system returns nothing: a short count is the end.
+            if (static_cast<size_t>(got) < asked) {
+                atEnd_ = EndsAtSize(static_cast<size_t>(got), asked, position_, size_);
+                break;
+            }
             continue;
         }
         // The stream may also report a failed read as the end; the error number tells them
@@ -76,22 +106,30 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-int HandleFile::Open(const std::string& path) {
+int HandleFile::Open(const std::string& path, DirectoryCache* directories) {
     Close();
-    return OpenForReading(path, fd_, regular_);
+    position_ = 0;
+    atEnd_ = false;
+    return OpenForReading(path, directories, fd_, regular_, size_);
 }
 
 int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
     bytesRead = 0;
-    if (!regular_) return 0;
+    if (!regular_ || atEnd_) return 0;
     while (bytesRead < count) {
-        ssize_t got = ::read(fd_, buffer + bytesRead, count - bytesRead);
+        const size_t asked = count - bytesRead;
+        ssize_t got = ::read(fd_, buffer + bytesRead, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (got == 0) break;
         bytesRead += static_cast<size_t>(got);
+        position_ += got;
+        if (EndsAtSize(static_cast<size_t>(got), asked, position_, size_)) {
+            atEnd_ = true;
+            break;
+        }
     }
     return 0;
 }

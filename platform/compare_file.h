@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 
 namespace dolvanik::platform {
+
+class DirectoryCache;
 
 // A failed open or read of a StreamFile, carrying the system's error number.
 //
@@ -24,9 +27,15 @@ struct FileException {
 //
 // Only regular files are read. Anything else (a fifo, a device) reads as empty, so that a fifo
 // without a writer or an endless device can never stop the comparison.
+//
+// Both classes save the system call that would only confirm the end: a read that comes back
+// short exactly where the file's size said it ends (when it was opened) is its end, and the next
+// Read returns 0 without asking the system. A file that grew or shrank is read as before, up to
+// the read that returns nothing. `directories`, when given, opens the file relative to its
+// directory (see DirectoryCache).
 class StreamFile {
   public:
-    explicit StreamFile(const std::string& path);
+    explicit StreamFile(const std::string& path, DirectoryCache* directories = nullptr);
     ~StreamFile();
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
@@ -36,6 +45,9 @@ class StreamFile {
   private:
     std::unique_ptr<std::filebuf> buffer_;
     bool regular_ = false;
+    int64_t size_ = 0;  // when it was opened
+    int64_t position_ = 0;
+    bool atEnd_ = false;
 };
 
 // "Algorithmus2 (ReadFile)": plain system reads on a descriptor. Open and Read return 0 or the
@@ -47,7 +59,7 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    int Open(const std::string& path);
+    int Open(const std::string& path, DirectoryCache* directories = nullptr);
     // Fills up to `count` bytes; `bytesRead` is 0 at the end.
     int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
@@ -56,6 +68,9 @@ class HandleFile {
   private:
     int fd_ = -1;
     bool regular_ = false;
+    int64_t size_ = 0;  // when it was opened
+    int64_t position_ = 0;
+    bool atEnd_ = false;
 };
 
 }  // namespace dolvanik::platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "engine_fixture.h"
 #include "rows/csv_lines.h"
@@ -110,6 +111,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"grows_past_a_chunk_algorithm1", Change::kGrowPastChunk, 1, 0},
                       ChangeCase{"grows_past_a_chunk_algorithm2", Change::kGrowPastChunk, 2, 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A large pair, whose two files are read at the same time, with one file cut short after its
+// first chunk was read: the next reads deliver different byte counts, which is reported as for a
+// small pair, and the pair counts as equal. The run goes on and no thread is left behind.
+size_t ThreadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+class FileCutWhileRead : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(FileCutWhileRead, ReportedAndRunGoesOn) {
+    const auto [side, algorithm] = GetParam();
+    TwoTrees trees;
+    trees.host.settings.Vergleichsalgorithmus = algorithm;
+    const std::string content = PatternContent(2 * kCompareChunkSize + 100);
+    trees.Put(1, "f.bin", content, kFixtureTime - 10);
+    trees.Put(2, "f.bin", content);
+    trees.PutBoth("g.bin", content);
+    const std::string cut = trees.Path(side, "f.bin");
+    bool inPair = false;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage) inPair = text == ReadingFileText("f.bin");
+    };
+    trees.host.onPoll = [&](int) {
+        // The poll after the pair's first chunk.
+        if (inPair && ::truncate(cut.c_str(), kCompareChunkSize + 10) == 0) inPair = false;
+    };
+    const size_t threadsBefore = ThreadCount();
+    trees.Run();
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+
+    const std::string expected = ReadErrorText(trees.Path(1, "f.bin"), trees.Path(2, "f.bin"), 0);
+    EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "1<2D"}, {"g.bin", "="}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SidesAndAlgorithms, FileCutWhileRead,
+                         ::testing::Combine(::testing::Values(1, 2), ::testing::Values(0, 1)),
+                         [](const auto& info) {
+                             return "dir" + std::to_string(std::get<0>(info.param)) + "_algorithm" +
+                                    std::to_string(std::get<1>(info.param) + 1);
+                         });
 
 // Names that are not UTF-8, hold ";" or a line feed, or begin with blanks: listed, paired,
 // compared and written byte for byte.

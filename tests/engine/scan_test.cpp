@@ -381,6 +381,39 @@ TEST(Pairing, FileAgainstDirectory) {
     EXPECT_EQ(trees.Flags(), (FlagMap{{"thing", "1"}, {"thing/inner.txt", "2"}}));
 }
 
+// The index over many names, as it grows: each key finds exactly the records added under it,
+// names that differ only in letter case share a key, and a key never added finds nothing.
+TEST(Store, IndexFindsEachKeyAfterGrowing) {
+    NameIndex index;
+    NameIndex::Entries entries;
+    for (int i = 0; i < 50000; ++i) {
+        auto record = std::make_unique<CompareEntry>();
+        record->name = "d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt";
+        if (i % 1000 == 0) {
+            auto twin = std::make_unique<CompareEntry>();
+            twin->name = "d" + std::to_string(i % 97) + "/F" + std::to_string(i) + ".TXT";
+            index.emplace(indexKey(twin->name), static_cast<uint32_t>(entries.size()));
+            entries.push_back(std::move(twin));
+        }
+        index.emplace(indexKey(record->name), static_cast<uint32_t>(entries.size()));
+        entries.push_back(std::move(record));
+    }
+    EXPECT_EQ(index.size(), entries.size());
+    for (const auto& record : entries) {
+        std::set<const CompareEntry*> found;
+        index.ForEach(indexKey(record->name), entries, [&](CompareEntry* other) {
+            found.insert(other);
+            return false;
+        });
+        ASSERT_EQ(found.count(record.get()), 1u) << record->name;
+        for (const CompareEntry* other : found)
+            EXPECT_EQ(indexKey(other->name), indexKey(record->name)) << other->name;
+    }
+    int none = 0;
+    index.ForEach(indexKey("d1/f2.txt"), entries, [&](CompareEntry*) { return ++none, false; });
+    EXPECT_EQ(none, 0);
+}
+
 // The store after a run: records of directory 1 in scan order, then those only directory 2 has;
 // only the first are in the index, whose keys stay until the next run.
 TEST(Store, OrderAndIndexAfterRun) {
