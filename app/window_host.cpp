@@ -57,7 +57,13 @@ void CWindowHost::ApplyPendingTexts() {
 }
 
 void CWindowHost::SetGaugePercent(int percent) {
-    frame_.SetGaugePercent(percent);
+    // Painted with the texts, no more often than the window catches up: while directory 2 is
+    // read the gauge steps every hundredth file.
+    if (percent != frame_.statusBar->GaugePercent()) {
+        frame_.statusBar->SetGaugePercent(percent, false);
+        textsWaiting_ = true;
+        PaintWaitingTexts();
+    }
     CatchUp();  // the gauge moves inside a long pair too, where no poll comes
 }
 

@@ -74,7 +74,7 @@ class CWindowHost : public CompareHost {
 
     // Texts for the next refresh, by indicator (the last one of each).
     std::map<int, std::string> pendingTexts_;
-    // Texts set since the status bar was last painted, and when that was.
+    // Texts or a gauge step set since the status bar was last painted, and when that was.
     bool textsWaiting_ = false;
     bool paintedOnce_ = false;
     uint32_t lastPaint_ = 0;

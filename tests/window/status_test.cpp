@@ -73,6 +73,10 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
         EXPECT_EQ(bar.GetPaneText(kPaneMessage), step.pane0 ? wxString(step.pane0) : idle);
         EXPECT_EQ(bar.PaintCount() - before, step.paints);
     }
+    // The gauge steps with the texts: within the interval it waits for the catch-up too.
+    host.SetGaugePercent(37);
+    EXPECT_EQ(bar.GaugePercent(), 37);
+    EXPECT_EQ(bar.PaintCount() - before, 1);
     CWindowHost::pollInterval = 0;
     host.PollEscape();  // the catch-up paints what waits
     EXPECT_EQ(bar.PaintCount() - before, 2);
