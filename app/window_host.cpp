@@ -39,8 +39,12 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
     // more often than the window catches up.
     if (redrawNow) {
         pendingTexts_.erase(indicator);
-        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
-        textsWaiting_ = true;
+        // Mostly the pane has that text already (the record count while directory 2 pairs with
+        // the records of directory 1): then the bar is left alone.
+        if (!BarShows(indicator, text)) {
+            SetBarText(indicator, text);
+            textsWaiting_ = true;
+        }
         PaintWaitingTexts();
     } else {
         pendingTexts_[indicator] = text;
@@ -49,9 +53,19 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
     if (paneTextObserver) paneTextObserver(indicator, text);
 }
 
+bool CWindowHost::BarShows(int indicator, const std::string& text) const {
+    const auto shown = barTexts_.find(indicator);
+    return shown != barTexts_.end() && shown->second == text;
+}
+
+void CWindowHost::SetBarText(int indicator, const std::string& text) {
+    frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+    barTexts_[indicator] = text;
+}
+
 void CWindowHost::ApplyPendingTexts() {
     for (const auto& [indicator, text] : pendingTexts_) {
-        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+        if (!BarShows(indicator, text)) SetBarText(indicator, text);
     }
     pendingTexts_.clear();
 }
