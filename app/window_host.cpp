@@ -83,7 +83,7 @@ void CWindowHost::SetGaugePercent(int percent) {
 
 void CWindowHost::PaintWaitingTexts() {
     if (!textsWaiting_) return;
-    const uint32_t now = platform::GetTickCount();
+    const uint32_t now = platform::GetCoarseTickCount();
     if (paintedOnce_ && now - lastPaint_ < pollInterval) return;
     paintedOnce_ = true;
     lastPaint_ = now;

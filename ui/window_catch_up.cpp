@@ -29,7 +29,8 @@ bool WindowCatchUp::TakeEscape() {
 }
 
 bool WindowCatchUp::CatchUp(uint32_t interval) {
-    const uint32_t now = platform::GetTickCount();
+    // Asked at every poll of the run, that is for every file: the cheap clock.
+    const uint32_t now = platform::GetCoarseTickCount();
     if (caughtUpOnce_ && now - lastCatchUp_ < interval) return false;
     caughtUpOnce_ = true;
     lastCatchUp_ = now;
