@@ -93,7 +93,12 @@ void CWindowHost::PaintWaitingTexts() {
 }
 
 void CWindowHost::CatchUp() {
-    if (catchUp_.CatchUp(pollInterval)) PaintWaitingTexts();
+    if (!catchUp_.Due(pollInterval)) return;
+    // The waiting texts go to the bar first: a paint during the catch-up then shows them with
+    // the rest, rather than a second paint after it.
+    ApplyPendingTexts();
+    catchUp_.CatchUp(pollInterval);
+    PaintWaitingTexts();
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {

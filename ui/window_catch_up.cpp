@@ -28,12 +28,15 @@ bool WindowCatchUp::TakeEscape() {
     return escape;
 }
 
-bool WindowCatchUp::CatchUp(uint32_t interval) {
+bool WindowCatchUp::Due(uint32_t interval) const {
     // Asked at every poll of the run, that is for every file: the cheap clock.
-    const uint32_t now = platform::GetCoarseTickCount();
-    if (caughtUpOnce_ && now - lastCatchUp_ < interval) return false;
+    return !caughtUpOnce_ || platform::GetCoarseTickCount() - lastCatchUp_ >= interval;
+}
+
+bool WindowCatchUp::CatchUp(uint32_t interval) {
+    if (!Due(interval)) return false;
     caughtUpOnce_ = true;
-    lastCatchUp_ = now;
+    lastCatchUp_ = platform::GetCoarseTickCount();
     // Message boxes run their own loops, without the filter.
     wxEvtHandler::AddFilter(this);
     wxTheApp->Yield(true);

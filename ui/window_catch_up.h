@@ -15,6 +15,8 @@ class WindowCatchUp : private wxEventFilter {
     // Dispatches the waiting events through the filter, unless the last time was less than
     // `interval` milliseconds ago; true when it did.
     bool CatchUp(uint32_t interval);
+    // Whether CatchUp with that interval would dispatch now.
+    bool Due(uint32_t interval) const;
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 

@@ -48,6 +48,7 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
     CWindowHost::pollInterval = 1000000;  // the whole test lies within one interval
     CWindowHost host(App(), Frame(), &View(), Doc());
     wxTheApp->Yield();
+    host.PollEscape();  // the interval's catch-up: none follows within the test
     const wxString idle = bar.GetPaneText(kPaneMessage);
     struct Step {
         int indicator;
