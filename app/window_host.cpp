@@ -36,8 +36,12 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
     // more often than the window catches up.
     if (redrawNow) {
         pendingTexts_.erase(indicator);
-        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
-        textsWaiting_ = true;
+        // Mostly the pane has that text already (the record count while directory 2 pairs with
+        // the records of directory 1): then the bar is left alone.
+        if (!BarShows(indicator, text)) {
+            SetBarText(indicator, text);
+            textsWaiting_ = true;
+        }
         PaintWaitingTexts();
     } else {
         pendingTexts_[indicator] = text;
@@ -45,9 +49,19 @@ void CWindowHost::SetPaneText(int indicator, const std::string& text, bool redra
     }
 }
 
+bool CWindowHost::BarShows(int indicator, const std::string& text) const {
+    const auto shown = barTexts_.find(indicator);
+    return shown != barTexts_.end() && shown->second == text;
+}
+
+void CWindowHost::SetBarText(int indicator, const std::string& text) {
+    frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+    barTexts_[indicator] = text;
+}
+
 void CWindowHost::ApplyPendingTexts() {
     for (const auto& [indicator, text] : pendingTexts_) {
-        frame_.statusBar->SetPaneText(indicator, ShownText(text), false);
+        if (!BarShows(indicator, text)) SetBarText(indicator, text);
     }
     pendingTexts_.clear();
 }
@@ -59,7 +73,7 @@ void CWindowHost::SetGaugePercent(int percent) {
 
 void CWindowHost::PaintWaitingTexts() {
     if (!textsWaiting_) return;
-    const uint32_t now = platform::GetTickCount();
+    const uint32_t now = platform::GetCoarseTickCount();
     if (paintedOnce_ && now - lastPaint_ < WindowCatchUp::kInterval) return;
     paintedOnce_ = true;
     lastPaint_ = now;
@@ -69,7 +83,12 @@ void CWindowHost::PaintWaitingTexts() {
 }
 
 void CWindowHost::CatchUp() {
-    if (catchUp_.CatchUp()) PaintWaitingTexts();
+    if (!catchUp_.Due()) return;
+    // The waiting texts are painted before the events are dispatched, and the paint's time is
+    // taken before it: a slow paint inside the dispatch would otherwise hold back the next text
+    // meant to show at once by a whole interval.
+    PaintWaitingTexts();
+    catchUp_.CatchUp();
 }
 
 void CWindowHost::ShowMessage(const std::string& text) {

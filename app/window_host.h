@@ -59,10 +59,15 @@ class CWindowHost : public CompareHost {
     void CatchUp();
     // Hands the texts kept for the next refresh to the status bar.
     void ApplyPendingTexts();
+    // Whether this run last gave the pane of `indicator` that text; gives it one.
+    bool BarShows(int indicator, const std::string& text) const;
+    void SetBarText(int indicator, const std::string& text);
 
     // Texts for the next refresh, by indicator (the last one of each).
     std::map<int, std::string> pendingTexts_;
-    // Texts set since the status bar was last painted, and when that was.
+    // The texts this run gave the status bar, by indicator.
+    std::map<int, std::string> barTexts_;
+    // Texts or a gauge step set since the status bar was last painted, and when that was.
     bool textsWaiting_ = false;
     bool paintedOnce_ = false;
     uint32_t lastPaint_ = 0;

@@ -4,7 +4,8 @@
 # Two pairs of cached trees: 10,000 small files (their contents are compared), and 100,000 files
 # whose sizes differ (only read). The window is started under a virtual X server for each run;
 # the run is started by the compare command (menu "Datei", first item) and timed until the
-# summary appears. dolvanik-cli --quiet runs on the same trees, alternately with the window.
+# summary appears (the server maps it). dolvanik-cli --quiet runs on the same trees, alternately
+# with the window.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 RUNS=${1:-5}
@@ -24,7 +25,9 @@ cmake --build "$BENCH_BUILD" -j"$(nproc)" --target dolvanik dolvanik-cli make_tr
 WORK=$(mktemp -d)
 XVFB_PID=
 WINDOW_PID=
+XEV_PID=
 cleanup() {
+    [[ -n $XEV_PID ]] && kill "$XEV_PID" 2>/dev/null
     [[ -n $WINDOW_PID ]] && kill "$WINDOW_PID" 2>/dev/null
     [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
@@ -49,6 +52,9 @@ window_profile() {
 }
 
 # Seconds from the compare command to the summary's appearance, in a freshly started window.
+# The summary is seen in the server's structure events of the root window, read by xev as they
+# come: polling the window list with a process every few milliseconds would take the two
+# processors from the run, and the terminal front end's side has no such load.
 window_time() {
     window_profile "$1" "$2"
     "$WINDOW" >/dev/null 2>&1 &
@@ -59,18 +65,29 @@ window_time() {
         [[ -n $frame ]] && break
         sleep 0.05
     done
+    coproc MAPS { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
+    XEV_PID=$MAPS_PID
     sleep 1  # the window settles
     xdotool mousemove 1279 1023 windowfocus --sync "$frame"
-    local start end
+    local line mapped=0 start end
+    while read -r -t 0.1 line <&"${MAPS[0]}"; do :; done  # the start-up's events
     start=$(date +%s.%N)
     xdotool key alt+d Return
-    until xdotool search --onlyvisible --name '^Zusammenfassung$' >/dev/null 2>&1; do
-        sleep 0.01
+    while read -r line <&"${MAPS[0]}"; do
+        if [[ $line == MapNotify* ]]; then
+            mapped=1
+        elif ((mapped)) && [[ $line =~ window\ (0x[0-9a-f]+),\ override\ NO ]]; then
+            end=$(date +%s.%N)
+            [[ $(xdotool getwindowname "${BASH_REMATCH[1]}" 2>/dev/null) == Zusammenfassung ]] && break
+            mapped=0
+        else
+            mapped=0
+        fi
     done
-    end=$(date +%s.%N)
-    kill "$WINDOW_PID"
+    kill "$XEV_PID" "$WINDOW_PID"
     wait "$WINDOW_PID" 2>/dev/null || true
-    WINDOW_PID=
+    wait "$XEV_PID" 2>/dev/null || true
+    XEV_PID= WINDOW_PID=
     bench_calc "$end - $start"
 }
 

@@ -77,11 +77,11 @@ wxRect CMyStatusBar::GaugeRect() const {
     return pane.Deflate(1);
 }
 
-void CMyStatusBar::SetGaugePercent(int percent) {
+void CMyStatusBar::SetGaugePercent(int percent, bool redrawNow) {
     if (percent == gaugePercent_) return;
     gaugePercent_ = percent;
     RefreshRect(GaugeRect(), true);
-    Update();
+    if (redrawNow) Update();
 }
 
 void CMyStatusBar::DrawField(wxDC& dc, int i, int textHeight) {

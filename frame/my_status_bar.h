@@ -21,9 +21,10 @@ class CMyStatusBar : public wxStatusBar {
     void SetPaneText(int indicator, const wxString& text, bool redrawNow);
     wxString GetPaneText(int indicator) const;
 
-    // 0 ... 100 draws the gauge with that share, -1 hides it. The same value twice repaints
-    // nothing.
-    void SetGaugePercent(int percent);
+    // 0 ... 100 draws the gauge with that share, -1 hides it; `redrawNow` paints the bar before
+    // returning, otherwise the gauge shows at the bar's next paint. The same value twice
+    // repaints nothing.
+    void SetGaugePercent(int percent, bool redrawNow = true);
     int GaugePercent() const { return gaugePercent_; }
 
     // The inner rectangle of the gauge pane (its frame shrunk by one pixel on every side).

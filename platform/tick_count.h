@@ -8,4 +8,8 @@ namespace dolvanik::platform {
 // takes differences in unsigned 32-bit arithmetic.
 uint32_t GetTickCount();
 
+// The same count read cheaply, behind by up to the kernel's tick (a few milliseconds): for a
+// rhythm of tens of milliseconds checked for every file, such as the window's catch-up.
+uint32_t GetCoarseTickCount();
+
 }  // namespace dolvanik::platform

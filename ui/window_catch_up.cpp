@@ -28,11 +28,15 @@ bool WindowCatchUp::TakeEscape() {
     return escape;
 }
 
+bool WindowCatchUp::Due() const {
+    // Asked at every poll of the run, that is for every file: the cheap clock.
+    return !caughtUpOnce_ || platform::GetCoarseTickCount() - lastCatchUp_ >= kInterval;
+}
+
 bool WindowCatchUp::CatchUp() {
-    const uint32_t now = platform::GetTickCount();
-    if (caughtUpOnce_ && now - lastCatchUp_ < kInterval) return false;
+    if (!Due()) return false;
     caughtUpOnce_ = true;
-    lastCatchUp_ = now;
+    lastCatchUp_ = platform::GetCoarseTickCount();
     // Message boxes run their own loops, without the filter.
     wxEvtHandler::AddFilter(this);
     wxTheApp->Yield(true);

@@ -19,6 +19,8 @@ class WindowCatchUp : private wxEventFilter {
     // Dispatches the waiting events through the filter, unless the last time was less than
     // kInterval milliseconds ago; true when it did.
     bool CatchUp();
+    // Whether CatchUp would dispatch now.
+    bool Due() const;
     // True once per Escape press seen since the last call.
     bool TakeEscape();
 

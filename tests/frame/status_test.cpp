@@ -55,6 +55,7 @@ TEST_F(StatusTest, RunTextsRepaintAtMostOncePerCatchUpInterval) {
     CMyStatusBar& bar = *Frame().statusBar;
     CWindowHost host(App(), Frame(), &View(), Doc());
     wxTheApp->Yield();
+    host.PollEscape();  // the interval's catch-up: none follows within the test
     const wxString idle = bar.GetPaneText(kPaneMessage);
     struct Step {
         int indicator;
