@@ -29,6 +29,7 @@
 #include "results/result_document.h"
 #include "rows/csv_export.h"
 #include "rows/row_order.h"
+#include "settings/settings_store.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik {
@@ -155,6 +156,15 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
         ids::kViewStatusBar);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) {
+            auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+            event.Check(app != nullptr && app->Settings().NurUnterschiede != 0);
+        },
+        ids::kViewDifferencesOnly);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCsv(); }, ids::kSaveCsv);
@@ -190,6 +200,9 @@ void CMainFrame::CreateMenu() {
     view->AppendCheckItem(ids::kViewToolBar, Text("&Symbolleiste"), Prompt(ids::kResViewToolBar));
     view->AppendCheckItem(ids::kViewStatusBar, Text("S&tatusleiste"),
                           Prompt(ids::kResViewStatusBar));
+    view->AppendSeparator();
+    view->AppendCheckItem(ids::kViewDifferencesOnly, Text("&Nur Unterschiede"),
+                          Prompt(ids::kResViewDifferencesOnly));
 
     auto* help = new wxMenu;
     item(help, ids::kResAbout, "Inf&o über Dolvanik...");
@@ -261,7 +274,10 @@ void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
     if (show) {
         wxDocParentFrame::DoGiveHelp(text, show);
     } else if (statusBar != nullptr) {
-        SetStatusText(wxString::FromUTF8(res::LoadString(res::IDS_IDLE)), 0);
+        const CDolvanikView* view = GetActiveView();
+        SetStatusText(
+            view != nullptr ? view->IdleText() : wxString::FromUTF8(res::LoadString(res::IDS_IDLE)),
+            0);
     }
 }
 
@@ -354,6 +370,15 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
 void CMainFrame::OnParameter() {
     if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
+}
+
+void CMainFrame::OnDifferencesOnly() {
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    AppSettings& settings = app->Settings();
+    settings.NurUnterschiede = settings.NurUnterschiede != 0 ? 0 : 1;
+    SaveSettings(app->Profile(), settings);  // a profile that cannot be written is not reported
+    if (CDolvanikView* view = GetActiveView()) view->SetHideEqual(settings.NurUnterschiede != 0);
 }
 
 void CMainFrame::OnSaveCsv() {

@@ -66,6 +66,9 @@ class CMainFrame : public wxDocParentFrame {
     void OnClose(wxCloseEvent& event);
     // Command "Parameter ...": the settings dialog.
     void OnParameter();
+    // "Ansicht" > "Nur Unterschiede": hides or shows the "=" rows and keeps the choice in the
+    // profile.
+    void OnDifferencesOnly();
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.
