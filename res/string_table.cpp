@@ -67,6 +67,9 @@ const std::unordered_map<int, std::string>& Table() {
         {211, "sie nennt kein Programm"},
         {212, "ein Anführungszeichen wird nicht geschlossen"},
         {213, "%d gleiche Dateien ausgeblendet"},
+        {214,
+         "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
+         "\"Vergleichsprogramm\": %s"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,
