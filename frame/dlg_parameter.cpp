@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "frame/exclusion_validator.h"
 #include "frame/refresh_time_validator.h"
 
 namespace dolvanik {
@@ -109,6 +110,35 @@ void CDlgParameter::CreateControls() {
     options->Add(fit(beep, 112, 0), 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     top->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
+    auto* later = new wxStaticBoxSizer(wxVERTICAL, this, Text("Vergleich und Anzeige"));
+    wxStaticBox* laterBox = later->GetStaticBox();
+    auto* fields = new wxFlexGridSizer(2, dlu(0, 4).y, gap);
+    fields->AddGrowableCol(1);
+    auto label = [&](const char* text) {
+        fields->Add(new wxStaticText(laterBox, wxID_ANY, Text(text)), 0, wxALIGN_CENTER_VERTICAL);
+    };
+    label("Ausschließen (Muster, durch ; getrennt)");
+    auto* exclude = new wxTextCtrl(laterBox, kExclude, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   0, ExclusionValidator(&settings.Ausschliessen));
+    fields->Add(fit(exclude, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    label("Zeittoleranz (Sekunden)");
+    auto* tolerance =
+        new wxTextCtrl(laterBox, kTimeTolerance, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       RefreshTimeValidator(&settings.Zeittoleranz, 0, kMaxTimeTolerance));
+    fields->Add(fit(tolerance, 40, 0), 0, wxALIGN_CENTER_VERTICAL);
+    fields->AddSpacer(0);
+    auto* summerTime = new wxCheckBox(
+        laterBox, kSummerTime, Text("Eine Stunde Unterschied (Sommerzeit) gilt als gleich"),
+        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&shown_.summerTime));
+    fields->Add(summerTime, 0, wxALIGN_CENTER_VERTICAL);
+    label("Vergleichsprogramm (%1 %2)");
+    auto* compareProgram =
+        new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       wxGenericValidator(&shown_.compareProgram));
+    fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    later->Add(fields, 0, wxEXPAND | wxALL, gap);
+    top->Add(later, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
+
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, Text("OK"));
     auto* cancel = new wxButton(this, wxID_CANCEL, Text("Abbrechen"));
@@ -134,6 +164,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.algorithm2 = settings.Vergleichsalgorithmus == 1;
     shown_.noAlgorithm = !shown_.algorithm1 && !shown_.algorithm2;
     shown_.beep = settings.Beep != 0;
+    shown_.summerTime = settings.Sommerzeit != 0;
+    shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
     return wxDialog::TransferDataToWindow();
 }
 
@@ -148,7 +180,11 @@ bool CDlgParameter::TransferDataFromWindow() {
     settings.System = shown_.system ? 1 : 0;
     settings.Normal = shown_.normal ? 1 : 0;
     settings.Vergleichsalgorithmus = shown_.algorithm1 ? 0 : shown_.algorithm2 ? 1 : -1;
-    if (taken) settings.Beep = shown_.beep ? 1 : 0;
+    if (taken) {
+        settings.Beep = shown_.beep ? 1 : 0;
+        settings.Sommerzeit = shown_.summerTime ? 1 : 0;
+        settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
+    }
     return taken;
 }
 
