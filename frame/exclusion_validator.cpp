@@ -1,9 +1,9 @@
 #include "frame/exclusion_validator.h"
 
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include "engine/exclusion_filter.h"
+#include "frame/refused_field.h"
 
 namespace dolvanik {
 
@@ -21,10 +21,7 @@ bool ExclusionValidator::TransferFromWindow() {
     std::string error;
     // The run makes the same filter; a pattern it would refuse is refused here already.
     if (!ExclusionFilter::Make(SplitPatternList(text), error)) {
-        wxMessageBox(wxString::FromUTF8(error), "Dolvanik", wxOK | wxICON_WARNING,
-                     wxGetTopLevelParent(field));
-        field->SetFocus();
-        field->SelectAll();
+        RefuseField(field, error);
         return false;
     }
     *patterns_ = text;
