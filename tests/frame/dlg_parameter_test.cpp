@@ -257,6 +257,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             EXPECT_EQ(messages[0].message, c.message);
             EXPECT_TRUE(messages[0].style & wxICON_WARNING);
             EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(c.focused));
+            // The field's page is the one shown, whichever page was shown before.
+            EXPECT_TRUE(dialog->FindWindow(c.focused)->IsShownOnScreen());
             // The refused field keeps the settings' value.
             if (c.focused == CDlgParameter::kExclude) {
                 EXPECT_EQ(dialog->settings.Ausschliessen, "alt");
