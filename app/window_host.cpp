@@ -115,6 +115,8 @@ void CWindowHost::ClearList() {
 }
 
 void CWindowHost::UpdateViews() {
+    // The run's last texts first: a list that hides rows says so in the message pane.
+    ApplyPendingTexts();
     document_.UpdateAllViews(nullptr, nullptr);
 }
 

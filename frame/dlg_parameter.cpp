@@ -4,6 +4,8 @@
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 
+#include "frame/exclusion_validator.h"
 #include "frame/refresh_time_validator.h"
 
 namespace dolvanik {
@@ -42,20 +45,24 @@ void CDlgParameter::CreateControls() {
     const int gap = dlu(4, 0).x;
     const int border = dlu(7, 0).x;
 
+    // Two pages: the template's controls as they always stood, and the later settings. On one
+    // page the dialog would be taller than a screen of 800 x 600.
+    auto* pages = new wxNotebook(this, wxID_ANY);
+    auto* general = new wxPanel(pages);
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* logRow = new wxBoxSizer(wxHORIZONTAL);
-    logRow->Add(fit(new wxStaticText(this, wxID_ANY, Text("LOG-Datei")), 40, 0), 0,
+    logRow->Add(fit(new wxStaticText(general, wxID_ANY, Text("LOG-Datei")), 40, 0), 0,
                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    auto* logFile = new wxTextCtrl(this, kLogFile, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                   wxGenericValidator(&shown_.logFile));
+    auto* logFile = new wxTextCtrl(general, kLogFile, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   0, wxGenericValidator(&shown_.logFile));
     logRow->Add(fit(logFile, 180, 0), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    auto* browse = new wxButton(this, kBrowseLog, Text("..."), wxDefaultPosition, wxDefaultSize,
+    auto* browse = new wxButton(general, kBrowseLog, Text("..."), wxDefaultPosition, wxDefaultSize,
                                 wxBU_EXACTFIT);
     logRow->Add(fit(browse, 20, 0), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(logRow, 0, wxEXPAND | wxALL, border);
 
-    auto* attributes = new wxStaticBoxSizer(wxVERTICAL, this, Text("Dateiattribute"));
+    auto* attributes = new wxStaticBoxSizer(wxVERTICAL, general, Text("Dateiattribute"));
     wxStaticBox* attributesBox = attributes->GetStaticBox();
     auto check = [&](int id, const char* label, bool* shown) {
         return fit(new wxCheckBox(attributesBox, id, Text(label), wxDefaultPosition, wxDefaultSize,
@@ -77,7 +84,8 @@ void CDlgParameter::CreateControls() {
     attributes->Add(grid, 0, wxALL, gap);
     top->Add(attributes, 0, wxEXPAND | wxLEFT | wxRIGHT, border);
 
-    auto* algorithm = new wxStaticBoxSizer(wxVERTICAL, this, Text("Dateivergleichs - Algorithmus"));
+    auto* algorithm =
+        new wxStaticBoxSizer(wxVERTICAL, general, Text("Dateivergleichs - Algorithmus"));
     wxStaticBox* algorithmBox = algorithm->GetStaticBox();
     auto radio = [&](int id, const char* label, bool* shown, long style) {
         return new wxRadioButton(algorithmBox, id, Text(label), wxDefaultPosition, wxDefaultSize,
@@ -90,7 +98,7 @@ void CDlgParameter::CreateControls() {
     algorithm->Add(fit(algorithm2, 90, 0), 0, wxALL, gap);
     top->Add(algorithm, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
-    auto* options = new wxStaticBoxSizer(wxVERTICAL, this, Text("Optionen"));
+    auto* options = new wxStaticBoxSizer(wxVERTICAL, general, Text("Optionen"));
     wxStaticBox* optionsBox = options->GetStaticBox();
     auto* refreshRow = new wxBoxSizer(wxHORIZONTAL);
     refreshRow->Add(
@@ -108,6 +116,45 @@ void CDlgParameter::CreateControls() {
                        wxDefaultSize, 0, wxGenericValidator(&shown_.beep));
     options->Add(fit(beep, 112, 0), 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     top->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
+    top->AddSpacer(border);
+    general->SetSizer(top);
+    pages->AddPage(general, Text("Allgemein"));
+
+    auto* more = new wxPanel(pages);
+    auto* moreSizer = new wxBoxSizer(wxVERTICAL);
+    auto* later = new wxStaticBoxSizer(wxVERTICAL, more, Text("Vergleich und Anzeige"));
+    wxStaticBox* laterBox = later->GetStaticBox();
+    auto* fields = new wxFlexGridSizer(2, dlu(0, 4).y, gap);
+    fields->AddGrowableCol(1);
+    auto label = [&](const char* text) {
+        fields->Add(new wxStaticText(laterBox, wxID_ANY, Text(text)), 0, wxALIGN_CENTER_VERTICAL);
+    };
+    label("Ausschließen (Muster, durch ; getrennt)");
+    auto* exclude = new wxTextCtrl(laterBox, kExclude, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   0, ExclusionValidator(&settings.Ausschliessen));
+    fields->Add(fit(exclude, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    label("Zeittoleranz (Sekunden)");
+    auto* tolerance =
+        new wxTextCtrl(laterBox, kTimeTolerance, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       RefreshTimeValidator(&settings.Zeittoleranz, 0, kMaxTimeTolerance));
+    fields->Add(fit(tolerance, 40, 0), 0, wxALIGN_CENTER_VERTICAL);
+    fields->AddSpacer(0);
+    auto* summerTime = new wxCheckBox(
+        laterBox, kSummerTime, Text("Eine Stunde Unterschied (Sommerzeit) gilt als gleich"),
+        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&shown_.summerTime));
+    fields->Add(summerTime, 0, wxALIGN_CENTER_VERTICAL);
+    label("Vergleichsprogramm (%1 %2)");
+    auto* compareProgram =
+        new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       wxGenericValidator(&shown_.compareProgram));
+    fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    later->Add(fields, 0, wxEXPAND | wxALL, gap);
+    moreSizer->Add(later, 0, wxEXPAND | wxALL, border);
+    more->SetSizer(moreSizer);
+    pages->AddPage(more, Text("Weitere Einstellungen"));
+
+    auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
+    dialogSizer->Add(pages, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, Text("OK"));
@@ -115,10 +162,10 @@ void CDlgParameter::CreateControls() {
     buttons->Add(fit(ok, 50, 0));
     buttons->AddStretchSpacer();
     buttons->Add(fit(cancel, 50, 0));
-    top->Add(buttons, 0, wxEXPAND | wxALL, border);
+    dialogSizer->Add(buttons, 0, wxEXPAND | wxALL, border);
     ok->SetDefault();
 
-    SetSizerAndFit(top);
+    SetSizerAndFit(dialogSizer);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseLog(); }, kBrowseLog);
 }
@@ -134,6 +181,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.algorithm2 = settings.Vergleichsalgorithmus == 1;
     shown_.noAlgorithm = !shown_.algorithm1 && !shown_.algorithm2;
     shown_.beep = settings.Beep != 0;
+    shown_.summerTime = settings.Sommerzeit != 0;
+    shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
     return wxDialog::TransferDataToWindow();
 }
 
@@ -148,7 +197,11 @@ bool CDlgParameter::TransferDataFromWindow() {
     settings.System = shown_.system ? 1 : 0;
     settings.Normal = shown_.normal ? 1 : 0;
     settings.Vergleichsalgorithmus = shown_.algorithm1 ? 0 : shown_.algorithm2 ? 1 : -1;
-    if (taken) settings.Beep = shown_.beep ? 1 : 0;
+    if (taken) {
+        settings.Beep = shown_.beep ? 1 : 0;
+        settings.Sommerzeit = shown_.summerTime ? 1 : 0;
+        settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
+    }
     return taken;
 }
 

@@ -1,5 +1,6 @@
 // The settings dialog "Parameter" (template 144): the log file, the attribute filter, the
-// comparison algorithm, the status line interval and the signal at the end of a run.
+// comparison algorithm, the status line interval and the signal at the end of a run; below
+// them the exclusions, the time tolerance and the compare program.
 #pragma once
 
 #include <wx/dialog.h>
@@ -39,9 +40,15 @@ class CDlgParameter : public wxDialog {
         kAlgorithm2 = 1044,
         kRefreshTime = 1045,
         kBeep = 1046,
+        // The later settings, in the group below.
+        kExclude = 1048,
+        kTimeTolerance = 1049,
+        kSummerTime = 1050,
+        kCompareProgram = 1051,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
+    static constexpr uint32_t kMaxTimeTolerance = 86400;  // a day, in seconds
 
     // `initial` are the settings the dialog shows first.
     CDlgParameter(wxWindow* parent, ParameterHost& app, const AppSettings& initial);
@@ -70,7 +77,7 @@ class CDlgParameter : public wxDialog {
 
     ParameterHost& app_;
     // What the controls show of the settings, in the forms their validators exchange (the
-    // interval's validator takes it from the settings directly).
+    // interval, the exclusions and the tolerance are taken from the settings directly).
     struct Shown {
         wxString logFile;
         bool archive = false;
@@ -84,6 +91,8 @@ class CDlgParameter : public wxDialog {
         bool algorithm1 = false;
         bool algorithm2 = false;
         bool beep = false;
+        bool summerTime = false;
+        wxString compareProgram;
     } shown_;
 };
 

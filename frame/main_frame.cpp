@@ -4,6 +4,7 @@
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/compare_entry.h"
 #include "frame/dlg_parameter.h"
 #include "frame/logo_animation.h"
 #include "frame/my_dialog_bar.h"
@@ -29,6 +32,8 @@
 #include "results/result_document.h"
 #include "rows/csv_export.h"
 #include "rows/row_order.h"
+#include "settings/compare_program.h"
+#include "settings/settings_store.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik {
@@ -155,6 +160,17 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(statusBar->IsShown()); },
         ids::kViewStatusBar);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
+    // The list's activation reaches the window as every command event of its children does.
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &CMainFrame::OnRowActivated, this);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) {
+            auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+            event.Check(app != nullptr && app->Settings().NurUnterschiede != 0);
+        },
+        ids::kViewDifferencesOnly);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCsv(); }, ids::kSaveCsv);
@@ -190,6 +206,9 @@ void CMainFrame::CreateMenu() {
     view->AppendCheckItem(ids::kViewToolBar, Text("&Symbolleiste"), Prompt(ids::kResViewToolBar));
     view->AppendCheckItem(ids::kViewStatusBar, Text("S&tatusleiste"),
                           Prompt(ids::kResViewStatusBar));
+    view->AppendSeparator();
+    view->AppendCheckItem(ids::kViewDifferencesOnly, Text("&Nur Unterschiede"),
+                          Prompt(ids::kResViewDifferencesOnly));
 
     auto* help = new wxMenu;
     item(help, ids::kResAbout, "Inf&o über Dolvanik...");
@@ -261,7 +280,10 @@ void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
     if (show) {
         wxDocParentFrame::DoGiveHelp(text, show);
     } else if (statusBar != nullptr) {
-        SetStatusText(wxString::FromUTF8(res::LoadString(res::IDS_IDLE)), 0);
+        const CDolvanikView* view = GetActiveView();
+        SetStatusText(
+            view != nullptr ? view->IdleText() : wxString::FromUTF8(res::LoadString(res::IDS_IDLE)),
+            0);
     }
 }
 
@@ -354,6 +376,47 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
 void CMainFrame::OnParameter() {
     if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
+}
+
+void CMainFrame::OnDifferencesOnly() {
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    AppSettings& settings = app->Settings();
+    settings.NurUnterschiede = settings.NurUnterschiede != 0 ? 0 : 1;
+    SaveSettings(app->Profile(), settings);  // a profile that cannot be written is not reported
+    if (CDolvanikView* view = GetActiveView()) view->SetHideEqual(settings.NurUnterschiede != 0);
+}
+
+void CMainFrame::OnRowActivated(wxListEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    const ResultDocument* document = GetActiveDocument();
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
+    if (entry == nullptr || document == nullptr || app == nullptr ||
+        (entry->state & (kFlagOnlyDir1 | kFlagOnlyDir2)) != 0) {
+        return;
+    }
+    auto joined = [](const std::string& dir, const std::string& name) {
+        return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+    };
+    const std::string& setting = app->Settings().Vergleichsprogramm;
+    const char* pathList = std::getenv("PATH");
+    std::string error;
+    const auto arguments =
+        CompareProgramArguments(setting, joined(document->result.runDir1, entry->name),
+                                joined(document->result.runDir2, entry->NameInDir2()),
+                                pathList != nullptr ? pathList : "", error);
+    if (arguments) {
+        // An argument vector, never a command line: no shell sees the file names.
+        std::vector<const char*> argv;
+        for (const std::string& argument : *arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        if (wxExecute(argv.data(), wxEXEC_ASYNC) != 0) return;
+        error = DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_START_FAILED,
+                                   arguments->front().c_str(), setting.c_str());
+    }
+    wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                 wxOK | wxICON_WARNING, this);
 }
 
 void CMainFrame::OnSaveCsv() {

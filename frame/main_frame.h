@@ -9,6 +9,7 @@
 #include <string>
 
 class wxToolBar;
+class wxListEvent;
 
 namespace dolvanik {
 namespace platform {
@@ -66,6 +67,13 @@ class CMainFrame : public wxDocParentFrame {
     void OnClose(wxCloseEvent& event);
     // Command "Parameter ...": the settings dialog.
     void OnParameter();
+    // "Ansicht" > "Nur Unterschiede": hides or shows the "=" rows and keeps the choice in the
+    // profile.
+    void OnDifferencesOnly();
+    // A double-click or Enter on a row: a file present on both sides opens in the compare
+    // program (setting "Vergleichsprogramm"); a row of one side does nothing. A program that
+    // is not found or does not start is reported in a message box.
+    void OnRowActivated(wxListEvent& event);
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.

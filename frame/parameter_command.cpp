@@ -20,7 +20,7 @@ void RunParameterCommand(wxWindow* parent, ParameterHost& app) {
     CDlgParameter dialog(parent, app, settings);
     if (dialog.ShowModal() != wxID_OK) return;
     const AppSettings chosen = dialog.settings;  // what the dialog does not show is kept
-    SaveSettings(app.Profile(), chosen);  // a profile that cannot be written is not reported
+    SaveSettings(app.Profile(), chosen);         // a profile that cannot be written is not reported
 
     // The log switches only when its name changed other than in letter case.
     const std::string keptLog = settings.Logdatei;

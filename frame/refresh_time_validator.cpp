@@ -1,10 +1,10 @@
 #include "frame/refresh_time_validator.h"
 
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <limits>
 
+#include "frame/refused_field.h"
 #include "res/format_text.h"
 
 namespace dolvanik {
@@ -48,10 +48,7 @@ bool RefreshTimeValidator::TransferFromWindow() {
     auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (field == nullptr) return false;
     auto refuse = [field](const std::string& message) {
-        wxMessageBox(wxString::FromUTF8(message), "Dolvanik", wxOK | wxICON_WARNING,
-                     wxGetTopLevelParent(field));
-        field->SetFocus();
-        field->SelectAll();
+        RefuseField(field, message);
         return false;
     };
     const std::string text = field->GetValue().utf8_string().substr(0, kMaxChars);

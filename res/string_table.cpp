@@ -66,6 +66,10 @@ const std::unordered_map<int, std::string>& Table() {
         {210, "Die Einstellung \"Vergleichsprogramm\" ist ungültig: %s.\n%s"},
         {211, "sie nennt kein Programm"},
         {212, "ein Anführungszeichen wird nicht geschlossen"},
+        {213, "%d gleiche Dateien ausgeblendet"},
+        {214,
+         "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
+         "\"Vergleichsprogramm\": %s"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,
@@ -92,6 +96,8 @@ const std::unordered_map<int, std::string>& Table() {
          "Dateinamen zur Zwischenablage kopieren ...\nDateinamen zur Zwischenablage kopieren ..."},
         {32777, "Einstellung wichtiger Parameter\nParametereinstellung"},
         {32778, "Speichern als CSV-Datei\nSpeichern"},
+        {32779,
+         "Blendet die gleichen Dateien (=) aus oder ein.\nNur Unterschiede ein-/ausschalten"},
         {57344, "Dolvanik"},
         {57345, "Bereit"},
         {57606, "Ändert den Drucker und die Druckoptionen.\nDruckereinrichtung"},

@@ -62,6 +62,9 @@ enum StringId : int {
     IDS_COMPARE_PROGRAM_INVALID = 210,
     IDS_COMPARE_PROGRAM_NO_WORD = 211,
     IDS_COMPARE_PROGRAM_OPEN_QUOTE = 212,
+    IDS_COMPARE_PROGRAM_START_FAILED = 214,
+    // The status line while the list hides the "=" rows.
+    IDS_EQUAL_HIDDEN = 213,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

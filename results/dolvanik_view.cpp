@@ -5,11 +5,13 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/flag_table.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
+#include "res/string_table.h"
 #include "results/dlg_clip.h"
 #include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
@@ -143,20 +145,69 @@ void CDolvanikView::BuildImageList() {
 void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (!list_) return;
     list_->DeleteAllItems();  // also forgets every selection
-    rows_.clear();
+    order_.clear();
     if (CompareResult* result = Result()) {
-        rows_.reserve(result->entries.size());
+        order_.reserve(result->entries.size());
         for (const auto& entry : result->entries) {
             entry->sortKey = FlagCode(entry->state);
-            rows_.push_back(entry.get());
+            order_.push_back(entry.get());
         }
     }
+    FillRows();
+    // Without hiding, the status line stays as the run left it.
+    if (hideEqual_) ShowIdleText();
+}
+
+void CDolvanikView::SetHideEqual(bool hide) {
+    if (hide == hideEqual_) return;
+    hideEqual_ = hide;
+    if (!list_) return;
+    FillRows();
+    ShowIdleText();
+}
+
+void CDolvanikView::FillRows() {
+    std::unordered_set<const CompareEntry*> selected;
+    for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+         i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+        if (const CompareEntry* entry = RowEntry(i)) selected.insert(entry);
+    }
+    list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    rows_.clear();
+    rows_.reserve(order_.size());
+    for (CompareEntry* entry : order_) {
+        if (hideEqual_ && (entry->state & kFlagEqual) != 0) {
+            entry->marked = 0;
+            continue;
+        }
+        rows_.push_back(entry);
+    }
     list_->SetItemCount(static_cast<long>(rows_.size()));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (selected.count(rows_[i]) != 0) {
+            list_->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+    }
     list_->Refresh();
+}
+
+void CDolvanikView::ShowIdleText() const {
+    if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow())) {
+        frame->SetStatusText(IdleText(), 0);
+    }
+}
+
+wxString CDolvanikView::IdleText() const {
+    if (hideEqual_ && HiddenCount() > 0) {
+        return wxString::FromUTF8(
+            DOLVANIK_FORMAT_ID(res::IDS_EQUAL_HIDDEN, static_cast<int>(HiddenCount())));
+    }
+    return wxString::FromUTF8(res::LoadString(res::IDS_IDLE));
 }
 
 void CDolvanikView::DeleteAllRows() {
     rows_.clear();
+    order_.clear();
     if (!list_) return;
     list_->DeleteAllItems();
     list_->Refresh();
@@ -166,6 +217,7 @@ void CDolvanikView::DeleteAllRows() {
 bool CDolvanikView::OnClose(bool deleteWindow) {
     if (!wxView::OnClose(deleteWindow)) return false;
     rows_.clear();
+    order_.clear();
     if (list_) list_->DetachView();
     return true;
 }
@@ -201,32 +253,14 @@ std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
 
 void CDolvanikView::SortRows(int column) {
     if (!list_ || rows_.empty()) return;
-    struct Row {
-        CompareEntry* entry;
-        bool selected;
-    };
-    std::vector<Row> rows;
-    rows.reserve(rows_.size());
-    for (CompareEntry* entry : rows_) rows.push_back({entry, false});
-    for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
-         i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-        rows[static_cast<size_t>(i)].selected = true;
-    }
     SortDirections directions;
     std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        return CompareRows(*a.entry, *b.entry, column, directions) < 0;
-    });
-
-    // The selection moves with its rows.
-    list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows_[i] = rows[i].entry;
-        if (rows[i].selected) {
-            list_->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        }
-    }
-    list_->Refresh();
+    // The hidden records are sorted with the rows so that showing them again keeps the order.
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](const CompareEntry* a, const CompareEntry* b) {
+                         return CompareRows(*a, *b, column, directions) < 0;
+                     });
+    FillRows();  // the selection moves with its rows
 }
 
 void CDolvanikView::OnColumnClick(wxListEvent& event) {

@@ -63,7 +63,19 @@ class CDolvanikView : public wxView {
     void OnChangeFilename() override {}
 
     wxListCtrl* GetListCtrl() const { return list_.get(); }
+    // The rows shown: with the "=" rows hidden, the records that differ.
     long GetRowCount() const { return static_cast<long>(rows_.size()); }
+
+    // Hides or shows the "=" rows. The rows are filled again from the result without a new
+    // run, in the present order; a row that stays keeps its selection, a hidden row loses its
+    // selection and its mark.
+    void SetHideEqual(bool hide);
+    bool HidesEqual() const { return hideEqual_; }
+    // The records of the result that the list does not show.
+    long HiddenCount() const { return static_cast<long>(order_.size() - rows_.size()); }
+    // The status line's text while nothing else is shown: the number of hidden rows while
+    // there are any, "Bereit" otherwise.
+    wxString IdleText() const;
     // The record of a row, or nullptr outside the list.
     CompareEntry* RowEntry(long row) const;
     int CountSelectedRows() const;
@@ -97,12 +109,20 @@ class CDolvanikView : public wxView {
     void BuildColumns();
     void BuildImageList();
     void OnMouseMove(wxMouseEvent& event);
+    // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
+    // records.
+    void FillRows();
+    void ShowIdleText() const;
     // The last result of the document, none without a document.
     CompareResult* Result() const;
 
     wxWeakRef<CResultListCtrl> list_;
     std::unique_ptr<wxImageList> imageList_;
+    // Every record of the result in the list's order, the hidden ones included (a stable sort
+    // of them all orders the rows shown as a sort of those alone would).
+    std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
+    bool hideEqual_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
 };

@@ -6,13 +6,14 @@
 namespace dolvanik::ids {
 namespace {
 
-constexpr std::array<std::pair<int, int>, 13> kTable = {{
+constexpr std::array<std::pair<int, int>, 14> kTable = {{
     {kResCompare, kCompare},
     {kResMarkRecords, kMarkRecords},
     {kResCopyMarked, kCopyMarked},
     {kResClipboard, kClipboard},
     {kResParameter, kParameter},
     {kResSaveCsv, kSaveCsv},
+    {kResViewDifferencesOnly, kViewDifferencesOnly},
     {kResPrintSetup, wxID_PRINT_SETUP},
     {kResPrint, wxID_PRINT},
     {kResPreview, wxID_PREVIEW},

@@ -15,6 +15,7 @@ inline constexpr int kResCopyMarked = 32773;
 inline constexpr int kResClipboard = 32775;
 inline constexpr int kResParameter = 32777;
 inline constexpr int kResSaveCsv = 32778;
+inline constexpr int kResViewDifferencesOnly = 32779;
 inline constexpr int kResPrintSetup = 57606;
 inline constexpr int kResPrint = 57607;
 inline constexpr int kResPreview = 57609;
@@ -41,6 +42,7 @@ inline constexpr int kCopyMarked = 12773;
 inline constexpr int kClipboard = 12775;
 inline constexpr int kParameter = 12777;
 inline constexpr int kSaveCsv = 12778;
+inline constexpr int kViewDifferencesOnly = 12779;
 inline constexpr int kViewToolBar = 19392;
 inline constexpr int kViewStatusBar = 19393;
 

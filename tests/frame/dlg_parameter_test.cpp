@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/exclusion_filter.h"
 #include "frame/parameter_command.h"
 #include "platform/profile_file.h"
 #include "settings/log_file.h"
@@ -192,6 +193,78 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
             // The fields before the interval already hold the new values, those after not.
             EXPECT_EQ(dialog->settings.Archiv, 1);
             EXPECT_EQ(dialog->settings.Beep, 0);
+        }
+        dialog->Destroy();
+    }
+}
+
+TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
+    const std::string range = "Geben Sie eine ganze Zahl zwischen 0 und 86400 ein.";
+    std::string unclosed;
+    ExclusionFilter::Make({"[ab"}, unclosed);
+    struct Case {
+        const char* what;
+        const char* exclude;
+        const char* tolerance;
+        int focused;          // the field a refusal puts the focus on; 0: accepted
+        std::string message;  // the message of a refusal
+    };
+    const Case cases[] = {
+        {"AllEmptyAndZero", "", "0", 0, ""},
+        {"PatternsAndTheLargestTolerance", " *.o ; build/ ;; /tmp", "86400", 0, ""},
+        {"InvalidPattern", "*.o;[ab", "2", CDlgParameter::kExclude, unclosed},
+        {"ToleranceTooLarge", "*.o", "86401", CDlgParameter::kTimeTolerance, range},
+        {"ToleranceNegative", "", "-1", CDlgParameter::kTimeTolerance, range},
+        {"ToleranceNoNumber", "", "zwei", CDlgParameter::kTimeTolerance,
+         "Geben Sie eine positive ganze Zahl ein."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogHook::Get().Reset();
+        auto* dialog = new CDlgParameter(nullptr, *app_, AppSettings());
+        dialog->settings.Ausschliessen = "alt";
+        dialog->settings.Zeittoleranz = 5;
+        dialog->settings.Sommerzeit = 0;
+        dialog->settings.Vergleichsprogramm = "meld %1 %2";
+        dialog->TransferDataToWindow();
+        dialog->Show();
+        EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->GetValue(), "alt");
+        EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->GetValue(), "5");
+        EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kSummerTime)->GetValue());
+        EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)->GetValue(),
+                  "meld %1 %2");
+
+        Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->ChangeValue(c.exclude);
+        Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->ChangeValue(c.tolerance);
+        Control<wxCheckBox>(dialog, CDlgParameter::kSummerTime)->SetValue(true);
+        Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)
+            ->ChangeValue(wxString::FromUTF8("kdiff3 \"%1\" \"%2\""));
+        Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
+
+        const bool closed = PressOk(dialog);
+        RunEventsFor(std::chrono::milliseconds(20));
+        const auto& messages = DialogHook::Get().shown;
+        if (c.focused == 0) {
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(dialog->settings.Ausschliessen, c.exclude);
+            EXPECT_EQ(dialog->settings.Zeittoleranz, std::atoi(c.tolerance));
+            EXPECT_EQ(dialog->settings.Sommerzeit, 1);
+            EXPECT_EQ(dialog->settings.Vergleichsprogramm, "kdiff3 \"%1\" \"%2\"");
+        } else {
+            EXPECT_FALSE(closed);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].message, c.message);
+            EXPECT_TRUE(messages[0].style & wxICON_WARNING);
+            EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(c.focused));
+            // The field's page is the one shown, whichever page was shown before.
+            EXPECT_TRUE(dialog->FindWindow(c.focused)->IsShownOnScreen());
+            // The refused field keeps the settings' value.
+            if (c.focused == CDlgParameter::kExclude) {
+                EXPECT_EQ(dialog->settings.Ausschliessen, "alt");
+            } else {
+                EXPECT_EQ(dialog->settings.Zeittoleranz, 5);
+            }
         }
         dialog->Destroy();
     }

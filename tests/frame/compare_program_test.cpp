@@ -1,0 +1,148 @@
+// A double-click (or Enter) on a row: the pair opens in the compare program of the settings,
+// started with an argument vector, so that no character of a file name reaches a shell.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/listctrl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/dolvanik_doc.h"
+#include "frame/main_frame.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
+#include "results/dolvanik_view.h"
+#include "window_fixture.h"
+
+namespace dolvanik::test {
+namespace {
+
+// A name that a command line through a shell would have broken: a blank, a quote and ";".
+const std::string kAwkwardName = "it's a; touch pwned \"x\".txt";
+
+class CompareProgramTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        const char* path = std::getenv("PATH");
+        keptPath_ = path != nullptr ? path : "";
+        // The recorder: writes its arguments, one a line, into "args" beside itself.
+        const std::string script = bin_.Root() + "/recorder";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << bin_.Root()
+                              << "/args.tmp\"\nmv \"" << bin_.Root() << "/args.tmp\" \""
+                              << bin_.Root() << "/args\"\n";
+        ::chmod(script.c_str(), 0755);
+        ::setenv("PATH", (bin_.Root() + ":" + keptPath_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", keptPath_.c_str(), 1);
+        WindowTest::TearDown();
+    }
+
+    // Double-click on the row of `name` as the list reports it.
+    void Activate(const std::string& name) {
+        CDolvanikView& view = View();
+        for (long row = 0; row < view.GetRowCount(); ++row) {
+            if (view.CellText(row, 1).utf8_str() == name) {
+                wxListCtrl* list = view.GetListCtrl();
+                wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+                event.m_itemIndex = row;
+                event.SetEventObject(list);
+                list->GetEventHandler()->ProcessEvent(event);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << name;
+    }
+
+    // The arguments the recorder was started with, one a line; empty when it did not run
+    // within the time given.
+    std::string RecordedArguments(std::chrono::milliseconds wait) {
+        const auto end = std::chrono::steady_clock::now() + wait;
+        do {
+            std::ifstream in(bin_.Root() + "/args");
+            if (in) {
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return {};
+    }
+
+    TempTree bin_;
+    std::string keptPath_;
+};
+
+TEST_F(CompareProgramTest, APairOpensWithItsTwoPathsAsArgumentsWhateverTheirCharacters) {
+    TempTree one, two;
+    one.File(kAwkwardName, "aaa", 1000);
+    two.File(kAwkwardName, "bbbb", 2000);
+    WriteProfile("[Parameter]\nBeep=0\nVergleichsprogramm=recorder --label \"A B\" %1 %2\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    dialogs.shown.clear();
+    Activate(kAwkwardName);
+    EXPECT_EQ(RecordedArguments(std::chrono::seconds(20)), "--label\nA B\n" + one.Root() + "/" +
+                                                               kAwkwardName + "\n" + two.Root() +
+                                                               "/" + kAwkwardName + "\n");
+    EXPECT_TRUE(dialogs.shown.empty());
+    // No shell took part: the name's command did not run.
+    EXPECT_NE(::access((bin_.Root() + "/pwned").c_str(), F_OK), 0);
+    EXPECT_NE(::access("pwned", F_OK), 0);
+}
+
+struct ActivateCase {
+    const char* what;
+    std::string setting;
+    std::string row;
+    std::string message;  // the message box's text; empty = none
+};
+
+void PrintTo(const ActivateCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class CompareProgramCaseTest : public CompareProgramTest,
+                               public ::testing::WithParamInterface<ActivateCase> {};
+
+TEST_P(CompareProgramCaseTest, OnlyAPairStartsAndAMissingProgramIsNamed) {
+    const ActivateCase& c = GetParam();
+    TempTree one, two;
+    one.File("pair.txt", "aaa", 1000);
+    two.File("pair.txt", "bbbb", 2000);
+    one.File("only1.txt", "x", 1000);
+    two.File("only2.txt", "y", 1000);
+    WriteProfile("[Parameter]\nBeep=0\nVergleichsprogramm=" + c.setting + "\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    dialogs.shown.clear();
+    Activate(c.row);
+    std::vector<std::string> messages;
+    for (const auto& shown : dialogs.shown) messages.push_back(shown.message);
+    EXPECT_EQ(messages,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    // Neither a row of one side nor a missing program starts anything.
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CompareProgramCaseTest,
+    ::testing::Values(ActivateCase{"OnlyInDir1", "recorder %1 %2", "only1.txt", ""},
+                      ActivateCase{"OnlyInDir2", "recorder %1 %2", "only2.txt", ""},
+                      ActivateCase{"MissingProgram", "nicht-da %1 %2", "pair.txt",
+                                   DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_MISSING, "nicht-da",
+                                                      "nicht-da %1 %2")},
+                      ActivateCase{"OpenQuote", "recorder \"%1 %2", "pair.txt",
+                                   DOLVANIK_FORMAT_ID(
+                                       res::IDS_COMPARE_PROGRAM_INVALID,
+                                       res::LoadString(res::IDS_COMPARE_PROGRAM_OPEN_QUOTE).c_str(),
+                                       "recorder \"%1 %2")}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace dolvanik::test
