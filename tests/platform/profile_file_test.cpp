@@ -258,8 +258,10 @@ TEST(ProfileFile, OnlyRegularFilesAreReadOrWritten) {
         struct stat before {};
         ASSERT_EQ(::lstat(path.c_str(), &before), 0);
         const auto result = RunInChild(30, [&path] {
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer's shadow memory alone exceeds the limit
             const struct rlimit limit = {1u << 30, 1u << 30};
             ::setrlimit(RLIMIT_AS, &limit);
+#endif
             ProfileFile profile(path);
             std::string text = profile.GetString("Parameter", "Logdatei", "default");
             text += " " + std::to_string(profile.GetInt("Parameter", "Beep", 7));
