@@ -157,6 +157,10 @@ int32_t ProfileFile::GetInt(std::string_view section, std::string_view key, int3
     return line ? ParseProfileInt(line->substr(line->find('=') + 1)) : defaultValue;
 }
 
+bool ProfileFile::HasKey(std::string_view section, std::string_view key) {
+    return FindLine(section, key).has_value();
+}
+
 bool ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos ||

@@ -29,6 +29,8 @@ class ProfileFile {
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view defaultValue);
     int32_t GetInt(std::string_view section, std::string_view key, int32_t defaultValue);
+    // Whether the section holds the key (a write not stored yet counts).
+    bool HasKey(std::string_view section, std::string_view key);
 
     // False when the file cannot be written, or when the value holds a line break, which would
     // let one value write other keys; nothing is stored then.

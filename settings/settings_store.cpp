@@ -7,8 +7,7 @@ namespace {
 // their default or the profile has them already: saving default settings leaves a profile as it
 // was, and a setting turned back off is written as off.
 bool InProfile(platform::ProfileFile& profile, const char* key) {
-    // No value the writer stores begins with a line feed, so this default means "missing".
-    return profile.GetString(kParameterSection, key, "\n") != "\n";
+    return profile.HasKey(kParameterSection, key);
 }
 
 bool WriteStringIfSet(platform::ProfileFile& profile, const char* key, const std::string& value) {
