@@ -24,6 +24,7 @@
 #include "frame/parameter_command.h"
 #include "frame/picture_outline.h"
 #include "platform/file_exists.h"
+#include "platform/path.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
@@ -396,16 +397,13 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
         (entry->state & (kFlagOnlyDir1 | kFlagOnlyDir2)) != 0) {
         return;
     }
-    auto joined = [](const std::string& dir, const std::string& name) {
-        return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-    };
     const std::string& setting = app->Settings().Vergleichsprogramm;
     const char* pathList = std::getenv("PATH");
     std::string error;
-    const auto arguments =
-        CompareProgramArguments(setting, joined(document->result.runDir1, entry->name),
-                                joined(document->result.runDir2, entry->NameInDir2()),
-                                pathList != nullptr ? pathList : "", error);
+    const auto arguments = CompareProgramArguments(
+        setting, platform::WithTrailingSeparator(document->result.runDir1) + entry->name,
+        platform::WithTrailingSeparator(document->result.runDir2) + entry->NameInDir2(),
+        pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names.
         std::vector<const char*> argv;
