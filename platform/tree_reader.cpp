@@ -12,10 +12,11 @@ constexpr size_t kMaxQueuedEntries = 50000;
 // How far the helpers may list ahead of the walk, in entries of listings not yet taken.
 constexpr size_t kMaxAheadEntries = 50000;
 // The helpers that list directories ahead of the walk. Listing is mostly the system's work of
-// examining each entry, and directories can be examined side by side: with the walk and the
-// scan that makes one thread more than this machine's two processors, which keeps both busy
-// while one of them waits for the disk.
-constexpr int kHelpers = 1;
+// examining each entry, or waiting for the disk to deliver it; directories can be examined side
+// by side. Measured on two processors, 200,000 files a side: three helpers took a warm scan from
+// 1.2 s to 0.95 s and a cold one from about 6-11 s to 4.5-5 s; one helper gained little, five no
+// more than three.
+constexpr int kHelpers = 3;
 
 }  // namespace
 
