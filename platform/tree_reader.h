@@ -1,14 +1,18 @@
-// Reads a directory tree ahead of the scan on a thread of its own, so that the system's work of
-// listing and examining entries overlaps with the scan's work of building records.
+// Reads a directory tree ahead of the scan on threads of their own, so that the system's work of
+// listing and examining entries overlaps with the scan's work of building records, and the
+// examining of several directories shares the processors.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -27,7 +31,7 @@ class TreeReader {
     // Starts reading `root` depth-first, in the order in which a scan that enters the
     // subdirectories chosen by `enter` (none when `withSubdirectories` is false) asks for them.
     TreeReader(std::string root, bool withSubdirectories, EnterFilter enter);
-    // Stops the reading thread and waits for it.
+    // Stops the reading threads and waits for them.
     ~TreeReader();
     TreeReader(const TreeReader&) = delete;
     TreeReader& operator=(const TreeReader&) = delete;
@@ -44,21 +48,36 @@ class TreeReader {
         std::vector<DirEntryInfo> entries;
         int errorCode = 0;  // the entries are empty when the directory could not be read
     };
+    // A directory the walk will come to, listed ahead by a helper when one gets to it first.
+    struct Ahead {
+        enum class State { kWaiting, kListing, kDone } state = State::kWaiting;
+        Listing listing;
+    };
 
     void Walk(const std::string& relativeDir);
+    Listing Obtain(const std::string& relativeDir);
+    void ListAhead();
     void Push(Listing listing);
     std::string FullPath(const std::string& relativeDir) const;
+    Listing List(const std::string& relativeDir) const;
 
     const std::string root_;
     const bool withSubdirectories_;
     const EnterFilter enter_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    // The listings ready for the scan, in the walk's order.
     std::deque<Listing> queue_;
     size_t queuedEntries_ = 0;
     bool finished_ = false;
     bool outOfOrder_ = false;
+    // The directories the walk has yet to come to, those it needs first at the front; the
+    // helpers take them from there. `ahead_` holds each of them until the walk takes it.
+    std::list<std::string> toList_;
+    std::unordered_map<std::string, Ahead> ahead_;
+    size_t aheadEntries_ = 0;  // entries of the listings done ahead and not yet taken
     std::atomic<bool> stop_{false};
+    std::vector<std::thread> helpers_;
     std::thread thread_;
 };
 
