@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "engine/cold_read_signal.h"
 #include "engine/compare_document.h"
+#include "platform/page_cache_warmer.h"
 
 namespace dolvanik {
 
@@ -43,12 +46,29 @@ void CompareDocument::ClassifyEntries() {
     const bool daylightSaving = runSettings.Sommerzeit != 0;
     sink_->PhaseStarted(RunPhase::kContents);
     if (!cancelRequested) {
-        for (uint32_t index : contentQueue) {
+        // Asked on the warmer's thread: the phase changes no record's names or sizes, only its
+        // `state`, so the two threads never touch the same field.
+        platform::PageCacheWarmer warmer(
+            contentQueue.size(),
+            [&](size_t pair, std::string& first, std::string& second, int64_t& size) {
+                const CompareEntry& r = *result_.entries[contentQueue[pair]];
+                first = contents_.runDir1 + r.name;
+                second = contents_.runDir2 + r.NameInDir2();
+                size = r.size1;
+            });
+        ColdReadSignal coldReads;
+        for (size_t pair = 0; pair < contentQueue.size(); ++pair) {
             if (PollCancel()) break;
-            CompareEntry& r = *result_.entries[index];
+            CompareEntry& r = *result_.entries[contentQueue[pair]];
+            warmer.Reached(pair);
+            const auto begin = std::chrono::steady_clock::now();
             bool equal = algorithm == 1
                              ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
                              : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            if (!warmer.Started() &&
+                coldReads.Add(std::chrono::steady_clock::now() - begin, r.size1)) {
+                warmer.Start();
+            }
             if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
             if (equal) {
