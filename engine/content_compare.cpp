@@ -3,7 +3,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <optional>
 #include <system_error>
 
 #include "engine/compare_document.h"
@@ -14,6 +13,14 @@
 #include "res/string_table.h"
 
 namespace dolvanik {
+namespace {
+
+// From this size on, the two files of a pair are read at the same time. Below it, handing a
+// read to the other thread costs about what the read itself does.
+constexpr int64_t kSideReadMinimum = 256 * 1024;
+
+}  // namespace
+
 ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
 
 ContentComparison::~ContentComparison() = default;
@@ -24,8 +31,8 @@ void ContentComparison::Finish() {
     for (auto& directories : directories_) directories.reset();
 }
 
-platform::SideThread* ContentComparison::SideReader() {
-    if (sideThreadFailed_) return nullptr;
+platform::SideThread* ContentComparison::SideReader(int64_t size) {
+    if (size < kSideReadMinimum || sideThreadFailed_) return nullptr;
     if (!sideThread_) {
         try {
             sideThread_ = std::make_unique<platform::SideThread>();
@@ -118,43 +125,24 @@ bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t si
     const int64_t savedDone = doneBytes;
     try {
         platform::StreamFile file1(path1, Directories(1));
-        // File 2 is opened only once file 1 is open, and then on the side thread while file 1's
-        // first chunk is read there.
-        platform::DirectoryCache* directories2 = Directories(2);
-        std::optional<platform::StreamFile> file2;
+        platform::StreamFile file2(path2, Directories(2));
         size_t n1 = 0;
         size_t n2 = 0;
-        std::optional<platform::FileException> error1;
-        std::optional<platform::FileException> error2;
         const std::function<void()> read1 = [&] {
-            try {
-                n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
-            } catch (const platform::FileException& e) {
-                error1 = e;
-            }
+            n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
         };
         const std::function<void()> read2 = [&] {
-            try {
-                if (!file2) file2.emplace(path2, directories2);
-                n2 = file2->Read(buffers->second.get(), kCompareChunkSize);
-            } catch (const platform::FileException& e) {
-                error2 = e;
-            }
+            n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
         };
-        platform::SideThread* side = SideReader();
-        if (side == nullptr) file2.emplace(path2, directories2);
+        platform::SideThread* side = SideReader(size);
         for (;;) {
+            // The first file's error is the one reported, as when the reads run in turn.
             if (side != nullptr) {
                 side->RunBoth(read1, read2);
             } else {
                 read1();
                 read2();
             }
-            // The errors in the order the steps have one after the other: file 2's open, then
-            // the read of file 1, then that of file 2.
-            if (error2 && !file2) throw *error2;
-            if (error1) throw *error1;
-            if (error2) throw *error2;
             if (n1 != n2) {
                 // Two successful reads of different length: a file changed since the scan.
                 ReportReadError(path1, path2, 0);
@@ -190,17 +178,14 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    platform::DirectoryCache* directories2 = Directories(2);
-    if (file1.Open(path1, Directories(1)) != 0) {
-        // File 2 is still tried, after file 1's failure has been shown.
-        reportOpenFailure(path1);
-        if (file2.Open(path2, directories2) != 0) reportOpenFailure(path2);
+    const bool opened1 = file1.Open(path1, Directories(1)) == 0;
+    if (!opened1) reportOpenFailure(path1);
+    if (file2.Open(path2, Directories(2)) != 0) {
+        reportOpenFailure(path2);
         return result;
     }
+    if (!opened1) return result;
 
-    // With file 1 open, file 2 is opened on the side thread while file 1's first chunk is read.
-    bool tried2 = false;
-    int openError2 = 0;
     size_t n1 = 0;
     size_t n2 = 0;
     int error1 = 0;
@@ -209,28 +194,15 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
         error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
     };
     const std::function<void()> read2 = [&] {
-        if (!tried2) {
-            tried2 = true;
-            openError2 = file2.Open(path2, directories2);
-            if (openError2 != 0) return;
-        }
         error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
     };
-    platform::SideThread* side = SideReader();
-    if (side == nullptr) {
-        tried2 = true;
-        openError2 = file2.Open(path2, directories2);
-    }
+    platform::SideThread* side = SideReader(size);
     for (;;) {
-        if (openError2 == 0 && side != nullptr) {
+        if (side != nullptr) {
             side->RunBoth(read1, read2);
-        } else if (openError2 == 0) {
+        } else {
             read1();
             read2();
-        }
-        if (openError2 != 0) {
-            reportOpenFailure(path2);
-            break;
         }
         if (error1 != 0 || error2 != 0 || n1 != n2) {
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);

@@ -59,9 +59,9 @@ class ContentComparison {
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
-    // The thread that opens and reads the second file of a pair while this one reads the first;
-    // nullptr when the pairs are read here alone (no thread to be had).
-    platform::SideThread* SideReader();
+    // The thread that reads the second file of a pair of `size` bytes while this one reads the
+    // first; nullptr when the pair is read here alone (a small pair, or no thread to be had).
+    platform::SideThread* SideReader(int64_t size);
     // The directories the files of side 1 or 2 are opened in, held until Finish.
     platform::DirectoryCache* Directories(int side);
 

@@ -1,77 +1,59 @@
 #include "platform/side_thread.h"
 
-#include <chrono>
-
 namespace dolvanik::platform {
-namespace {
-
-// How long one side spins for the other before it sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-}  // namespace
 
 SideThread::SideThread() : thread_([this] { Loop(); }) {}
 
 SideThread::~SideThread() {
-    // RunBoth returns only once the job is done, so the thread is idle here.
-    phase_.store(kStop, std::memory_order_release);
-    phase_.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
     thread_.join();
 }
 
-void SideThread::AwaitChange(std::atomic<int>& phase, int from) {
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
-    for (int round = 0;; ++round) {
-        if (phase.load(std::memory_order_acquire) != from) return;
-        CpuRelax();
-        // The clock only now and then: reading it costs more than a spin.
-        if (round % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-    }
-    // The standard's wait sleeps in the system and is woken by notify_one, which costs the
-    // notifying side no system call while nobody sleeps.
-    while (phase.load(std::memory_order_acquire) == from)
-        phase.wait(from, std::memory_order_acquire);
-}
-
 void SideThread::Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        AwaitChange(phase_, kIdle);
-        if (phase_.load(std::memory_order_acquire) == kStop) return;
+        changed_.wait(lock, [this] { return stop_ || job_ != nullptr; });
+        if (job_ == nullptr) return;  // stopped while idle
+        const std::function<void()>* job = job_;
+        lock.unlock();
         std::exception_ptr error;
         try {
-            (*job_)();
+            (*job)();
         } catch (...) {
             error = std::current_exception();
         }
+        lock.lock();
         jobError_ = error;
-        phase_.store(kIdle, std::memory_order_release);
-        phase_.notify_one();
+        job_ = nullptr;
+        changed_.notify_all();
     }
 }
 
 void SideThread::RunBoth(const std::function<void()>& first, const std::function<void()>& second) {
-    job_ = &second;
-    jobError_ = nullptr;
-    phase_.store(kPosted, std::memory_order_release);
-    phase_.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = &second;
+        jobError_ = nullptr;
+    }
+    changed_.notify_all();
     std::exception_ptr firstError;
     try {
         first();
     } catch (...) {
         firstError = std::current_exception();
     }
-    // The second job uses what the caller owns: it must be over before this returns.
-    AwaitChange(phase_, kPosted);
-    std::exception_ptr secondError = jobError_;
-    jobError_ = nullptr;
+    std::exception_ptr secondError;
+    {
+        // The second job uses what the caller owns: it must be over before this returns.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return job_ == nullptr; });
+        secondError = jobError_;
+        jobError_ = nullptr;
+    }
     if (firstError) std::rethrow_exception(firstError);
     if (secondError) std::rethrow_exception(secondError);
 }

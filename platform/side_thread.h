@@ -2,9 +2,10 @@
 // second file of a pair on it while it reads the first, so that the two reads share the time.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace dolvanik::platform {
@@ -24,18 +25,13 @@ class SideThread {
     void RunBoth(const std::function<void()>& first, const std::function<void()>& second);
 
   private:
-    enum Phase : int { kIdle, kPosted, kStop };
-
     void Loop();
 
-    // A job of a pair of small files takes a few microseconds, about what putting a thread to
-    // sleep and waking it again costs. So each side first waits for the other by spinning for a
-    // short while, and sleeps only when the other takes longer (a large file, or no more pairs).
-    static void AwaitChange(std::atomic<int>& phase, int from);
-
-    std::atomic<int> phase_{kIdle};
-    const std::function<void()>* job_ = nullptr;  // the job posted; written only while idle
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* job_ = nullptr;  // the job waiting or running; none when idle
     std::exception_ptr jobError_;
+    bool stop_ = false;
     std::thread thread_;
 };
 
