@@ -8,6 +8,7 @@
 #include <ext/stdio_filebuf.h>
 #include <ios>
 
+#include "platform/deferred_close.h"
 #include "platform/directory_cache.h"
 
 namespace dolvanik::platform {
@@ -106,8 +107,9 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-int HandleFile::Open(const std::string& path, DirectoryCache* directories) {
+int HandleFile::Open(const std::string& path, DirectoryCache* directories, DeferredClose* closer) {
     Close();
+    closer_ = closer;
     position_ = 0;
     atEnd_ = false;
     return OpenForReading(path, directories, fd_, regular_, size_);
@@ -135,7 +137,11 @@ int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
 }
 
 void HandleFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && closer_ != nullptr) {
+        closer_->Close(fd_);
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+    }
     fd_ = -1;
 }
 

@@ -9,6 +9,7 @@
 
 namespace dolvanik::platform {
 
+class DeferredClose;
 class DirectoryCache;
 
 // A failed open or read of a StreamFile, carrying the system's error number.
@@ -59,7 +60,9 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    int Open(const std::string& path, DirectoryCache* directories = nullptr);
+    // `closer`, when given, closes the file (see DeferredClose).
+    int Open(const std::string& path, DirectoryCache* directories = nullptr,
+             DeferredClose* closer = nullptr);
     // Fills up to `count` bytes; `bytesRead` is 0 at the end.
     int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
@@ -67,6 +70,7 @@ class HandleFile {
 
   private:
     int fd_ = -1;
+    DeferredClose* closer_ = nullptr;
     bool regular_ = false;
     int64_t size_ = 0;  // when it was opened
     int64_t position_ = 0;
