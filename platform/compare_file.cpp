@@ -77,7 +77,13 @@ size_t StreamFile::Read(char* buffer, size_t count) {
     while (total < count) {
         errno = 0;
         std::streamsize got = 0;
-        const size_t asked = count - total;
+        size_t asked = count - total;
+        // The stream reads until it has all it was asked for or the system returns nothing.
+        // Asked for no more than the size says is left, it stops there without the read that
+        // would only confirm the end.
+        const bool toSize =
+            size_ > 0 && position_ < size_ && static_cast<uint64_t>(size_ - position_) < asked;
+        if (toSize) asked = static_cast<size_t>(size_ - position_);
         try {
             got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(asked));
         } catch (const std::ios_base::failure& e) {
@@ -90,6 +96,10 @@ size_t StreamFile::Read(char* buffer, size_t count) {
             // The stream reads until the system returns nothing: a short count is the end.
             if (static_cast<size_t>(got) < asked) {
                 atEnd_ = EndsAtSize(static_cast<size_t>(got), asked, position_, size_);
+                break;
+            }
+            if (toSize) {
+                atEnd_ = true;
                 break;
             }
             continue;

@@ -31,9 +31,11 @@ struct FileException {
 //
 // Both classes save the system call that would only confirm the end: a read that comes back
 // short exactly where the file's size said it ends (when it was opened) is its end, and the next
-// Read returns 0 without asking the system. A file that grew or shrank is read as before, up to
-// the read that returns nothing. `directories`, when given, opens the file relative to its
-// directory (see DirectoryCache).
+// Read returns 0 without asking the system. StreamFile asks the stream for no more than that size
+// leaves (the stream itself would read on until the system returns nothing), so a file that
+// grows between its open and that read is read up to its size at the open only. A file that
+// grew or shrank before its open is read as before, up to the read that returns nothing.
+// `directories`, when given, opens the file relative to its directory (see DirectoryCache).
 class StreamFile {
   public:
     explicit StreamFile(const std::string& path, DirectoryCache* directories = nullptr);
