@@ -80,10 +80,11 @@ size_t StreamFile::Read(char* buffer, size_t count) {
         size_t asked = count - total;
         // The stream reads until it has all it was asked for or the system returns nothing.
         // Asked for no more than the size says is left, it stops there without the read that
-        // would only confirm the end.
-        const bool toSize =
-            size_ > 0 && position_ < size_ && static_cast<uint64_t>(size_ - position_) < asked;
-        if (toSize) asked = static_cast<size_t>(size_ - position_);
+        // would only confirm the end. Only for 2 bytes or more: a request of 1 byte would go
+        // through the stream's own buffer, which has no room (it was made without one).
+        const int64_t left = size_ - position_;
+        const bool toSize = size_ > 0 && left >= 2 && static_cast<uint64_t>(left) < asked;
+        if (toSize) asked = static_cast<size_t>(left);
         try {
             got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(asked));
         } catch (const std::ios_base::failure& e) {
