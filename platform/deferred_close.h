@@ -27,9 +27,10 @@ class DeferredClose {
     bool Waiting() const { return fds_.size() >= kBatch; }
 
     // Descriptors are handed over in batches: one wake-up of the thread per batch.
-    static constexpr size_t kBatch = 32;
-    // At most this many wait to be closed, well below the usual limit of 1024 open descriptors.
-    static constexpr size_t kMaxWaiting = 256;
+    static constexpr size_t kBatch = 16;
+    // At most this many wait to be closed, so that they take few of the descriptors a process
+    // may have open (the limit may be set low).
+    static constexpr size_t kMaxWaiting = 64;
 
     std::mutex mutex_;
     std::condition_variable changed_;
