@@ -7,6 +7,7 @@
 
 #include "engine/compare_document.h"
 #include "platform/compare_file.h"
+#include "platform/deferred_close.h"
 #include "platform/directory_cache.h"
 #include "platform/side_thread.h"
 #include "res/format_text.h"
@@ -28,6 +29,8 @@ ContentComparison::~ContentComparison() = default;
 void ContentComparison::Finish() {
     sideThread_.reset();
     sideThreadFailed_ = false;
+    closer_.reset();
+    closerFailed_ = false;
     for (auto& directories : directories_) directories.reset();
 }
 
@@ -43,6 +46,19 @@ platform::SideThread* ContentComparison::SideReader(int64_t size) {
         }
     }
     return sideThread_.get();
+}
+
+platform::DeferredClose* ContentComparison::Closer() {
+    if (!closer_ && !closerFailed_) {
+        try {
+            closer_ = std::make_unique<platform::DeferredClose>();
+        } catch (const std::system_error&) {
+            closerFailed_ = true;
+        } catch (const std::bad_alloc&) {
+            closerFailed_ = true;
+        }
+    }
+    return closer_.get();
 }
 
 platform::DirectoryCache* ContentComparison::Directories(int side) {
@@ -178,9 +194,9 @@ bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    const bool opened1 = file1.Open(path1, Directories(1)) == 0;
+    const bool opened1 = file1.Open(path1, Directories(1), Closer()) == 0;
     if (!opened1) reportOpenFailure(path1);
-    if (file2.Open(path2, Directories(2)) != 0) {
+    if (file2.Open(path2, Directories(2), Closer()) != 0) {
         reportOpenFailure(path2);
         return result;
     }

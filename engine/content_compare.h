@@ -10,6 +10,7 @@
 #include "engine/progress_sink.h"
 
 namespace dolvanik::platform {
+class DeferredClose;
 class DirectoryCache;
 class SideThread;
 }  // namespace dolvanik::platform
@@ -30,8 +31,9 @@ class ContentComparison {
 
     // The start of a run's content phase: its directories, no bytes counted, no cancel.
     void Start(const std::string& dir1, const std::string& dir2);
-    // The end of a run's content phase: the second thread ends and the directories held open
-    // are closed, so that none of them outlives the run. The buffers stay.
+    // The end of a run's content phase: the other threads end, the files they were still to
+    // close are closed, and so are the directories held open, so that none of them outlives the
+    // run. The buffers stay.
     void Finish();
 
     // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
@@ -64,12 +66,17 @@ class ContentComparison {
     platform::SideThread* SideReader(int64_t size);
     // The directories the files of side 1 or 2 are opened in, held until Finish.
     platform::DirectoryCache* Directories(int side);
+    // The thread that closes the compared files, kept until Finish; nullptr when there is none
+    // to be had (each file is then closed here).
+    platform::DeferredClose* Closer();
 
     ProgressSink* sink_;
     std::unique_ptr<CompareBuffers> buffers_;
     std::unique_ptr<platform::SideThread> sideThread_;
     bool sideThreadFailed_ = false;
     std::unique_ptr<platform::DirectoryCache> directories_[2];
+    std::unique_ptr<platform::DeferredClose> closer_;
+    bool closerFailed_ = false;
 };
 
 }  // namespace dolvanik

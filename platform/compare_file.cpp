@@ -8,6 +8,7 @@
 #include <ext/stdio_filebuf.h>
 #include <ios>
 
+#include "platform/deferred_close.h"
 #include "platform/directory_cache.h"
 
 namespace dolvanik::platform {
@@ -76,7 +77,14 @@ size_t StreamFile::Read(char* buffer, size_t count) {
     while (total < count) {
         errno = 0;
         std::streamsize got = 0;
-        const size_t asked = count - total;
+        size_t asked = count - total;
+        // The stream reads until it has all it was asked for or the system returns nothing.
+        // Asked for no more than the size says is left, it stops there without the read that
+        // would only confirm the end. Only for 2 bytes or more: a request of 1 byte would go
+        // through the stream's own buffer, which has no room (it was made without one).
+        const int64_t left = size_ - position_;
+        const bool toSize = size_ > 0 && left >= 2 && static_cast<uint64_t>(left) < asked;
+        if (toSize) asked = static_cast<size_t>(left);
         try {
             got = buffer_->sgetn(buffer + total, static_cast<std::streamsize>(asked));
         } catch (const std::ios_base::failure& e) {
@@ -89,6 +97,10 @@ size_t StreamFile::Read(char* buffer, size_t count) {
             // The stream reads until the system returns nothing: a short count is the end.
             if (static_cast<size_t>(got) < asked) {
                 atEnd_ = EndsAtSize(static_cast<size_t>(got), asked, position_, size_);
+                break;
+            }
+            if (toSize) {
+                atEnd_ = true;
                 break;
             }
             continue;
@@ -106,8 +118,9 @@ HandleFile::~HandleFile() {
     Close();
 }
 
-int HandleFile::Open(const std::string& path, DirectoryCache* directories) {
+int HandleFile::Open(const std::string& path, DirectoryCache* directories, DeferredClose* closer) {
     Close();
+    closer_ = closer;
     position_ = 0;
     atEnd_ = false;
     return OpenForReading(path, directories, fd_, regular_, size_);
@@ -135,7 +148,11 @@ int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
 }
 
 void HandleFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && closer_ != nullptr) {
+        closer_->Close(fd_);
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+    }
     fd_ = -1;
 }
 

@@ -9,6 +9,7 @@
 
 namespace dolvanik::platform {
 
+class DeferredClose;
 class DirectoryCache;
 
 // A failed open or read of a StreamFile, carrying the system's error number.
@@ -30,9 +31,11 @@ struct FileException {
 //
 // Both classes save the system call that would only confirm the end: a read that comes back
 // short exactly where the file's size said it ends (when it was opened) is its end, and the next
-// Read returns 0 without asking the system. A file that grew or shrank is read as before, up to
-// the read that returns nothing. `directories`, when given, opens the file relative to its
-// directory (see DirectoryCache).
+// Read returns 0 without asking the system. StreamFile asks the stream for no more than that size
+// leaves (the stream itself would read on until the system returns nothing), so a file that
+// grows between its open and that read is read up to its size at the open only. A file that
+// grew or shrank before its open is read as before, up to the read that returns nothing.
+// `directories`, when given, opens the file relative to its directory (see DirectoryCache).
 class StreamFile {
   public:
     explicit StreamFile(const std::string& path, DirectoryCache* directories = nullptr);
@@ -59,7 +62,9 @@ class HandleFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    int Open(const std::string& path, DirectoryCache* directories = nullptr);
+    // `closer`, when given, closes the file (see DeferredClose).
+    int Open(const std::string& path, DirectoryCache* directories = nullptr,
+             DeferredClose* closer = nullptr);
     // Fills up to `count` bytes; `bytesRead` is 0 at the end.
     int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
@@ -67,6 +72,7 @@ class HandleFile {
 
   private:
     int fd_ = -1;
+    DeferredClose* closer_ = nullptr;
     bool regular_ = false;
     int64_t size_ = 0;  // when it was opened
     int64_t position_ = 0;

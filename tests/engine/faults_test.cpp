@@ -157,6 +157,128 @@ INSTANTIATE_TEST_SUITE_P(SidesAndAlgorithms, FileCutWhileRead,
                                     std::to_string(std::get<1>(info.param) + 1);
                          });
 
+// Several pairs that fail, each changed just before it is compared: every error is reported in
+// the order the pairs are read, in the log as in the messages, and each failing pair counts as
+// equal (flagged by its time stamps); the pairs between them are compared as usual.
+struct FailingPair {
+    const char* name;
+    Change change;  // kVanish, kShrink or kGrow; the other pairs stay as they are
+    int side;
+};
+
+class SeveralFailingPairs : public ::testing::TestWithParam<int> {};
+
+TEST_P(SeveralFailingPairs, ErrorsInTheOrderThePairsAreRead) {
+    const int algorithm = GetParam();
+    const std::vector<FailingPair> failing = {{"b.bin", Change::kVanish, 1},
+                                              {"c.bin", Change::kShrink, 2},
+                                              {"e.bin", Change::kVanish, 2},
+                                              {"f.bin", Change::kGrow, 1}};
+    TwoTrees trees;
+    trees.host.settings.Vergleichsalgorithmus = algorithm;
+    const std::string content = PatternContent(3000);
+    FlagMap expectedFlags;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin", "g.bin"}) {
+        trees.Put(1, name, content, kFixtureTime - 10);
+        trees.Put(2, name, content);
+        expectedFlags[name] = "1<2D";
+    }
+    std::vector<std::string> expected;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator != kPaneMessage) return;
+        for (const FailingPair& pair : failing) {
+            if (text != ReadingFileText(pair.name)) continue;
+            const std::string path = trees.Path(pair.side, pair.name);
+            const std::string path1 = trees.Path(1, pair.name);
+            const std::string path2 = trees.Path(2, pair.name);
+            switch (pair.change) {
+                case Change::kVanish:
+                    ::unlink(path.c_str());
+                    expected.push_back(algorithm == 0 ? ReadErrorText(path1, path2, ENOENT)
+                                                      : OpenErrorText(path));
+                    break;
+                case Change::kShrink:
+                    WriteFile(path, content.substr(0, 100));
+                    expected.push_back(ReadErrorText(path1, path2, 0));
+                    break;
+                default:
+                    WriteFile(path, content + content);
+                    expected.push_back(ReadErrorText(path1, path2, 0));
+                    break;
+            }
+        }
+    };
+    trees.Run();
+
+    ASSERT_EQ(expected.size(), failing.size());
+    EXPECT_EQ(trees.host.messages, expected);
+    EXPECT_EQ(trees.host.logLines, expected);
+    EXPECT_EQ(trees.Flags(), expectedFlags);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAlgorithms, SeveralFailingPairs, ::testing::Values(0, 1),
+                         [](const auto& info) { return "algorithm" + std::to_string(info.param); });
+
+// Many pairs, more than the comparison keeps open files for at a time: no file and no thread of
+// the comparison outlives the run, whether it ends or is cancelled in the middle (then nothing
+// is read after the Escape).
+size_t OpenDescriptorCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+struct ManyPairsCase {
+    const char* label;
+    int algorithm;
+    int escapeAtPair;  // 0: no Escape
+};
+
+class ManyPairs : public ::testing::TestWithParam<ManyPairsCase> {};
+
+TEST_P(ManyPairs, NoFileNorThreadOutlivesTheRun) {
+    const ManyPairsCase& c = GetParam();
+    constexpr int kPairs = 600;
+    TwoTrees trees;
+    trees.host.settings.Vergleichsalgorithmus = c.algorithm;
+    for (int i = 0; i < kPairs; ++i) {
+        trees.PutBoth("dir" + std::to_string(i % 7) + "/p" + std::to_string(i) + ".bin",
+                      PatternContent(100 + i));
+    }
+    trees.PutBoth("large.bin", PatternContent(kCompareChunkSize + 5));
+    int announced = 0;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator != kPaneMessage || text.rfind("Lese Datei: ", 0) != 0) return;
+        if (++announced == c.escapeAtPair) trees.host.PressEscape();
+    };
+    const size_t descriptorsBefore = OpenDescriptorCount();
+    const size_t threadsBefore = ThreadCount();
+    trees.Run();
+    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_TRUE(trees.host.messages.empty());
+
+    if (c.escapeAtPair == 0) {
+        EXPECT_EQ(announced, kPairs + 1);
+        ASSERT_EQ(trees.result.entries.size(), static_cast<size_t>(kPairs + 1));
+        for (const auto& [name, flag] : trees.Flags()) EXPECT_EQ(flag, "=") << name;
+    } else {
+        EXPECT_EQ(announced, c.escapeAtPair);
+        EXPECT_EQ(trees.host.polls, trees.host.escapePoll);
+        EXPECT_TRUE(trees.result.cancelled);
+        EXPECT_TRUE(trees.result.entries.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ManyPairs,
+                         ::testing::Values(ManyPairsCase{"to_the_end_algorithm1", 0, 0},
+                                           ManyPairsCase{"to_the_end_algorithm2", 1, 0},
+                                           ManyPairsCase{"escape_at_pair_300_algorithm1", 0, 300},
+                                           ManyPairsCase{"escape_at_pair_300_algorithm2", 1, 300},
+                                           ManyPairsCase{"escape_at_pair_40_algorithm2", 1, 40}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Names that are not UTF-8, hold ";" or a line feed, or begin with blanks: listed, paired,
 // compared and written byte for byte.
 TEST(OddNames, ListedPairedComparedWritten) {
