@@ -48,7 +48,7 @@ void InstallInterruptHandler() {
 bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     std::vector<const dolvanik::CompareEntry*> rows;
     rows.reserve(result.entries.size());
-    for (const auto& entry : result.entries) rows.push_back(entry.get());
+    for (const dolvanik::CompareEntry* entry : result.entries) rows.push_back(entry);
     const int code =
         path == "-" ? dolvanik::WriteCsvLines(stdout, rows) : dolvanik::WriteCsvFile(path, rows);
     if (code != 0) {
@@ -170,11 +170,11 @@ int main(int argc, char** argv) {
         const bool equal = countsAsEqual(flag);
         allEqual = allEqual && equal;
         if (transfer) {
-            if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry.get());
+            if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry);
             continue;
         }
         if (csvToStdout || (equal && !commandLine->all)) continue;
-        listed.push_back(entry.get());
+        listed.push_back(entry);
     }
     if (commandLine->sorted) {
         std::stable_sort(

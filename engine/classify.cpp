@@ -46,9 +46,11 @@ void CompareDocument::ClassifyEntries() {
         for (uint32_t index : contentQueue) {
             if (PollCancel()) break;
             CompareEntry& r = *result_.entries[index];
+            const std::string name(r.name);
+            const std::string nameInDir2(r.NameInDir2());
             bool equal = algorithm == 1
-                             ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                             : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+                             ? contents_.CompareContentsReadFile(name, r.size1, nameInDir2)
+                             : contents_.CompareContentsCFile(name, r.size1, nameInDir2);
             if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
             if (equal) {
