@@ -54,6 +54,29 @@ void ExpectNames(const CompareResult& result, const std::vector<std::string>& na
     }
 }
 
+// After a move, names are added to the result left behind and then to the one moved to: each
+// keeps its own.
+void BothGoOn(CompareResult& leftBehind, CompareResult& movedTo,
+              const std::vector<std::string>& names, const char* when) {
+    SCOPED_TRACE(when);
+    constexpr size_t kSize = kBlock / 4;
+    // A name of `kSize` bytes `fill`, without printing a whole block when it is not.
+    auto filledWith = [](std::string_view name, char fill) {
+        return name.size() == kSize && name.find_first_not_of(fill) == std::string_view::npos;
+    };
+    const size_t kept = movedTo.entries.size();
+    for (int i = 0; i < 3; ++i) leftBehind.AddEntry(std::string(kSize, '#'));
+    for (int i = 0; i < 3; ++i) movedTo.AddEntry(std::string(kSize, static_cast<char>('A' + i)));
+    for (const CompareEntry* record : leftBehind.entries) {
+        EXPECT_TRUE(filledWith(record->name, '#')) << "overwritten by the other result's names";
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(filledWith(movedTo.entries[kept + i]->name, static_cast<char>('A' + i)));
+    }
+    movedTo.entries.resize(kept);
+    ExpectNames(movedTo, names, "after both went on");
+}
+
 TEST(RecordStorage, KeepsEveryNameAndRecordInPlaceWhileTheResultMoves) {
     const std::vector<std::string> names = Names();
     CompareResult result;
@@ -71,19 +94,16 @@ TEST(RecordStorage, KeepsEveryNameAndRecordInPlaceWhileTheResultMoves) {
     EXPECT_EQ(Snapshot(moved).records, made.records);
     EXPECT_EQ(Snapshot(moved).nameBytes, made.nameBytes);
 
-    // The result left behind is used again: it must not write into the blocks it gave away.
-    result = CompareResult();
-    for (size_t i = 0; i < names.size(); ++i) result.AddEntry(std::string(names[i].size(), '#'));
-    ExpectNames(moved, names, "after the old result was filled again");
+    // Both go on: the result left behind must not write into the blocks it gave away, where the
+    // other's next names go.
+    BothGoOn(result, moved, names, "moved");
 
     CompareResult assigned;
     assigned.AddEntry("replaced.txt");
     assigned = std::move(moved);
-    ExpectNames(assigned, names, "move-assigned");
+    EXPECT_EQ(Snapshot(assigned).records, made.records);
     EXPECT_EQ(Snapshot(assigned).nameBytes, made.nameBytes);
-    moved.AddEntry(std::string(kBlock / 2, '#'));
-    moved.AddEntry(std::string(kBlock / 2, '#'));
-    ExpectNames(assigned, names, "after the moved-from result was filled again");
+    BothGoOn(moved, assigned, names, "move-assigned");
 
     assigned.ClearEntries();
     EXPECT_TRUE(assigned.entries.empty());

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/compare_request.h"
+
 namespace dolvanik {
 namespace {
 
