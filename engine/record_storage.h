@@ -13,8 +13,8 @@ namespace dolvanik {
 // Records and names are kept in large blocks rather than one heap object each: a run over a
 // million files makes a few hundred allocations instead of millions, and wastes no allocator
 // overhead per record. Nothing handed out ever moves or is freed before the storage is, also
-// when the storage itself is moved (the blocks go with it): the list's rows, the name index and
-// the records' names point into it for as long as the result lives.
+// when the storage itself is moved (the blocks go with it): the list's rows and the records'
+// names point into it for as long as the result lives.
 class RecordStorage {
   public:
     // Records are made this many at a time; names are copied into blocks of this many bytes.
