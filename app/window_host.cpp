@@ -124,7 +124,7 @@ void CWindowHost::Signal() {
     wxBell();
 }
 
-void CWindowHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+void CWindowHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
     ApplyPendingTexts();  // the run's last texts stay when it ends
     CZusammenfassung dialog(entries, &frame_);
     dialog.ShowModal();

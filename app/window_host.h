@@ -34,7 +34,7 @@ class CWindowHost : public CompareHost {
     void UpdateViews();
     void Signal();
     // The summary dialog for the result, modal.
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+    void ShowSummary(const std::vector<CompareEntry*>& entries);
 
     // CompareHost
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;

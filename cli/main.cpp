@@ -48,7 +48,7 @@ void InstallInterruptHandler() {
 bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     std::vector<const dolvanik::CompareEntry*> rows;
     rows.reserve(result.entries.size());
-    for (const auto& entry : result.entries) rows.push_back(entry.get());
+    for (const dolvanik::CompareEntry* entry : result.entries) rows.push_back(entry);
     const int code =
         path == "-" ? dolvanik::WriteCsvLines(stdout, rows) : dolvanik::WriteCsvFile(path, rows);
     if (code != 0) {
@@ -164,25 +164,31 @@ int main(int argc, char** argv) {
     const bool transfer = commandLine->transfer != cli::TransferMode::kNone;
     bool allEqual = true;
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
+    const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
+    const char terminator = commandLine->nullTerminated ? '\0' : '\n';
+    // Records in scan order are written as they are met: only a sort or a transfer needs them
+    // gathered first, and the gathered list would add a pointer a record to the run's peak.
     std::vector<const CompareEntry*> listed;
     for (const auto& entry : result.entries) {
         const uint32_t flag = entry->state & kFlagMask;
         const bool equal = countsAsEqual(flag);
         allEqual = allEqual && equal;
         if (transfer) {
-            if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry.get());
+            if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry);
             continue;
         }
         if (csvToStdout || (equal && !commandLine->all)) continue;
-        listed.push_back(entry.get());
+        if (commandLine->sorted) {
+            listed.push_back(entry);
+        } else {
+            cli::WriteRecord(stdout, *entry, format, terminator);
+        }
     }
     if (commandLine->sorted) {
         std::stable_sort(
             listed.begin(), listed.end(),
             [](const CompareEntry* a, const CompareEntry* b) { return a->name < b->name; });
     }
-    const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
-    const char terminator = commandLine->nullTerminated ? '\0' : '\n';
     if (!transfer) {
         for (const CompareEntry* entry : listed) {
             cli::WriteRecord(stdout, *entry, format, terminator);

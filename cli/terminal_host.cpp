@@ -118,7 +118,7 @@ void TerminalHost::DirectoryUnreadable(const std::string& path, int code) {
     std::fflush(err_);
 }
 
-void TerminalHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+void TerminalHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
     DrawProgress(true);
     ClearProgress();
     if (progress_ && !time_.empty() && time_ != " ") {

@@ -44,7 +44,7 @@ class TerminalHost : public CompareHost {
 
     // At the end of the run, cancelled or not: the last progress figures and the count of each
     // flag.
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+    void ShowSummary(const std::vector<CompareEntry*>& entries);
 
     // The progress line as it stands now (for tests).
     std::string ProgressLine() const;

@@ -40,7 +40,7 @@ class LineHost : public TransferHost {
         WriteLine(out_, outcome, name_, options_.terminator);
     }
 
-    static void WriteLine(std::FILE* out, const std::string& outcome, const std::string& name,
+    static void WriteLine(std::FILE* out, const std::string& outcome, std::string_view name,
                           char terminator) {
         std::fwrite(outcome.data(), 1, outcome.size(), out);
         std::fputc('\t', out);

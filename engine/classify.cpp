@@ -52,8 +52,8 @@ void CompareDocument::ClassifyEntries() {
             contentQueue.size(),
             [&](size_t pair, std::string& first, std::string& second, int64_t& size) {
                 const CompareEntry& r = *result_.entries[contentQueue[pair]];
-                first = contents_.runDir1 + r.name;
-                second = contents_.runDir2 + r.NameInDir2();
+                first.assign(contents_.runDir1).append(r.name);
+                second.assign(contents_.runDir2).append(r.NameInDir2());
                 size = r.size1;
             });
         ColdReadSignal coldReads;
@@ -61,10 +61,12 @@ void CompareDocument::ClassifyEntries() {
             if (PollCancel()) break;
             CompareEntry& r = *result_.entries[contentQueue[pair]];
             warmer.Reached(pair);
+            const std::string name(r.name);
+            const std::string nameInDir2(r.NameInDir2());
             const auto begin = std::chrono::steady_clock::now();
             bool equal = algorithm == 1
-                             ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                             : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+                             ? contents_.CompareContentsReadFile(name, r.size1, nameInDir2)
+                             : contents_.CompareContentsCFile(name, r.size1, nameInDir2);
             if (!warmer.Started() &&
                 coldReads.Add(std::chrono::steady_clock::now() - begin, r.size1)) {
                 warmer.Start();

@@ -66,8 +66,7 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     if (ok) ClassifyEntries();
 
     if (cancelRequested) {
-        result_.entries.clear();
-        result_.nameIndex.clear();
+        result_.ClearEntries();
         sink_->Cancelled(static_cast<int32_t>(result_.entries.size()));
     }
     result_.cancelled = cancelRequested != 0;

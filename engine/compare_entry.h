@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace dolvanik {
 
@@ -22,23 +22,27 @@ enum CompareFlag : uint32_t {
 
 inline constexpr uint32_t kFlagMask = 0xFF0;
 
+// The names point into the storage of the result that holds the record (RecordStorage), which
+// keeps them as long as the record; the 64-bit fields come first so that no padding is needed.
 struct CompareEntry {
-    uint32_t state = 0;
-    // Path relative to the compared directory, "/" between components, no leading separator,
-    // spelled as the side that created the record reported it. Raw bytes, not always UTF-8.
-    std::string name;
     int64_t size1 = 0;
     int64_t size2 = 0;
     int64_t time1 = 0;  // whole seconds since the epoch; -1 when the file system has no time
     int64_t time2 = 0;
+    uint32_t state = 0;
     int32_t marked = 0;
-    std::string sortKey;
+    // Path relative to the compared directory, "/" between components, no leading separator,
+    // spelled as the side that created the record reported it. Raw bytes, not always UTF-8.
+    std::string_view name;
     // The name as directory 2 spells it, when that differs from `name` in letter case: this file
     // system tells Sub from SUB, so every operation on the directory-2 side uses this spelling.
     // Empty when both sides spell it alike or the file is not in directory 2.
-    std::string name2;
+    std::string_view name2;
+    // The text the column sort compares: the list sets it to the code text of the flag, which
+    // lives as long as the program. Empty when created.
+    const char* sortKey = "";
 
-    const std::string& NameInDir2() const { return name2.empty() ? name : name2; }
+    std::string_view NameInDir2() const { return name2.empty() ? name : name2; }
 };
 
 }  // namespace dolvanik

@@ -19,4 +19,17 @@ CompareEntry* CompareResult::FindEntry(const std::string& name) const {
     return count == 1 ? sameLetters : nullptr;
 }
 
+CompareEntry* CompareResult::AddEntry(std::string_view name) {
+    CompareEntry* record = storage.NewRecord();
+    record->name = storage.KeepName(name);
+    entries.push_back(record);
+    return record;
+}
+
+void CompareResult::ClearEntries() {
+    entries.clear();
+    nameIndex.clear();
+    storage = RecordStorage();
+}
+
 }  // namespace dolvanik

@@ -4,13 +4,14 @@
 // the printout and the terminal's output all read the records and directories from it.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
 #include "engine/name_index.h"
+#include "engine/record_storage.h"
 
 namespace dolvanik {
 
@@ -25,7 +26,7 @@ struct CompareRequest {
 };
 
 struct CompareResult {
-    std::vector<std::unique_ptr<CompareEntry>> entries;  // the records, in scan order
+    std::vector<CompareEntry*> entries;  // the records, in scan order; `storage` holds them
     NameIndex nameIndex;  // indexKey(name) -> index in entries, for directory 1's records
     std::string runDir1;  // the directories of the run, as the request gave them
     std::string runDir2;
@@ -38,6 +39,14 @@ struct CompareResult {
     // An exclusion pattern is not valid: nothing was read, `entries` is empty, and this is the
     // message (the front end has been told it as a failure too).
     std::string exclusionError;
+
+    // Appends a record named `name` (copied into `storage`), as created: every other field zero
+    // or empty. Throws std::bad_alloc; the records appended before stay as they are.
+    CompareEntry* AddEntry(std::string_view name);
+    // Drops every record and its name, and empties the index.
+    void ClearEntries();
+
+    RecordStorage storage;  // the records of `entries` and their names
 };
 
 }  // namespace dolvanik

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +22,7 @@ std::string indexKey(std::string_view name);
 // from the record's name when a lookup meets a position with the same hash.
 class NameIndex {
   public:
-    using Entries = std::vector<std::unique_ptr<CompareEntry>>;
+    using Entries = std::vector<CompareEntry*>;
 
     void reserve(size_t count);
     void clear();
@@ -43,7 +42,7 @@ class NameIndex {
         for (size_t i = hash & mask; slots_[i].index != kEmpty; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
             if (slot.hash != hash || slot.index >= entries.size()) continue;
-            CompareEntry* record = entries[slot.index].get();
+            CompareEntry* record = entries[slot.index];
             if (indexKey(record->name) != key) continue;  // another key of the same hash
             if (visit(record)) return;
         }

@@ -118,15 +118,14 @@ platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusi
 // at `leafStart`; `onlyOneInDir2()` tells whether it is the only file of its letters in its
 // directory of directory 2, and is asked only for a pair that differs in letter case.
 template <typename OnlyOneInDir2>
-CompareEntry* Dir1Partner(const NameIndex& nameIndex,
-                          const std::vector<std::unique_ptr<CompareEntry>>& entries,
+CompareEntry* Dir1Partner(const NameIndex& nameIndex, const std::vector<CompareEntry*>& entries,
                           const std::string& dir1Name, size_t leafStart,
                           OnlyOneInDir2 onlyOneInDir2) {
     CompareEntry* spelledSo = nullptr;
     CompareEntry* sameLetters = nullptr;
     int count = 0;
     nameIndex.ForEach(indexKey(dir1Name), entries, [&](CompareEntry* record) {
-        const std::string& name = record->name;
+        const std::string_view name = record->name;
         // Sub/a.txt and sub/A.txt share the key; only names of the same directory count.
         if (name.compare(0, leafStart, dir1Name, 0, leafStart) != 0 ||
             name.find(platform::kPathSeparator, leafStart) != std::string::npos) {
@@ -241,15 +240,12 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
             if (!FileIsTaken(item.attributes, settings)) continue;
             try {
                 if (pass == 1) {
-                    auto record = std::make_unique<CompareEntry>();
+                    const auto index = static_cast<uint32_t>(result_.entries.size());
+                    CompareEntry* record = result_.AddEntry(relativeName);
                     record->state = kInDir1;
                     record->size1 = item.size;
                     record->time1 = item.lastWriteTime;
-                    uint32_t index = static_cast<uint32_t>(result_.entries.size());
-                    std::string key = indexKey(relativeName);
-                    record->name = std::move(relativeName);
-                    result_.entries.push_back(std::move(record));
-                    result_.nameIndex.emplace(key, index);
+                    result_.nameIndex.emplace(indexKey(relativeName), index);
                 } else {
                     ++scanCount;
                     CompareEntry* record = nullptr;
@@ -261,12 +257,9 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                                              [&] { return onlyOneInDir2(item.name); });
                     }
                     if (record == nullptr) {
-                        auto created = std::make_unique<CompareEntry>();
-                        created->name = relativeName;
-                        record = created.get();
-                        result_.entries.push_back(std::move(created));  // not entered in the index
+                        record = result_.AddEntry(relativeName);  // not entered in the index
                     } else if (record->name != relativeName) {
-                        record->name2 = relativeName;
+                        record->name2 = result_.storage.KeepName(relativeName);
                     }
                     record->size2 = item.size;
                     record->time2 = item.lastWriteTime;

@@ -401,8 +401,10 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
     const char* pathList = std::getenv("PATH");
     std::string error;
     const auto arguments = CompareProgramArguments(
-        setting, platform::WithTrailingSeparator(document->result.runDir1) + entry->name,
-        platform::WithTrailingSeparator(document->result.runDir2) + entry->NameInDir2(),
+        setting,
+        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry->name),
+        platform::WithTrailingSeparator(document->result.runDir2) +
+            std::string(entry->NameInDir2()),
         pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names.

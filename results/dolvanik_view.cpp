@@ -149,8 +149,8 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (CompareResult* result = Result()) {
         order_.reserve(result->entries.size());
         for (const auto& entry : result->entries) {
-            entry->sortKey = FlagCode(entry->state);
-            order_.push_back(entry.get());
+            entry->sortKey = FlagCode(entry->state).c_str();
+            order_.push_back(entry);
         }
     }
     FillRows();

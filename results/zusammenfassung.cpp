@@ -33,8 +33,7 @@ wxFont ScaledBold(const wxFont& base, double factor) {
 
 }  // namespace
 
-CZusammenfassung::CZusammenfassung(const std::vector<std::unique_ptr<CompareEntry>>& entries,
-                                   wxWindow* parent)
+CZusammenfassung::CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Zusammenfassung", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     CreateControls(CountFlags(entries));

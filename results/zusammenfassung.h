@@ -22,7 +22,7 @@ class CZusammenfassung : public wxDialog {
     static constexpr int kHeadingCount = 1042;
 
     // The counts are taken from `entries` now, once.
-    CZusammenfassung(const std::vector<std::unique_ptr<CompareEntry>>& entries, wxWindow* parent);
+    CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent);
 
     // The count text of row 0 to 5, as shown.
     wxString CountText(int row) const;

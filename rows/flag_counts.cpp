@@ -4,7 +4,7 @@
 
 namespace dolvanik {
 
-std::array<int, 6> CountFlags(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+std::array<int, 6> CountFlags(const std::vector<CompareEntry*>& entries) {
     std::array<int, 6> counts{};
     const auto& flags = FlagsInSummaryOrder();
     for (const auto& entry : entries) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "engine/compare_entry.h"
@@ -11,6 +10,6 @@ namespace dolvanik {
 
 // Counts in the summary's order (=, 1<2D, 2<1D, <>, 1, 2). A record with several flag bits
 // counts under each, one without counts nowhere.
-std::array<int, 6> CountFlags(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+std::array<int, 6> CountFlags(const std::vector<CompareEntry*>& entries);
 
 }  // namespace dolvanik

@@ -23,7 +23,7 @@ int CompareNumbers(int64_t a, int64_t b, uint32_t stateA, uint32_t stateB, uint3
 
 }  // namespace
 
-int CompareFoldingAscii(const std::string& a, const std::string& b) {
+int CompareFoldingAscii(std::string_view a, std::string_view b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
         unsigned char ca = static_cast<unsigned char>(platform::AsciiLower(a[i]));

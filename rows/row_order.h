@@ -24,6 +24,6 @@ int CompareRows(const CompareEntry& a, const CompareEntry& b, int column,
 
 // Compares two texts byte by byte as unsigned values with only A to Z folded to a to z:
 // negative, zero or positive.
-int CompareFoldingAscii(const std::string& a, const std::string& b);
+int CompareFoldingAscii(std::string_view a, std::string_view b);
 
 }  // namespace dolvanik

@@ -31,7 +31,7 @@ std::string RowCell(const CompareEntry& entry, int column) {
         case 0:
             return FlagCode(entry.state);
         case 1:
-            return entry.name;
+            return std::string(entry.name);
         case 2:
         case 3:
         case 4:

@@ -143,18 +143,19 @@ int EnsureTargetDirectories(const std::string& targetDir, const std::string& nam
 
 std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
                                const CompareEntry& entry, SpellingCache* cache) {
-    if ((entry.state & kInDir2) != 0) return entry.NameInDir2();
+    if ((entry.state & kInDir2) != 0) return std::string(entry.NameInDir2());
     std::string resolved;
     size_t start = 0;
     for (;;) {
         size_t end = entry.name.find(kPathSeparator, start);
         if (end == std::string::npos) break;  // the rest is the file's own name
-        resolved += ExistingSpelling(sourceDir + entry.name.substr(0, start), targetDir + resolved,
-                                     entry.name.substr(start, end - start), cache);
+        resolved += ExistingSpelling(sourceDir + std::string(entry.name.substr(0, start)),
+                                     targetDir + resolved,
+                                     std::string(entry.name.substr(start, end - start)), cache);
         resolved += kPathSeparator;
         start = end + 1;
     }
-    return resolved + entry.name.substr(start);
+    return resolved.append(entry.name.substr(start));
 }
 
 TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
@@ -164,7 +165,7 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     SpellingCache spellings;
     int done = 0;
     for (const CompareEntry* entry : rows) {
-        const std::string& name = entry->name;
+        const std::string name(entry->name);
         const std::string sourcePath = sourceDir + name;
         const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry, &spellings);
         const std::string targetPath = targetDir + targetName;

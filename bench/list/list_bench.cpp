@@ -25,19 +25,17 @@ void FillEntries(dolvanik::CompareResult& result, int count) {
     using namespace dolvanik;
     static constexpr uint32_t kFlags[] = {kFlagEqual,    kFlagUnequal, kFlagOnlyDir1,
                                           kFlagOnlyDir2, kFlagOlder,   kFlagNewer};
-    result.entries.clear();
+    result.ClearEntries();
     result.entries.reserve(static_cast<size_t>(count));
     char name[64];
     for (int i = 0; i < count; ++i) {
-        auto entry = std::make_unique<CompareEntry>();
+        std::snprintf(name, sizeof name, "dir%04d/sub%02d/file%07d.dat", i / 1000, i % 17, i);
+        CompareEntry* entry = result.AddEntry(name);
         const uint32_t flag = kFlags[i % 6];
         entry->state =
             flag | (flag == kFlagOnlyDir2 ? 0u : kInDir1) | (flag == kFlagOnlyDir1 ? 0u : kInDir2);
-        std::snprintf(name, sizeof name, "dir%04d/sub%02d/file%07d.dat", i / 1000, i % 17, i);
-        entry->name = name;
         entry->size1 = entry->size2 = 1000 + i;
         entry->time1 = entry->time2 = 1236261422 + i;
-        result.entries.push_back(std::move(entry));
     }
 }
 

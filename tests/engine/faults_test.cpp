@@ -304,7 +304,9 @@ TEST(OddNames, ListedPairedComparedWritten) {
         EXPECT_TRUE(trees.host.messages.empty());
         for (const auto& entry : trees.result.entries) {
             const std::string line = CsvLine(RowCells(*entry));
-            EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + entry->name + ";", 0), 0u) << line;
+            EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + std::string(entry->name) + ";", 0),
+                      0u)
+                << line;
         }
     }
 }

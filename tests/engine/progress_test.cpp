@@ -13,8 +13,8 @@ constexpr int64_t kMiB = 1048576;
 class Progress : public ::testing::Test {
   protected:
     void SetRecords(size_t n) {
-        result.entries.clear();
-        for (size_t i = 0; i < n; ++i) result.entries.push_back(std::make_unique<CompareEntry>());
+        result.ClearEntries();
+        for (size_t i = 0; i < n; ++i) result.AddEntry("");
     }
     std::optional<std::string> Pane(int indicator) const {
         auto it = host.panes.find(indicator);

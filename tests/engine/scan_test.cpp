@@ -103,7 +103,7 @@ TEST_P(AttributeSwitches, TakeTheFilesTheyName) {
 
     std::set<std::string> taken;
     for (const auto& entry : trees.result.entries) {
-        taken.insert(entry->name);
+        taken.emplace(entry->name);
         EXPECT_EQ(entry->state, 0x101u) << entry->name;
     }
     EXPECT_EQ(taken, c.expected);
@@ -183,7 +183,8 @@ TEST(Pairing, IgnoresLetterCase) {
                                            "="}}));
         EXPECT_TRUE(trees.host.messages.empty());
         std::map<std::string, std::string> spellings;
-        for (const auto& entry : trees.result.entries) spellings[entry->name] = entry->name2;
+        for (const auto& entry : trees.result.entries)
+            spellings[std::string(entry->name)] = entry->name2;
         EXPECT_EQ(spellings["a.TXT"], "A.txt");
         EXPECT_EQ(spellings["Sub/in.txt"], "SUB/in.txt");
         EXPECT_EQ(spellings["Sub/Deeper/eq.txt"], "SUB/deeper/EQ.TXT");
@@ -238,17 +239,18 @@ TEST_P(CaseVariants, PairOnlyWhatBelongsTogether) {
 
         std::multiset<std::string> records;
         for (const auto& entry : trees.result.entries) {
-            std::string text = FlagCode(entry->state) + " " + entry->name;
-            if (!entry->name2.empty()) text += " -> " + entry->name2;
+            std::string text = FlagCode(entry->state) + " " + std::string(entry->name);
+            if (!entry->name2.empty()) text += " -> " + std::string(entry->name2);
             records.insert(text);
             // Each side's size and time come from the file that side names.
             if ((entry->state & kInDir1) != 0) {
-                const std::string content = ReadFile(trees.Path(1, entry->name));
+                const std::string content = ReadFile(trees.Path(1, std::string(entry->name)));
                 EXPECT_EQ(entry->size1, static_cast<int64_t>(content.size())) << text;
                 EXPECT_EQ(entry->time1, kFixtureTime + entry->size1) << text;
             }
             if ((entry->state & kInDir2) != 0) {
-                const std::string content = ReadFile(trees.Path(2, entry->NameInDir2()));
+                const std::string content =
+                    ReadFile(trees.Path(2, std::string(entry->NameInDir2())));
                 EXPECT_EQ(entry->size2, static_cast<int64_t>(content.size())) << text;
                 EXPECT_EQ(entry->time2, kFixtureTime + entry->size2) << text;
             } else {
@@ -385,27 +387,28 @@ TEST(Pairing, FileAgainstDirectory) {
 // names that differ only in letter case share a key, and a key never added finds nothing.
 TEST(Store, IndexFindsEachKeyAfterGrowing) {
     NameIndex index;
-    NameIndex::Entries entries;
+    CompareResult records;
+    NameIndex::Entries& entries = records.entries;
     for (int i = 0; i < 50000; ++i) {
-        auto record = std::make_unique<CompareEntry>();
-        record->name = "d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt";
         if (i % 1000 == 0) {
-            auto twin = std::make_unique<CompareEntry>();
-            twin->name = "d" + std::to_string(i % 97) + "/F" + std::to_string(i) + ".TXT";
-            index.emplace(indexKey(twin->name), static_cast<uint32_t>(entries.size()));
-            entries.push_back(std::move(twin));
+            const auto at = static_cast<uint32_t>(entries.size());
+            CompareEntry* twin =
+                records.AddEntry("d" + std::to_string(i % 97) + "/F" + std::to_string(i) + ".TXT");
+            index.emplace(indexKey(twin->name), at);
         }
-        index.emplace(indexKey(record->name), static_cast<uint32_t>(entries.size()));
-        entries.push_back(std::move(record));
+        const auto at = static_cast<uint32_t>(entries.size());
+        CompareEntry* record =
+            records.AddEntry("d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt");
+        index.emplace(indexKey(record->name), at);
     }
     EXPECT_EQ(index.size(), entries.size());
-    for (const auto& record : entries) {
+    for (const CompareEntry* record : entries) {
         std::set<const CompareEntry*> found;
         index.ForEach(indexKey(record->name), entries, [&](CompareEntry* other) {
             found.insert(other);
             return false;
         });
-        ASSERT_EQ(found.count(record.get()), 1u) << record->name;
+        ASSERT_EQ(found.count(record), 1u) << record->name;
         for (const CompareEntry* other : found)
             EXPECT_EQ(indexKey(other->name), indexKey(record->name)) << other->name;
     }
@@ -441,7 +444,7 @@ TEST(Store, OrderAndIndexAfterRun) {
 
     // The records of a subdirectory stand together, in the order the directory lists them.
     std::vector<std::string> names;
-    for (size_t i = 0; i < 3; ++i) names.push_back(entries[i]->name);
+    for (size_t i = 0; i < 3; ++i) names.emplace_back(entries[i]->name);
     std::vector<std::string> expected;
     for (const std::string& name : ListNames(trees.Dir1())) {
         if (name == "sub") {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/compare_request.h"
+
 namespace dolvanik {
 namespace {
 
@@ -47,14 +49,12 @@ class ListPrintoutTest : public testing::Test {
 
     CompareEntry* Add(uint32_t state, const std::string& name, int64_t size1 = 0,
                       int64_t size2 = 0) {
-        auto entry = std::make_unique<CompareEntry>();
+        CompareEntry* entry = records_.AddEntry(name);
         entry->state = state;
-        entry->name = name;
         entry->size1 = size1;
         entry->size2 = size2;
         entry->time1 = entry->time2 = -1;
-        entries_.push_back(std::move(entry));
-        return entries_.back().get();
+        return entry;
     }
 
     // Prints `rows` to a PostScript file and returns the pages' text, one string per page, in
@@ -87,7 +87,7 @@ class ListPrintoutTest : public testing::Test {
     }
 
     fs::path dir_;
-    std::vector<std::unique_ptr<CompareEntry>> entries_;
+    CompareResult records_;
     int pagesCounted_ = 0;
 };
 

@@ -43,7 +43,7 @@ class SummaryColourTest : public WindowTest {};
 
 TEST_F(SummaryColourTest, CountsAreReadableOnTheDialogsBackground) {
     ASSERT_TRUE(Start());
-    const std::vector<std::unique_ptr<CompareEntry>> entries;
+    const std::vector<CompareEntry*> entries;
     CZusammenfassung summary(entries, &Frame());
     const wxColour background = summary.GetBackgroundColour();
     for (int id : CZusammenfassung::kCountIds) {

@@ -68,7 +68,7 @@ TEST_F(ResultTest, HeaderClicksSortEachColumnBothWaysAndKeepTheirDirectionAcross
     // third, ascending again.
     const std::vector<std::string> readOrder = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : Doc().result.entries) names.push_back(entry->name);
+        for (const auto& entry : Doc().result.entries) names.emplace_back(entry->name);
         return names;
     }();
     Command(ids::kCompare);
@@ -80,7 +80,7 @@ TEST_F(ResultTest, HeaderClicksSortEachColumnBothWaysAndKeepTheirDirectionAcross
     }
     // The rows' records are not reordered by any of this.
     std::vector<std::string> names;
-    for (const auto& entry : Doc().result.entries) names.push_back(entry->name);
+    for (const auto& entry : Doc().result.entries) names.emplace_back(entry->name);
     EXPECT_EQ(names, readOrder);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/flag_table.h"
+#include "engine/record_storage.h"
 #include "rows/csv_lines.h"
 #include "rows/flag_counts.h"
 
@@ -39,11 +40,17 @@ class TimeZone {
     std::string old_;
 };
 
+// The records' names live as long as the test program.
+std::string_view KeepName(const std::string& name) {
+    static RecordStorage names;
+    return names.KeepName(name);
+}
+
 CompareEntry Entry(uint32_t state, const std::string& name, int64_t size1, int64_t time1,
                    int64_t size2, int64_t time2) {
     CompareEntry e;
     e.state = state;
-    e.name = name;
+    e.name = KeepName(name);
     e.size1 = size1;
     e.time1 = time1;
     e.size2 = size2;
@@ -152,10 +159,12 @@ TEST(CsvLines, Rows) {
 }
 
 TEST(FlagCounts, InSummaryOrder) {
-    std::vector<std::unique_ptr<CompareEntry>> entries;
+    std::vector<CompareEntry> records;
     for (uint32_t state : {0x83u, 0x83u, 0x83u, 0x43u, 0x43u, 0x202u, 0x3u, 0xC3u}) {
-        entries.push_back(std::make_unique<CompareEntry>(Entry(state, "x", 0, 0, 0, 0)));
+        records.push_back(Entry(state, "x", 0, 0, 0, 0));
     }
+    std::vector<CompareEntry*> entries;
+    for (CompareEntry& record : records) entries.push_back(&record);
     // A record with two flags counts under each; one without flag counts nowhere.
     EXPECT_EQ(CountFlags(entries), (std::array<int, 6>{4, 0, 0, 3, 0, 1}));
     EXPECT_EQ(CountFlags({}), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));

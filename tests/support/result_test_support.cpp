@@ -151,7 +151,7 @@ std::vector<std::string> ResultTest::SelectedNames() {
 std::set<std::string> ResultTest::MarkedNames() {
     std::set<std::string> names;
     for (const auto& entry : Doc().result.entries) {
-        if (entry->marked != 0) names.insert(entry->name);
+        if (entry->marked != 0) names.emplace(entry->name);
     }
     return names;
 }

@@ -94,7 +94,7 @@ void ScriptedHost::Signal() {
     events.push_back("signal");
 }
 
-void ScriptedHost::ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries) {
+void ScriptedHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
     ++summaryCalls;
     summaryEntryCount = entries.size();
     summaryCounts = {};

@@ -89,7 +89,7 @@ class ScriptedHost : public CompareHost {
     void ClearList();
     void UpdateViews();
     void Signal();
-    void ShowSummary(const std::vector<std::unique_ptr<CompareEntry>>& entries);
+    void ShowSummary(const std::vector<CompareEntry*>& entries);
 
     // CompareHost
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;

@@ -58,8 +58,8 @@ TEST_P(CopyDefaultMarks, ReplacesOnlyTheFileOfTheRow) {
     trees.Run();
 
     std::vector<const CompareEntry*> rows;
-    for (const auto& entry : trees.result.entries) {
-        if (SelectedAfterMarking(entry->state, false, MarkChoices{})) rows.push_back(entry.get());
+    for (const CompareEntry* entry : trees.result.entries) {
+        if (SelectedAfterMarking(entry->state, false, MarkChoices{})) rows.push_back(entry);
     }
     QuietTransferHost host;
     TransferResult result = RunTransfer(rows, trees.Dir1(), trees.Dir2(), false, host);

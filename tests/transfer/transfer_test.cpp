@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/record_storage.h"
 #include "platform/file_transfer.h"
 #include "tests/support/fixture_tree.h"
 #include "transfer/transfer_run.h"
@@ -134,9 +135,15 @@ void BecomeNobody() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
 }
 
+// The records' names live as long as the test program.
+std::string_view KeepName(const std::string& name) {
+    static RecordStorage names;
+    return names.KeepName(name);
+}
+
 CompareEntry Entry(const std::string& name, uint32_t state) {
     CompareEntry e;
-    e.name = name;
+    e.name = KeepName(name);
     e.state = state;
     return e;
 }
