@@ -322,12 +322,43 @@ void CDolvanikView::SortRows(int column) {
     if (!list_ || rows_.empty()) return;
     SortDirections directions;
     std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
-    // The hidden records are sorted with the rows so that showing them again keeps the order.
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](const CompareEntry* a, const CompareEntry* b) {
-                         return CompareRows(*a, *b, column, directions) < 0;
-                     });
-    FillRows();  // the selection moves with its rows
+    // Each record goes with its row's selection; the rows are the records of `order_` that are
+    // not hidden, in the same order. The hidden records are sorted with the rows so that showing
+    // them again keeps the order.
+    struct Item {
+        CompareEntry* entry;
+        char selected;
+    };
+    std::vector<Item> items;
+    items.reserve(order_.size());
+    const std::vector<char>& shown = Selection();
+    size_t row = 0;
+    for (CompareEntry* entry : order_) {
+        const bool isRow = row < rows_.size() && rows_[row] == entry;
+        items.push_back({entry, isRow ? shown[row] : char(0)});
+        if (isRow) ++row;
+    }
+    if (column == kMarkedFirst) {
+        // Marked before unmarked, the order kept within each: what a stable sort by that does.
+        std::stable_partition(items.begin(), items.end(),
+                              [](const Item& item) { return item.entry->marked != 0; });
+    } else {
+        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            return CompareRows(*a.entry, *b.entry, column, directions) < 0;
+        });
+    }
+    std::vector<char> selection;
+    selection.reserve(rows_.size());
+    rows_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        CompareEntry* entry = items[i].entry;
+        order_[i] = entry;
+        if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
+        rows_.push_back(entry);
+        selection.push_back(items[i].selected);
+    }
+    SetSelection(std::move(selection));  // the selection moves with its rows
+    list_->Refresh();
 }
 
 void CDolvanikView::OnColumnClick(wxListEvent& event) {
