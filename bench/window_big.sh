@@ -59,7 +59,8 @@ PING_PID=$!
 exec 7>"$WORK/ping.in" 8<"$WORK/ping.out"
 sleep 1  # the window settles
 xdotool mousemove 1279 1023 windowfocus --sync "$FRAME"
-while read -r -t 0.1 _ <&9; do :; done  # the start-up's events
+# The start-up's events: up to 20 of them, or until none comes for 0.1 s.
+for ((i = 0; i < 20; i++)); do read -r -t 0.1 _ <&9 || break; done
 
 # Pings the window and waits for the answer; sets DONE (the answer's time) and GAP (the longest
 # time without an answer since the last call).
