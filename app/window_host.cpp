@@ -1,5 +1,6 @@
 #include "app/window_host.h"
 
+#include <malloc.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -118,6 +119,10 @@ void CWindowHost::UpdateViews() {
     // The run's last texts first: a list that hides rows says so in the message pane.
     ApplyPendingTexts();
     document_.UpdateAllViews(nullptr, nullptr);
+    // The run's passing memory (the scan's buffers, freed in the heaps of its threads) goes back
+    // to the system: what the window does with the rows afterwards starts from what the records
+    // take, not from the run's peak.
+    malloc_trim(0);
 }
 
 void CWindowHost::Signal() {

@@ -106,3 +106,70 @@ bench_content() {
             "$(bench_calc "$m / $m_loop")" "$target_loop" "$(bench_calc "$m / $m_read")"
     done
 }
+
+# The window benchmarks: a virtual X server of their own. The server picks a free display number
+# and writes it to fd 3, into a file in the directory $1. Sets DISPLAY and XVFB_PID.
+bench_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$1/display" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for ((i = 0; i < 100; i++)); do
+        [[ -s $1/display ]] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(cat "$1/display")
+}
+
+# The window's profile in $XDG_CONFIG_HOME: the settings' defaults, the directories $1 and $2 in
+# the bar.
+bench_window_profile() {
+    printf '[Verzeichnis1]\nAnzahl=1\nCurSel=0\nVerz0=%s\n[Verzeichnis2]\nAnzahl=1\nCurSel=0\nVerz0=%s\n' \
+        "$1" "$2" >"$XDG_CONFIG_HOME/dolvanik.INI"
+}
+
+# The id of the started window's main frame once it shows; empty when it does not within 10 s.
+bench_window_frame() {
+    local frame=
+    for ((i = 0; i < 200; i++)); do
+        frame=$(xdotool search --onlyvisible --name '^Dolvanik$' 2>/dev/null | head -n 1) || true
+        [[ -n $frame ]] && break
+        sleep 0.05
+    done
+    echo "$frame"
+}
+
+# Waits until a top-level window whose name matches the pattern $2 is mapped, as the server's
+# structure events of the root window tell (xev -root -event substructure, read from fd $1), and
+# prints the seconds since the epoch when the map was seen, and the window's id.
+bench_wait_map() {
+    local line mapped=0 at
+    while read -r line <&"$1"; do
+        if [[ $line == MapNotify* ]]; then
+            mapped=1
+            at=$(date +%s.%N)
+        elif ((mapped)) && [[ $line =~ window\ (0x[0-9a-f]+),\ override\ NO ]]; then
+            local id=${BASH_REMATCH[1]}
+            if [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $2 ]]; then
+                echo "$at $id"
+                return
+            fi
+            mapped=0
+        else
+            mapped=0
+        fi
+    done
+}
+
+# Waits until the window $2 is unmapped, as the structure events read from fd $1 tell.
+bench_wait_unmap() {
+    local line unmapped=0
+    while read -r line <&"$1"; do
+        if [[ $line == UnmapNotify* ]]; then
+            unmapped=1
+        elif ((unmapped)) && [[ $line =~ window\ (0x[0-9a-f]+),\ from_configure ]]; then
+            [[ ${BASH_REMATCH[1]} == "$2" ]] && return
+            unmapped=0
+        else
+            unmapped=0
+        fi
+    done
+}

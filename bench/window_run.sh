@@ -34,56 +34,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: the server picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for ((i = 0; i < 100; i++)); do
-    [[ -s $WORK/display ]] && break
-    sleep 0.1
-done
-export DISPLAY=:$(cat "$WORK/display")
+bench_xvfb "$WORK"
 
 # The settings' defaults; the two directories in the bar.
 export XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$XDG_CONFIG_HOME"
-window_profile() {
-    printf '[Verzeichnis1]\nAnzahl=1\nCurSel=0\nVerz0=%s\n[Verzeichnis2]\nAnzahl=1\nCurSel=0\nVerz0=%s\n' \
-        "$1" "$2" >"$XDG_CONFIG_HOME/dolvanik.INI"
-}
 
 # Seconds from the compare command to the summary's appearance, in a freshly started window.
 # The summary is seen in the server's structure events of the root window, read by xev as they
 # come: polling the window list with a process every few milliseconds would take the two
 # processors from the run, and the terminal front end's side has no such load.
 window_time() {
-    window_profile "$1" "$2"
+    bench_window_profile "$1" "$2"
     "$WINDOW" >/dev/null 2>&1 &
     WINDOW_PID=$!
-    local frame=
-    for ((i = 0; i < 200; i++)); do
-        frame=$(xdotool search --onlyvisible --name '^Dolvanik$' 2>/dev/null | head -n 1) || true
-        [[ -n $frame ]] && break
-        sleep 0.05
-    done
+    local frame
+    frame=$(bench_window_frame)
     coproc MAPS { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
     XEV_PID=$MAPS_PID
     sleep 1  # the window settles
     xdotool mousemove 1279 1023 windowfocus --sync "$frame"
-    local line mapped=0 start end
+    local line start end
     while read -r -t 0.1 line <&"${MAPS[0]}"; do :; done  # the start-up's events
     start=$(date +%s.%N)
     xdotool key alt+d Return
-    while read -r line <&"${MAPS[0]}"; do
-        if [[ $line == MapNotify* ]]; then
-            mapped=1
-        elif ((mapped)) && [[ $line =~ window\ (0x[0-9a-f]+),\ override\ NO ]]; then
-            end=$(date +%s.%N)
-            [[ $(xdotool getwindowname "${BASH_REMATCH[1]}" 2>/dev/null) == Zusammenfassung ]] && break
-            mapped=0
-        else
-            mapped=0
-        fi
-    done
+    read -r end _ < <(bench_wait_map "${MAPS[0]}" '^Zusammenfassung$')
     kill "$XEV_PID" "$WINDOW_PID"
     wait "$WINDOW_PID" 2>/dev/null || true
     wait "$XEV_PID" 2>/dev/null || true

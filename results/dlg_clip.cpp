@@ -9,6 +9,7 @@
 #include <wx/valgen.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -20,6 +21,33 @@ namespace {
 
 // The largest count the status text must show in full.
 constexpr int kLargestCount = 9999999;
+
+// The clipboard's text, kept as the UTF-8 bytes it is made of and handed out as they are for the
+// Unicode text format: a wxString of a million names would take four bytes a character and be
+// converted back for every request. Other formats get what a text object of the whole text
+// gives.
+class Utf8TextObject : public wxTextDataObject {
+  public:
+    explicit Utf8TextObject(std::string utf8) : utf8_(std::move(utf8)) {}
+
+    size_t GetDataSize(const wxDataFormat& format) const override {
+        if (format == wxDF_UNICODETEXT) return utf8_.size();
+        return Whole().GetDataSize(format);
+    }
+    bool GetDataHere(const wxDataFormat& format, void* buffer) const override {
+        if (format != wxDF_UNICODETEXT) return Whole().GetDataHere(format, buffer);
+        if (buffer == nullptr) return false;
+        std::memcpy(buffer, utf8_.data(), utf8_.size());
+        return true;
+    }
+    size_t GetTextLength() const override { return GetText().length() + 1; }
+    wxString GetText() const override { return wxString::FromUTF8(utf8_); }
+
+  private:
+    wxTextDataObject Whole() const { return wxTextDataObject(GetText()); }
+
+    std::string utf8_;
+};
 
 }  // namespace
 
@@ -111,8 +139,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
         // The clipboard carries text, so names that are not valid UTF-8 go there as they are
         // shown: each invalid byte as the replacement character.
         wxTheClipboard->Clear();
-        const bool taken = wxTheClipboard->SetData(
-            new wxTextDataObject(wxString::FromUTF8(DisplayUtf8(clip.text))));
+        const bool taken = wxTheClipboard->SetData(new Utf8TextObject(DisplayUtf8(clip.text)));
         // Kept available for other programs after the dialog closes (and, where a clipboard
         // manager runs, after the program ends).
         wxTheClipboard->Flush();

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
 
 #include "engine/flag_table.h"
 #include "platform/profile_file.h"
@@ -88,7 +88,29 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     if (frame == nullptr) return false;
     SetFrame(frame);
     list_ = new CResultListCtrl(frame, this);
-    RowsWindow(*list_)->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
+    wxWindow* rows = RowsWindow(*list_);
+    rows->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
+    // The user changes the selection with the mouse and the keys; the control reports the
+    // changes of single rows.
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                            wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP}) {
+        rows->Bind(type, [this](wxMouseEvent& event) {
+            ForgetSelection();
+            event.Skip();
+        });
+    }
+    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+        rows->Bind(type, [this](wxKeyEvent& event) {
+            ForgetSelection();
+            event.Skip();
+        });
+    }
+    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
+        list_->Bind(type, [this](wxListEvent& event) {
+            ForgetSelection();
+            event.Skip();
+        });
+    }
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
     // Menu and tool bar commands reach the view through the document manager.
     Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
@@ -167,11 +189,13 @@ void CDolvanikView::SetHideEqual(bool hide) {
 }
 
 void CDolvanikView::FillRows() {
-    std::unordered_set<const CompareEntry*> selected;
-    for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
-         i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-        if (const CompareEntry* entry = RowEntry(i)) selected.insert(entry);
+    // The records of the selected rows, sorted for the look-up below.
+    std::vector<const CompareEntry*> selected;
+    const std::vector<char>& before = Selection();
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != 0) selected.push_back(rows_[i]);
     }
+    std::sort(selected.begin(), selected.end(), std::less<>());
     list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     rows_.clear();
     rows_.reserve(order_.size());
@@ -183,12 +207,55 @@ void CDolvanikView::FillRows() {
         rows_.push_back(entry);
     }
     list_->SetItemCount(static_cast<long>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (selected.count(rows_[i]) != 0) {
-            list_->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    std::vector<char> after(rows_.size(), 0);
+    if (!selected.empty()) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            after[i] =
+                std::binary_search(selected.begin(), selected.end(), rows_[i], std::less<>());
         }
     }
+    SetSelection(std::move(after));
     list_->Refresh();
+}
+
+const std::vector<char>& CDolvanikView::Selection() {
+    const long selected = list_ ? list_->GetSelectedItemCount() : 0;
+    if (selectionKnown_ && selection_.size() == rows_.size() && selected == selectedCount_) {
+        return selection_;
+    }
+    selection_.assign(rows_.size(), 0);
+    const long count = std::min<long>(GetRowCount(), list_ ? list_->GetItemCount() : 0);
+    if (selected > 0 && selected >= count) {
+        std::fill(selection_.begin(), selection_.begin() + count, 1);
+    } else if (selected > 0) {
+        long found = 0;
+        for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+             i != -1 && i < count;
+             i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+            selection_[static_cast<size_t>(i)] = 1;
+            if (++found == selected) break;  // the rest of the rows are not selected
+        }
+    }
+    selectedCount_ = selected;
+    selectionKnown_ = true;
+    return selection_;
+}
+
+void CDolvanikView::SetSelection(std::vector<char> selection) {
+    if (!list_) return;
+    const long count = static_cast<long>(selection.size());
+    const long selected = static_cast<long>(std::count(selection.begin(), selection.end(), 1));
+    // The control keeps the rows that differ from the state of most, one by one.
+    const bool most = selected * 2 > count;
+    list_->SetItemState(-1, most ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    for (long row = 0; row < count; ++row) {
+        if ((selection[static_cast<size_t>(row)] != 0) != most) {
+            list_->SetItemState(row, most ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+    }
+    selection_ = std::move(selection);
+    selectedCount_ = list_->GetSelectedItemCount();
+    selectionKnown_ = true;
 }
 
 void CDolvanikView::ShowIdleText() const {
@@ -255,12 +322,43 @@ void CDolvanikView::SortRows(int column) {
     if (!list_ || rows_.empty()) return;
     SortDirections directions;
     std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
-    // The hidden records are sorted with the rows so that showing them again keeps the order.
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](const CompareEntry* a, const CompareEntry* b) {
-                         return CompareRows(*a, *b, column, directions) < 0;
-                     });
-    FillRows();  // the selection moves with its rows
+    // Each record goes with its row's selection; the rows are the records of `order_` that are
+    // not hidden, in the same order. The hidden records are sorted with the rows so that showing
+    // them again keeps the order.
+    struct Item {
+        CompareEntry* entry;
+        char selected;
+    };
+    std::vector<Item> items;
+    items.reserve(order_.size());
+    const std::vector<char>& shown = Selection();
+    size_t row = 0;
+    for (CompareEntry* entry : order_) {
+        const bool isRow = row < rows_.size() && rows_[row] == entry;
+        items.push_back({entry, isRow ? shown[row] : char(0)});
+        if (isRow) ++row;
+    }
+    if (column == kMarkedFirst) {
+        // Marked before unmarked, the order kept within each: what a stable sort by that does.
+        std::stable_partition(items.begin(), items.end(),
+                              [](const Item& item) { return item.entry->marked != 0; });
+    } else {
+        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            return CompareRows(*a.entry, *b.entry, column, directions) < 0;
+        });
+    }
+    std::vector<char> selection;
+    selection.reserve(rows_.size());
+    rows_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        CompareEntry* entry = items[i].entry;
+        order_[i] = entry;
+        if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
+        rows_.push_back(entry);
+        selection.push_back(items[i].selected);
+    }
+    SetSelection(std::move(selection));  // the selection moves with its rows
+    list_->Refresh();
 }
 
 void CDolvanikView::OnColumnClick(wxListEvent& event) {
@@ -275,15 +373,13 @@ void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
     CDlgMarkieren dialog(wxTheApp->GetTopWindow());
     if (dialog.ShowModal() != wxID_OK) return;
     const MarkChoices& choices = dialog.choices;
+    std::vector<char> selection = Selection();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const long row = static_cast<long>(i);
-        const bool before = list_->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
-        const bool after = SelectedAfterMarking(rows_[i]->state, before, choices);
-        if (after != before) {
-            list_->SetItemState(row, after ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-        }
+        const bool after = SelectedAfterMarking(rows_[i]->state, selection[i] != 0, choices);
+        selection[i] = after ? 1 : 0;
         rows_[i]->marked = after ? 1 : 0;
     }
+    SetSelection(std::move(selection));
     if (choices.markedToTop) SortRows(kMarkedFirst);
 }
 
@@ -291,9 +387,9 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
     // The marked rows in the list's order; the list cannot change while the dialog is open.
     std::vector<const CompareEntry*> marked;
     if (list_) {
-        for (long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-             row = list_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-            if (const CompareEntry* entry = RowEntry(row)) marked.push_back(entry);
+        const std::vector<char>& selection = Selection();
+        for (size_t i = 0; i < selection.size(); ++i) {
+            if (selection[i] != 0) marked.push_back(rows_[i]);
         }
     }
     const CompareResult* result = Result();
@@ -306,10 +402,10 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
 void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {
     std::vector<ClipRow> rows;
     rows.reserve(rows_.size());
+    const std::vector<char> none;
+    const std::vector<char>& selection = list_ ? Selection() : none;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const bool selected =
-            list_ && list_->GetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED) != 0;
-        rows.push_back({rows_[i], selected});
+        rows.push_back({rows_[i], i < selection.size() && selection[i] != 0});
     }
     const CompareResult* result = Result();
     CDlgClip dialog(wxTheApp->GetTopWindow(), std::move(rows),

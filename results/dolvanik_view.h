@@ -113,6 +113,14 @@ class CDolvanikView : public wxView {
     // records.
     void FillRows();
     void ShowIdleText() const;
+    // The selection of every row, read once from the list control and then kept here: the
+    // control answers for one row at a time, at a cost that grows with the number of selected
+    // rows. Input on the rows and the control's selection events make it read again.
+    const std::vector<char>& Selection();
+    // Selects exactly the rows set in `selection` (one per row) with as few changes of single
+    // rows as the control allows: all rows at once, then the exceptions.
+    void SetSelection(std::vector<char> selection);
+    void ForgetSelection() { selectionKnown_ = false; }
     // The last result of the document, none without a document.
     CompareResult* Result() const;
 
@@ -123,6 +131,9 @@ class CDolvanikView : public wxView {
     std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
     bool hideEqual_ = false;
+    std::vector<char> selection_;  // one per row, while selectionKnown_
+    long selectedCount_ = 0;
+    bool selectionKnown_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
 };

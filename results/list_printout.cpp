@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "rows/row_text.h"
 #include "ui/display_text.h"
@@ -29,6 +30,68 @@ bool IsBreakAfter(wxUniChar c) {
 bool IsRightAligned(int column) {
     return column == 2 || column == 4;
 }
+
+// The widths of the texts of the columns other than the name, each distinct text measured once:
+// the texts repeat (six flag codes, the sizes and dates that many files share), and measuring
+// a text costs far more than looking it up. A cell is keyed by the record's value that makes it.
+class CellWidths {
+  public:
+    explicit CellWidths(wxDC& dc) : dc_(dc) {}
+
+    int Of(const CompareEntry& entry, int column) {
+        if (column == 0) return Cached(flags_, entry.state, entry, column);
+        const bool dir1 = column <= 3;
+        if ((entry.state & (dir1 ? kInDir1 : kInDir2)) == 0) {
+            if (empty_ < 0) empty_ = dc_.GetTextExtent(wxString()).x;
+            return empty_;
+        }
+        const bool size = column == 2 || column == 4;
+        auto& cache = size ? sizes_ : times_;
+        return Cached(
+            cache, size ? (dir1 ? entry.size1 : entry.size2) : (dir1 ? entry.time1 : entry.time2),
+            entry, column);
+    }
+
+  private:
+    int Cached(std::unordered_map<int64_t, int>& cache, int64_t key, const CompareEntry& entry,
+               int column) {
+        auto [it, added] = cache.try_emplace(key, 0);
+        if (added) it->second = dc_.GetTextExtent(ShownText(RowCell(entry, column))).x;
+        return it->second;
+    }
+
+    wxDC& dc_;
+    std::unordered_map<int64_t, int> flags_, sizes_, times_;
+    int empty_ = -1;
+};
+
+// Whether a name of printable ASCII characters surely fits into `width`: the widths of its
+// characters, each measured once, added up with a logical unit to spare for each character
+// (rounding and kerning move a character by less). A name that may not fit, or that holds other
+// characters, is measured whole.
+class NameFit {
+  public:
+    explicit NameFit(wxDC& dc) {
+        for (int c = kFirst; c <= kLast; ++c) {
+            widths_[c - kFirst] = dc.GetTextExtent(wxString(static_cast<char>(c))).x + 1;
+        }
+    }
+
+    bool SurelyFits(const std::string& name, int width) const {
+        long total = 2;
+        for (const char byte : name) {
+            const int c = static_cast<unsigned char>(byte);
+            if (c < kFirst || c > kLast) return false;
+            total += widths_[c - kFirst];
+            if (total > width) return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr int kFirst = 0x20, kLast = 0x7E;
+    std::array<int, kLast - kFirst + 1> widths_{};
+};
 
 }  // namespace
 
@@ -84,22 +147,25 @@ void CListPrintout::SetUpDc(wxDC& dc) {
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
-std::vector<int> CListPrintout::FitColumns(wxDC& dc, const std::vector<ShownRow>& cells,
-                                           int available) const {
-    const int padding = geometry_.cellPadding;
+std::vector<int> CListPrintout::NaturalWidths(wxDC& dc) const {
     std::vector<int> natural(kColumnCount, 0);
     dc.SetFont(boldFont_);
     for (int column = 0; column < kColumnCount; ++column) {
         natural[column] = dc.GetTextExtent(wxString::FromUTF8(ColumnHeadings()[column])).x;
     }
     dc.SetFont(font_);
-    for (const ShownRow& row : cells) {
+    CellWidths widths(dc);
+    for (const CompareEntry* entry : rows_.rows) {
         for (int column = 0; column < kColumnCount; ++column) {
-            natural[column] = std::max(natural[column], dc.GetTextExtent(row[column]).x);
+            if (column == kNameColumn) continue;  // the name takes the width that is left
+            natural[column] = std::max(natural[column], widths.Of(*entry, column));
         }
     }
-    for (int& width : natural) width += 2 * padding;
+    for (int& width : natural) width += 2 * geometry_.cellPadding;
+    return natural;
+}
 
+std::vector<int> CListPrintout::FitColumns(const std::vector<int>& natural, int available) const {
     std::vector<int> widths = natural;
     const int others = std::accumulate(natural.begin(), natural.end(), 0) - natural[kNameColumn];
     const int minName = static_cast<int>(available * kMinNameShare);
@@ -138,16 +204,8 @@ void CListPrintout::Layout(wxDC& dc) {
     geometry_.body = page.Deflate(marginX, marginY);
     geometry_.lineHeight = dc.GetCharHeight() + dc.GetCharHeight() / 4;
     geometry_.cellPadding = std::max(2, dc.GetCharWidth() * 2 / 3);
-    // Every cell's text, converted once for measuring and for wrapping.
-    std::vector<ShownRow> cells;
-    cells.reserve(rows_.rows.size());
-    for (const CompareEntry* entry : rows_.rows) {
-        const auto texts = RowCells(*entry);
-        ShownRow& row = cells.emplace_back();
-        for (int column = 0; column < kColumnCount; ++column)
-            row[column] = ShownText(texts[column]);
-    }
-    geometry_.columnWidths = FitColumns(dc, cells, geometry_.body.width);
+    const std::vector<int> natural = NaturalWidths(dc);
+    geometry_.columnWidths = FitColumns(natural, geometry_.body.width);
 
     // Title line, the two directories, a gap, the headings and a gap.
     const int headingLines = [&] {
@@ -167,25 +225,15 @@ void CListPrintout::Layout(wxDC& dc) {
         geometry_.lineHeight / 2;
     geometry_.footerHeight = 2 * geometry_.lineHeight;
 
-    rowLines_.clear();
-    rowLines_.reserve(rows_.rows.size());
-    for (const ShownRow& row : cells) {
-        std::vector<std::vector<wxString>> lines(kColumnCount);
-        for (int column = 0; column < kColumnCount; ++column) {
-            lines[column] = WrapText(dc, row[column],
-                                     geometry_.columnWidths[column] - 2 * geometry_.cellPadding);
-        }
-        rowLines_.push_back(std::move(lines));
-    }
+    const std::vector<size_t> lineCounts = RowLineCounts(dc, natural);
 
     // Rows stay whole on a page; only a row taller than a whole page is split between pages.
     const int bodyHeight = geometry_.body.height - geometry_.headerHeight - geometry_.footerHeight;
     const size_t linesPerPage = std::max(1, bodyHeight / geometry_.lineHeight);
     pages_.assign(1, Page{});
     size_t used = 0;
-    for (size_t row = 0; row < rowLines_.size(); ++row) {
-        size_t count = 1;
-        for (const auto& cell : rowLines_[row]) count = std::max(count, cell.size());
+    for (size_t row = 0; row < lineCounts.size(); ++row) {
+        const size_t count = lineCounts[row];
         if (used + count > linesPerPage && used > 0 && count <= linesPerPage) {
             pages_.emplace_back();
             used = 0;
@@ -202,6 +250,50 @@ void CListPrintout::Layout(wxDC& dc) {
             first += take;
         }
     }
+}
+
+std::vector<size_t> CListPrintout::RowLineCounts(wxDC& dc, const std::vector<int>& natural) const {
+    const int nameWidth = geometry_.columnWidths[kNameColumn] - 2 * geometry_.cellPadding;
+    const NameFit nameFit(dc);
+    // The other columns wrap only where the page is too narrow for their widest text; each
+    // distinct text is wrapped once.
+    std::vector<int> narrowed;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (column != kNameColumn && geometry_.columnWidths[column] < natural[column]) {
+            narrowed.push_back(column);
+        }
+    }
+    std::array<std::unordered_map<std::string, size_t>, kColumnCount> wrapped;
+    std::vector<size_t> counts;
+    counts.reserve(rows_.rows.size());
+    for (const CompareEntry* entry : rows_.rows) {
+        size_t count = 1;
+        if (!nameFit.SurelyFits(entry->name, nameWidth)) {
+            count = WrapText(dc, ShownText(entry->name), nameWidth).size();
+        }
+        for (const int column : narrowed) {
+            std::string text = RowCell(*entry, column);
+            auto [it, added] = wrapped[column].try_emplace(std::move(text), 0);
+            if (added) {
+                it->second = WrapText(dc, ShownText(it->first),
+                                      geometry_.columnWidths[column] - 2 * geometry_.cellPadding)
+                                 .size();
+            }
+            count = std::max(count, it->second);
+        }
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+std::vector<std::vector<wxString>> CListPrintout::RowLines(wxDC& dc, size_t row) const {
+    const auto texts = RowCells(*rows_.rows[row]);
+    std::vector<std::vector<wxString>> lines(kColumnCount);
+    for (int column = 0; column < kColumnCount; ++column) {
+        lines[column] = WrapText(dc, ShownText(texts[column]),
+                                 geometry_.columnWidths[column] - 2 * geometry_.cellPadding);
+    }
+    return lines;
 }
 
 void CListPrintout::OnPreparePrinting() {
@@ -270,9 +362,10 @@ bool CListPrintout::OnPrintPage(int page) {
     const int lead = (line - dc->GetCharHeight()) / 2;
     dc->SetPen(wxPen(wxColour(192, 192, 192)));
     for (const Slice& slice : pages_[page - 1].slices) {
+        const auto lines = RowLines(*dc, slice.row);
         int x = geometry_.body.x;
         for (int column = 0; column < kColumnCount; ++column) {
-            const auto& cell = rowLines_[slice.row][column];
+            const auto& cell = lines[column];
             const int width = geometry_.columnWidths[column];
             for (size_t i = slice.firstLine;
                  i < slice.firstLine + slice.lineCount && i < cell.size(); ++i) {

@@ -61,8 +61,15 @@ class CListPrintout : public wxPrintout {
 
     void SetUpDc(wxDC& dc);
     void Layout(wxDC& dc);
-    using ShownRow = std::array<wxString, kColumnCount>;
-    std::vector<int> FitColumns(wxDC& dc, const std::vector<ShownRow>& cells, int available) const;
+    // The widths of the columns, from the widest text of each (`natural`, padding included;
+    // the name's is not used).
+    std::vector<int> FitColumns(const std::vector<int>& natural, int available) const;
+    // The widest text of each column, heading included, with the padding.
+    std::vector<int> NaturalWidths(wxDC& dc) const;
+    // The number of lines of each row at the column widths.
+    std::vector<size_t> RowLineCounts(wxDC& dc, const std::vector<int>& natural) const;
+    // A row's cells, wrapped to their column widths: lines[column] = lines.
+    std::vector<std::vector<wxString>> RowLines(wxDC& dc, size_t row) const;
     std::vector<wxString> HeaderLines(wxDC& dc) const;
     int DrawHeader(wxDC& dc, int page);
 
@@ -71,8 +78,7 @@ class CListPrintout : public wxPrintout {
     wxFont font_;
     wxFont boldFont_;
     Geometry geometry_;
-    // Each row's cells, wrapped to their column widths: rowLines_[row][column] = lines.
-    std::vector<std::vector<std::vector<wxString>>> rowLines_;
+    // The rows of each page; their lines are wrapped when the page is printed.
     std::vector<Page> pages_;
 };
 
