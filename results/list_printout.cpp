@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 #include "rows/row_text.h"
@@ -77,7 +78,7 @@ class NameFit {
         }
     }
 
-    bool SurelyFits(const std::string& name, int width) const {
+    bool SurelyFits(std::string_view name, int width) const {
         long total = 2;
         for (const char byte : name) {
             const int c = static_cast<unsigned char>(byte);
