@@ -22,8 +22,23 @@ std::string DateText(int64_t time) {
     std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     if (::localtime_r(&t, &local) == nullptr) return std::string();
-    return res::FormatText("%02d.%02d.%02d  %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                           local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    const int fields[] = {local.tm_mday, local.tm_mon + 1, local.tm_year % 100,
+                          local.tm_hour, local.tm_min,     local.tm_sec};
+    for (const int field : fields) {
+        if (field < 0 || field > 99) {  // a year before 1900: the general formatting
+            return res::FormatText("%02d.%02d.%02d  %02d:%02d:%02d", fields[0], fields[1],
+                                   fields[2], fields[3], fields[4], fields[5]);
+        }
+    }
+    // The digits put in place by hand: a CSV file or a printout of a million rows asks for two
+    // dates a row, and the general formatting was a good part of the export's time.
+    std::string text = "00.00.00  00:00:00";
+    static constexpr size_t kAt[] = {0, 3, 6, 10, 13, 16};
+    for (size_t i = 0; i < 6; ++i) {
+        text[kAt[i]] = static_cast<char>('0' + fields[i] / 10);
+        text[kAt[i] + 1] = static_cast<char>('0' + fields[i] % 10);
+    }
+    return text;
 }
 
 std::string RowCell(const CompareEntry& entry, int column) {
