@@ -98,6 +98,8 @@ TEST(RowText, DateTextInLocalTime) {
         EXPECT_EQ(DateText(0), "01.01.70  00:00:00");
         EXPECT_EQ(DateText(946684799), "31.12.99  23:59:59");
         EXPECT_EQ(DateText(946684800), "01.01.00  00:00:00");
+        EXPECT_EQ(DateText(4273805350), "07.06.05  08:09:10");    // 2105
+        EXPECT_EQ(DateText(-3786825600), "01.01.-50  00:00:00");  // 1850: a negative year
         EXPECT_EQ(DateText(-1), "");
     }
     {
