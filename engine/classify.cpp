@@ -61,12 +61,10 @@ void CompareDocument::ClassifyEntries() {
             if (PollCancel()) break;
             CompareEntry& r = *result_.entries[contentQueue[pair]];
             warmer.Reached(pair);
-            const std::string name(r.name);
-            const std::string nameInDir2(r.NameInDir2());
             const auto begin = std::chrono::steady_clock::now();
             bool equal = algorithm == 1
-                             ? contents_.CompareContentsReadFile(name, r.size1, nameInDir2)
-                             : contents_.CompareContentsCFile(name, r.size1, nameInDir2);
+                             ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
+                             : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
             if (!warmer.Started() &&
                 coldReads.Add(std::chrono::steady_clock::now() - begin, r.size1)) {
                 warmer.Start();

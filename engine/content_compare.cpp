@@ -104,7 +104,7 @@ void ContentComparison::ReportReadError(const std::string& path1, const std::str
 
 // The common start of both algorithms: the buffers and the pair's name in the status line.
 // Without buffers the failure is shown and nothing is read (the pair counts as equal).
-ContentComparison::CompareBuffers* ContentComparison::BeginPair(const std::string& name) {
+ContentComparison::CompareBuffers* ContentComparison::BeginPair(std::string_view name) {
     CompareBuffers* buffers = Buffers();
     if (buffers == nullptr) {
         sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
@@ -131,10 +131,10 @@ bool ContentComparison::CancelBetweenChunks() {
     return true;
 }
 
-bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t size,
-                                             const std::string& nameInDir2) {
-    const std::string path1 = runDir1 + name;
-    const std::string path2 = runDir2 + nameInDir2;
+bool ContentComparison::CompareContentsCFile(std::string_view name, int64_t size,
+                                             std::string_view nameInDir2) {
+    const std::string path1 = std::string(runDir1).append(name);
+    const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
     if (buffers == nullptr) return true;
     bool result = true;
@@ -179,10 +179,10 @@ bool ContentComparison::CompareContentsCFile(const std::string& name, int64_t si
     return result;
 }
 
-bool ContentComparison::CompareContentsReadFile(const std::string& name, int64_t size,
-                                                const std::string& nameInDir2) {
-    const std::string path1 = runDir1 + name;
-    const std::string path2 = runDir2 + nameInDir2;
+bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t size,
+                                                std::string_view nameInDir2) {
+    const std::string path1 = std::string(runDir1).append(name);
+    const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
     if (buffers == nullptr) return true;
     bool result = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/progress_sink.h"
 
@@ -40,9 +41,8 @@ class ContentComparison {
     // True when no difference was found: equal, or the comparison failed. Escape is polled
     // between chunks; a cancelled pair returns true with `cancelled` set, and its result means
     // nothing.
-    bool CompareContentsCFile(const std::string& name, int64_t size, const std::string& nameInDir2);
-    bool CompareContentsReadFile(const std::string& name, int64_t size,
-                                 const std::string& nameInDir2);
+    bool CompareContentsCFile(std::string_view name, int64_t size, std::string_view nameInDir2);
+    bool CompareContentsReadFile(std::string_view name, int64_t size, std::string_view nameInDir2);
 
     std::string runDir1;  // the directories of the pairs, ending in the separator
     std::string runDir2;
@@ -57,7 +57,7 @@ class ContentComparison {
         std::unique_ptr<char[]> second{new char[kCompareChunkSize]};
     };
     CompareBuffers* Buffers();
-    CompareBuffers* BeginPair(const std::string& name);
+    CompareBuffers* BeginPair(std::string_view name);
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dolvanik {
 
@@ -19,7 +20,7 @@ class ProgressSink {
     // read so far, 0 while directory 1 is read), or a pass is over (`passDone`).
     virtual void FilesRead(int32_t records, int32_t dir2FilesRead, bool passDone) = 0;
     // The content comparison of one pair begins.
-    virtual void PairStarted(const std::string& name) = 0;
+    virtual void PairStarted(std::string_view name) = 0;
     // Bytes compared so far of all pairs, after each chunk (`pairDone`: between two pairs).
     virtual void BytesDone(int64_t done, int64_t total, bool pairDone) = 0;
     // The content phase is over (also when it was stopped).

@@ -23,7 +23,7 @@ class StatusTexts : public ProgressSink {
 
     void PhaseStarted(RunPhase phase) override;
     void FilesRead(int32_t records, int32_t dir2FilesRead, bool passDone) override;
-    void PairStarted(const std::string& name) override;
+    void PairStarted(std::string_view name) override;
     void BytesDone(int64_t done, int64_t total, bool pairDone) override;
     void ContentsDone(int64_t done, int64_t total) override;
     void Cancelled(int32_t records) override;
