@@ -36,6 +36,7 @@
 #include "settings/compare_program.h"
 #include "settings/settings_store.h"
 #include "ui/command_ids.h"
+#include "ui/work_beside_window.h"
 
 namespace dolvanik {
 namespace {
@@ -448,7 +449,9 @@ bool CMainFrame::WriteCsv(const wxString& path) {
     CDolvanikView* view = GetActiveView();
     if (view == nullptr) return false;
     const std::string fileName(path.fn_str());
-    const int code = WriteCsvFile(fileName, view->RowsInOrder());
+    const std::vector<const CompareEntry*> rows = view->RowsInOrder();
+    int code = 0;
+    RunBesideWindow([&] { code = WriteCsvFile(fileName, rows); });
     if (code == 0) return true;
     wxMessageBox(path + ":\n" + wxString::FromUTF8(std::strerror(code)),
                  wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)), wxOK | wxICON_WARNING,

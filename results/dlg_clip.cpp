@@ -15,6 +15,7 @@
 #include "res/string_table.h"
 #include "ui/dialog_size.h"
 #include "ui/display_text.h"
+#include "ui/work_beside_window.h"
 
 namespace dolvanik {
 namespace {
@@ -128,7 +129,13 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
     status_->SetLabel(wxString());
     status_->Update();
 
-    const ClipText clip = BuildClipText(rows_, choices, runDir1_, runDir2_);
+    // A million names take a while to put together: beside the window, which stays painted.
+    ClipText clip;
+    std::string shown;
+    RunBesideWindow([&] {
+        clip = BuildClipText(rows_, choices, runDir1_, runDir2_);
+        shown = DisplayUtf8(clip.text);
+    });
 
     std::string status;
     if (clip.text.empty()) {
@@ -139,7 +146,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
         // The clipboard carries text, so names that are not valid UTF-8 go there as they are
         // shown: each invalid byte as the replacement character.
         wxTheClipboard->Clear();
-        const bool taken = wxTheClipboard->SetData(new Utf8TextObject(DisplayUtf8(clip.text)));
+        const bool taken = wxTheClipboard->SetData(new Utf8TextObject(std::move(shown)));
         // Kept available for other programs after the dialog closes (and, where a clipboard
         // manager runs, after the program ends).
         wxTheClipboard->Flush();

@@ -19,8 +19,10 @@
 #include "results/result_document.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
+#include "rows/row_sort.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
+#include "ui/work_beside_window.h"
 
 namespace dolvanik {
 namespace {
@@ -325,37 +327,28 @@ void CDolvanikView::SortRows(int column) {
     // Each record goes with its row's selection; the rows are the records of `order_` that are
     // not hidden, in the same order. The hidden records are sorted with the rows so that showing
     // them again keeps the order.
-    struct Item {
-        CompareEntry* entry;
-        char selected;
-    };
-    std::vector<Item> items;
-    items.reserve(order_.size());
+    std::vector<char> selectedInOrder(order_.size(), 0);
     const std::vector<char>& shown = Selection();
     size_t row = 0;
-    for (CompareEntry* entry : order_) {
-        const bool isRow = row < rows_.size() && rows_[row] == entry;
-        items.push_back({entry, isRow ? shown[row] : char(0)});
-        if (isRow) ++row;
+    for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
+        if (rows_[row] != order_[i]) continue;
+        selectedInOrder[i] = shown[row];
+        ++row;
     }
-    if (column == kMarkedFirst) {
-        // Marked before unmarked, the order kept within each: what a stable sort by that does.
-        std::stable_partition(items.begin(), items.end(),
-                              [](const Item& item) { return item.entry->marked != 0; });
-    } else {
-        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-            return CompareRows(*a.entry, *b.entry, column, directions) < 0;
-        });
-    }
+    // A million rows take a second: sorted beside the window, which keeps painting the rows
+    // in their old order meanwhile (nothing the paint reads changes before the sort is done).
+    std::vector<uint32_t> positions;
+    RunBesideWindow([&] { positions = SortedPositions(order_, column, directions); });
+    const std::vector<CompareEntry*> before = order_;
     std::vector<char> selection;
     selection.reserve(rows_.size());
     rows_.clear();
-    for (size_t i = 0; i < items.size(); ++i) {
-        CompareEntry* entry = items[i].entry;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        CompareEntry* entry = before[positions[i]];
         order_[i] = entry;
         if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
         rows_.push_back(entry);
-        selection.push_back(items[i].selected);
+        selection.push_back(selectedInOrder[positions[i]]);
     }
     SetSelection(std::move(selection));  // the selection moves with its rows
     list_->Refresh();

@@ -1,0 +1,25 @@
+#include "ui/work_beside_window.h"
+
+#include <wx/utils.h>
+
+#include <chrono>
+#include <future>
+
+#include "ui/window_catch_up.h"
+
+namespace dolvanik {
+
+void RunBesideWindow(const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    // Short work ends before anything would need painting: no cursor change, no dispatch.
+    constexpr std::chrono::milliseconds kInterval(WindowCatchUp::kInterval);
+    if (done.wait_for(kInterval) == std::future_status::ready) return done.get();
+    wxBusyCursor busy;
+    WindowCatchUp catchUp;
+    do {
+        catchUp.CatchUp();
+    } while (done.wait_for(kInterval) != std::future_status::ready);
+    done.get();
+}
+
+}  // namespace dolvanik
