@@ -7,7 +7,7 @@
 #   bench/window_big.sh [FILES]   (default 1000000; the trees of bench/scan.sh are reused)
 # The window runs under a virtual X server of its own and is driven by xdotool. A step ends when
 # its result is there (the summary or the preview window mapped, the clipboard's text or the
-# file complete) and the window answers again. Stalls are measured by window_ping (bench/), which
+# file complete, the first rows changed on the screen) and the window answers again. Stalls are measured by window_ping (bench/), which
 # pings the main window every 50 ms: the longest time between two answers, per step and in all.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -106,10 +106,16 @@ ping_mark
 for header in "Dateiname:$NAME_X" "Größe 1:$SIZE1_X"; do
     xdotool mousemove "${header#*:}" "$HEADER_Y"
     ping_mark
+    # The window answers while it sorts: the step ends when the first rows change on the screen.
+    echo "look 0 $((HEADER_Y + 14)) 700 60" >&7
+    read -r _ <&8
     start=$(date +%s.%N)
     xdotool click 1
+    echo changed >&7
+    read -r _ end <&8
+    [[ $end != timeout ]] || { echo "  the rows did not change after a click on ${header%%:*}"; exit 1; }
     ping_mark
-    report "sort by \"${header%%:*}\"" "$start" "$DONE" 2
+    report "sort by \"${header%%:*}\"" "$start" "$end" 2
 done
 xdotool mousemove 1279 1023
 

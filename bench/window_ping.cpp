@@ -8,7 +8,12 @@
 //            the epoch of the answer, GAP the longest time between two answers since the last
 //            mark (or the start), the wait for this answer included
 //   stall    "stall GAP": the longest time between two answers since the start
+//   look X Y W H
+//            keeps what the screen shows in that rectangle: "looked"
+//   changed  waits until the rectangle of the last "look" shows something else (checked every
+//            5 ms): "changed TIME", or "changed timeout" after 60 s
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,12 +23,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// The pixels of a rectangle of the screen, for comparing one look with another.
+std::vector<unsigned long> Look(Display* display, Window root, int x, int y, unsigned w,
+                                unsigned h) {
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.reserve(static_cast<size_t>(w) * h);
+    for (unsigned row = 0; row < h; ++row) {
+        for (unsigned column = 0; column < w; ++column) {
+            pixels.push_back(XGetPixel(image, static_cast<int>(column), static_cast<int>(row)));
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
 }
 
 }  // namespace
@@ -64,9 +86,26 @@ int main(int argc, char** argv) {
         XFlush(display);
         return sequence++;
     };
+    // The rectangle of the last "look", what it showed, and since when a "changed" waits.
+    int lookX = 0, lookY = 0;
+    unsigned lookW = 0, lookH = 0;
+    std::vector<unsigned long> looked;
+    double changeWaitSince = 0;  // 0 while no "changed" waits
     std::string input;
     bool inputOpen = true;
     for (;;) {
+        if (changeWaitSince != 0) {
+            const double now = Now();
+            if (Look(display, root, lookX, lookY, lookW, lookH) != looked) {
+                std::printf("changed %.3f\n", now);
+                std::fflush(stdout);
+                changeWaitSince = 0;
+            } else if (now - changeWaitSince > 60) {
+                std::printf("changed timeout\n");
+                std::fflush(stdout);
+                changeWaitSince = 0;
+            }
+        }
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -91,7 +130,8 @@ int main(int argc, char** argv) {
             nextPing = now + kPeriod;
         }
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
-        const int timeout = std::max(1, static_cast<int>((nextPing - Now()) * 1000));
+        int timeout = std::max(1, static_cast<int>((nextPing - Now()) * 1000));
+        if (changeWaitSince != 0) timeout = std::min(timeout, 5);
         if (poll(fds, inputOpen ? 2 : 1, timeout) < 0) continue;
         if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
             char buffer[256];
@@ -106,6 +146,13 @@ int main(int argc, char** argv) {
                 input.erase(0, end + 1);
                 if (command == "mark") {
                     markSequence = send();
+                } else if (std::sscanf(command.c_str(), "look %d %d %u %u", &lookX, &lookY, &lookW,
+                                       &lookH) == 4) {
+                    looked = Look(display, root, lookX, lookY, lookW, lookH);
+                    std::printf("looked\n");
+                    std::fflush(stdout);
+                } else if (command == "changed") {
+                    changeWaitSince = Now();
                 } else if (command == "stall") {
                     // A stall still going on counts too.
                     std::printf("stall %.3f\n", std::max(gapOverall, Now() - lastAnswer));
