@@ -2,10 +2,9 @@
 // second file of a pair on it while it reads the first, so that the two reads share the time.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace dolvanik::platform {
@@ -25,13 +24,19 @@ class SideThread {
     void RunBoth(const std::function<void()>& first, const std::function<void()>& second);
 
   private:
-    void Loop();
+    enum Phase : int { kIdle, kPosted, kDone, kStop };
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    const std::function<void()>* job_ = nullptr;  // the job waiting or running; none when idle
-    std::exception_ptr jobError_;
-    bool stop_ = false;
+    void Loop();
+    // Waits until `phase_` leaves `from`; returns the new phase.
+    int WaitWhile(int from);
+
+    // The hand-over: the owner posts a job (kIdle -> kPosted), the side thread reports it done
+    // (kPosted -> kDone), the owner takes the result (kDone -> kIdle). Jobs come back to back
+    // (chunk after chunk of a large pair), so each side waits a few microseconds before it
+    // sleeps: a wake-up by the system costs as much as a read of a small chunk.
+    std::atomic<int> phase_{kIdle};
+    const std::function<void()>* job_ = nullptr;  // written before kPosted, read after it
+    std::exception_ptr jobError_;                 // written before kDone, read after it
     std::thread thread_;
 };
 
