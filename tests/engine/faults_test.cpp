@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "rows/csv_lines.h"
@@ -116,6 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
 // first chunk was read: the next reads deliver different byte counts, which is reported as for a
 // small pair, and the pair counts as equal. The run goes on and no thread is left behind.
 size_t ThreadCount() {
+#ifdef __SANITIZE_THREAD__
+    // The thread sanitizer starts a thread of its own with the first thread the program makes:
+    // made here once, so that it stands in every count.
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)started;
+#endif
     size_t count = 0;
     for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;

@@ -258,7 +258,8 @@ TEST(ProfileFile, OnlyRegularFilesAreReadOrWritten) {
         struct stat before {};
         ASSERT_EQ(::lstat(path.c_str(), &before), 0);
         const auto result = RunInChild(30, [&path] {
-#ifndef __SANITIZE_ADDRESS__  // the address sanitizer's shadow memory alone exceeds the limit
+// A sanitizer's shadow memory alone exceeds the limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
             const struct rlimit limit = {1u << 30, 1u << 30};
             ::setrlimit(RLIMIT_AS, &limit);
 #endif
