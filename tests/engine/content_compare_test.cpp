@@ -96,12 +96,13 @@ INSTANTIATE_TEST_SUITE_P(BothAlgorithms, ChunkBoundaries, ::testing::ValuesIn(Al
                          });
 
 // A pair that cannot be opened: the texts of each algorithm, in the log and as a message; the
-// pair counts as equal and the bytes done stay as they were.
+// pair counts as equal and the bytes done stay as they were. Small pairs are opened one file
+// after the other, larger ones both at once: the texts and their order are the same.
 struct OpenFailureCase {
-    const char* label;
     int algorithm;
     bool missing1;
     bool missing2;
+    size_t size;
 };
 
 class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
@@ -109,14 +110,17 @@ class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
     const OpenFailureCase& c = GetParam();
     TwoTrees trees;
-    if (!c.missing1) trees.Put(1, "sub/f.bin", "data");
-    if (!c.missing2) trees.Put(2, "sub/f.bin", "data");
+    const std::string content = PatternContent(c.size);
+    if (!c.missing1) trees.Put(1, "sub/f.bin", content);
+    if (!c.missing2) trees.Put(2, "sub/f.bin", content);
     ContentComparison doc(&trees.host.texts);
     doc.runDir1 = trees.Dir1();
     doc.runDir2 = trees.Dir2();
     doc.doneBytes = 77;
-    const bool equal = c.algorithm == 0 ? doc.CompareContentsCFile("sub/f.bin", 4, "sub/f.bin")
-                                        : doc.CompareContentsReadFile("sub/f.bin", 4, "sub/f.bin");
+    const auto size = static_cast<int64_t>(c.size);
+    const bool equal = c.algorithm == 0
+                           ? doc.CompareContentsCFile("sub/f.bin", size, "sub/f.bin")
+                           : doc.CompareContentsReadFile("sub/f.bin", size, "sub/f.bin");
     EXPECT_TRUE(equal);
     EXPECT_EQ(doc.doneBytes, 77);
 
@@ -138,15 +142,27 @@ TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
     EXPECT_EQ(trees.host.events[2], "message " + expected[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OpenFailure,
-    ::testing::Values(OpenFailureCase{"first_missing_algorithm1", 0, true, false},
-                      OpenFailureCase{"second_missing_algorithm1", 0, false, true},
-                      OpenFailureCase{"both_missing_algorithm1", 0, true, true},
-                      OpenFailureCase{"first_missing_algorithm2", 1, true, false},
-                      OpenFailureCase{"second_missing_algorithm2", 1, false, true},
-                      OpenFailureCase{"both_missing_algorithm2", 1, true, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+std::vector<OpenFailureCase> AllOpenFailureCases() {
+    std::vector<OpenFailureCase> cases;
+    for (int algorithm : {0, 1}) {
+        for (size_t size : {size_t{4}, size_t{65536}}) {
+            cases.push_back({algorithm, true, false, size});
+            cases.push_back({algorithm, false, true, size});
+            cases.push_back({algorithm, true, true, size});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenFailure, ::testing::ValuesIn(AllOpenFailureCases()),
+                         [](const auto& info) {
+                             const OpenFailureCase& c = info.param;
+                             const char* missing = !c.missing2   ? "first_missing"
+                                                   : !c.missing1 ? "second_missing"
+                                                                 : "both_missing";
+                             return std::string(missing) + "_" + std::to_string(c.size) +
+                                    "_bytes_algorithm" + std::to_string(c.algorithm + 1);
+                         });
 
 // A regular file whose reads wait for data that may never come (the kernel's message file) is a
 // read error for both algorithms, and the run goes on. Only root can open that file; reading it
