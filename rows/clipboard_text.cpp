@@ -7,16 +7,23 @@ namespace dolvanik {
 ClipText BuildClipText(const std::vector<ClipRow>& rows, const ClipChoices& choices,
                        const std::string& runDir1, const std::string& runDir2) {
     ClipText result;
-    for (const ClipRow& row : rows) {
+    const std::string dir1 = platform::WithTrailingSeparator(runDir1);
+    const std::string dir2 = platform::WithTrailingSeparator(runDir2);
+    // A sorted list's records and names lie all over memory: each is asked for a few rows ahead
+    // of its turn, the record first, its name once the record is there.
+    constexpr size_t kRecordAhead = 16;
+    constexpr size_t kNameAhead = 8;
+    const size_t count = rows.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) __builtin_prefetch(rows[i + kRecordAhead].entry);
+        if (i + kNameAhead < count) __builtin_prefetch(rows[i + kNameAhead].entry->name.data());
+        const ClipRow& row = rows[i];
         const CompareEntry& e = *row.entry;
         const bool taken = (row.selected && choices.marked) ||
                            ((e.state & kInDir1) != 0 && choices.inDir1) ||
                            ((e.state & kInDir2) != 0 && choices.inDir2);
         if (!taken || e.name.empty()) continue;
-        if (choices.withDirectory) {
-            result.text +=
-                platform::WithTrailingSeparator((e.state & kInDir1) != 0 ? runDir1 : runDir2);
-        }
+        if (choices.withDirectory) result.text += (e.state & kInDir1) != 0 ? dir1 : dir2;
         result.text += e.name;
         result.text += "\r\n";
         ++result.count;
