@@ -205,9 +205,9 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
     int error2 = 0;
     int open1 = 0;
     int open2 = 0;
-    // Each file is opened and its first chunk read on a thread of its own; an open that fails
-    // leaves its chunk empty. The failures are reported in the order of a run one after the
-    // other: the first file's open, the second file's open, then a read.
+    // From kSideReadMinimum on, each file is opened and its first chunk read on a thread of its
+    // own (an open that fails leaves its chunk empty). The failures are reported in the order
+    // of a run one after the other: the first file's open, the second file's open, then a read.
     const std::function<void()> start1 = [&] {
         open1 = file1.Open(path1, directories1, closer);
         if (open1 == 0) error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
@@ -231,7 +231,17 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
             second();
         }
     };
-    both(start1, start2);
+    if (side != nullptr) {
+        side->RunBoth(start1, start2);
+    } else {
+        // One after the other, nothing is read unless both files opened.
+        open1 = file1.Open(path1, directories1, closer);
+        open2 = file2.Open(path2, directories2, closer);
+        if (open1 == 0 && open2 == 0) {
+            read1();
+            read2();
+        }
+    }
     if (open1 != 0) reportOpenFailure(path1);
     if (open2 != 0) reportOpenFailure(path2);
     if (open1 != 0 || open2 != 0) return result;
