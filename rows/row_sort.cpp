@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/ascii_case.h"
@@ -93,20 +94,25 @@ std::vector<uint32_t> SortedPositions(const std::vector<CompareEntry*>& entries,
         // Each half sorted stably and the halves merged stably is a stable sort of the whole.
         const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2);
         std::exception_ptr failure;
-        std::thread first([&] {
-            try {
-                std::stable_sort(rows.begin(), middle, before);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
+        std::thread first;
+        try {
+            first = std::thread([&] {
+                try {
+                    std::stable_sort(rows.begin(), middle, before);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            std::stable_sort(rows.begin(), middle, before);  // no thread to be had: here
+        }
         try {
             std::stable_sort(middle, rows.end(), before);
         } catch (...) {
-            first.join();
+            if (first.joinable()) first.join();
             throw;
         }
-        first.join();
+        if (first.joinable()) first.join();
         if (failure) std::rethrow_exception(failure);
         std::inplace_merge(rows.begin(), middle, rows.end(), before);
     }

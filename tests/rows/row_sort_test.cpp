@@ -3,6 +3,8 @@
 #include "rows/row_sort.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <numeric>
@@ -10,6 +12,7 @@
 
 #include "engine/record_storage.h"
 #include "rows/row_order.h"
+#include "tests/support/subprocess.h"
 
 namespace dolvanik {
 namespace {
@@ -62,6 +65,34 @@ TEST(SortedPositions, GivesTheStableOrderOfTheRowComparison) {
             }
         }
     }
+}
+
+// Where the system gives no second thread, the long list is sorted on the calling thread alone,
+// to the same order.
+TEST(SortedPositions, SortsAloneWhenNoThreadCanBeMade) {
+    const auto result = test::RunInChild(60, [] {
+        // No process, and so no thread, may be made: root is exempt from the limit, "nobody"
+        // is not.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return std::string("no user");
+        }
+        const struct rlimit none = {0, 0};
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0) return std::string("no limit");
+        RecordStorage storage;
+        std::vector<CompareEntry> records = TrickyRecords(storage, 60000);
+        std::vector<CompareEntry*> entries;
+        for (CompareEntry& e : records) entries.push_back(&e);
+        SortDirections directions;
+        std::vector<uint32_t> expected(entries.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            return CompareRows(*entries[a], *entries[b], 1, directions) < 0;
+        });
+        return std::string(SortedPositions(entries, 1, directions) == expected ? "same" : "other");
+    });
+    ASSERT_TRUE(result.has_value()) << "the sort did not end";
+    if (*result == "no user" || *result == "no limit") GTEST_SKIP() << *result;
+    EXPECT_EQ(*result, "same");
 }
 
 }  // namespace
