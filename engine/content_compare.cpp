@@ -22,6 +22,33 @@ namespace {
 // pairs of 1 to 4 KB took 7 % longer with every pair handed over).
 constexpr int64_t kSideReadMinimum = 8 * 1024;
 
+// The helper object made at the first call and kept; nullptr once the system had no thread or
+// memory for it, and the work is done on the calling thread instead.
+template <typename Helper>
+Helper* MadeOnce(std::unique_ptr<Helper>& made, bool& failed) {
+    if (!made && !failed) {
+        try {
+            made = std::make_unique<Helper>();
+        } catch (const std::system_error&) {
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    return made.get();
+}
+
+// Both jobs: at the same time when there is a side thread, else one after the other here.
+void RunBoth(platform::SideThread* side, const std::function<void()>& first,
+             const std::function<void()>& second) {
+    if (side != nullptr) {
+        side->RunBoth(first, second);
+    } else {
+        first();
+        second();
+    }
+}
+
 }  // namespace
 
 ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
@@ -37,30 +64,12 @@ void ContentComparison::Finish() {
 }
 
 platform::SideThread* ContentComparison::SideReader(int64_t size) {
-    if (size < kSideReadMinimum || sideThreadFailed_) return nullptr;
-    if (!sideThread_) {
-        try {
-            sideThread_ = std::make_unique<platform::SideThread>();
-        } catch (const std::system_error&) {
-            sideThreadFailed_ = true;  // the pairs are read one file after the other
-        } catch (const std::bad_alloc&) {
-            sideThreadFailed_ = true;
-        }
-    }
-    return sideThread_.get();
+    if (size < kSideReadMinimum) return nullptr;
+    return MadeOnce(sideThread_, sideThreadFailed_);
 }
 
 platform::DeferredClose* ContentComparison::Closer() {
-    if (!closer_ && !closerFailed_) {
-        try {
-            closer_ = std::make_unique<platform::DeferredClose>();
-        } catch (const std::system_error&) {
-            closerFailed_ = true;
-        } catch (const std::bad_alloc&) {
-            closerFailed_ = true;
-        }
-    }
-    return closer_.get();
+    return MadeOnce(closer_, closerFailed_);
 }
 
 platform::DirectoryCache* ContentComparison::Directories(int side) {
@@ -155,12 +164,7 @@ bool ContentComparison::CompareContentsCFile(std::string_view name, int64_t size
         platform::SideThread* side = SideReader(size);
         for (;;) {
             // The first file's error is the one reported, as when the reads run in turn.
-            if (side != nullptr) {
-                side->RunBoth(read1, read2);
-            } else {
-                read1();
-                read2();
-            }
+            RunBoth(side, read1, read2);
             if (n1 != n2) {
                 // Two successful reads of different length: a file changed since the scan.
                 ReportReadError(path1, path2, 0);
@@ -223,14 +227,6 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
         error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
     };
     platform::SideThread* side = SideReader(size);
-    auto both = [side](const std::function<void()>& first, const std::function<void()>& second) {
-        if (side != nullptr) {
-            side->RunBoth(first, second);
-        } else {
-            first();
-            second();
-        }
-    };
     if (side != nullptr) {
         side->RunBoth(start1, start2);
     } else {
@@ -245,8 +241,7 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
     if (open1 != 0) reportOpenFailure(path1);
     if (open2 != 0) reportOpenFailure(path2);
     if (open1 != 0 || open2 != 0) return result;
-    for (bool firstChunk = true;; firstChunk = false) {
-        if (!firstChunk) both(read1, read2);
+    for (;;) {
         if (error1 != 0 || error2 != 0 || n1 != n2) {
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
@@ -258,6 +253,7 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
             break;
         }
         if (n1 != kCompareChunkSize || CancelBetweenChunks()) break;
+        RunBoth(side, read1, read2);
     }
     return result;
 }
