@@ -1,6 +1,7 @@
 #include "rows/clipboard_text.h"
 
 #include "platform/path.h"
+#include "rows/prefetch_rows.h"
 
 namespace dolvanik {
 
@@ -9,14 +10,9 @@ ClipText BuildClipText(const std::vector<ClipRow>& rows, const ClipChoices& choi
     ClipText result;
     const std::string dir1 = platform::WithTrailingSeparator(runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(runDir2);
-    // A sorted list's records and names lie all over memory: each is asked for a few rows ahead
-    // of its turn, the record first, its name once the record is there.
-    constexpr size_t kRecordAhead = 16;
-    constexpr size_t kNameAhead = 8;
     const size_t count = rows.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kRecordAhead < count) __builtin_prefetch(rows[i + kRecordAhead].entry);
-        if (i + kNameAhead < count) __builtin_prefetch(rows[i + kNameAhead].entry->name.data());
+        PrefetchAhead(i, count, [&](size_t at) { return rows[at].entry; });
         const ClipRow& row = rows[i];
         const CompareEntry& e = *row.entry;
         const bool taken = (row.selected && choices.marked) ||

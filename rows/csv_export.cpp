@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "rows/csv_lines.h"
+#include "rows/prefetch_rows.h"
 
 namespace dolvanik {
 
@@ -15,15 +16,9 @@ int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows)
     };
     errno = 0;
     if (!write(CsvHeadingLine())) return failure();
-    // A sorted list's records and names lie all over memory, and waiting for each one in turn
-    // took half the export's time: each is asked for a few rows ahead of its turn, the record
-    // first, its name once the record is there.
-    constexpr size_t kRecordAhead = 16;
-    constexpr size_t kNameAhead = 8;
     const size_t count = rows.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kRecordAhead < count) __builtin_prefetch(rows[i + kRecordAhead]);
-        if (i + kNameAhead < count) __builtin_prefetch(rows[i + kNameAhead]->name.data());
+        PrefetchAhead(i, count, [&](size_t row) { return rows[row]; });
         if (!write(CsvLine(RowCells(*rows[i])))) return failure();
     }
     return std::fflush(file) == 0 ? 0 : failure();
