@@ -94,24 +94,17 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     rows->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
     // The user changes the selection with the mouse and the keys; the control reports the
     // changes of single rows.
+    const auto forget = [this](wxEvent& event) {
+        ForgetSelection();
+        event.Skip();
+    };
     for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
                             wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP}) {
-        rows->Bind(type, [this](wxMouseEvent& event) {
-            ForgetSelection();
-            event.Skip();
-        });
+        rows->Bind(type, forget);
     }
-    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
-        rows->Bind(type, [this](wxKeyEvent& event) {
-            ForgetSelection();
-            event.Skip();
-        });
-    }
+    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) rows->Bind(type, forget);
     for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
-        list_->Bind(type, [this](wxListEvent& event) {
-            ForgetSelection();
-            event.Skip();
-        });
+        list_->Bind(type, forget);
     }
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
     // Menu and tool bar commands reach the view through the document manager.
@@ -339,17 +332,19 @@ void CDolvanikView::SortRows(int column) {
     // in their old order meanwhile (nothing the paint reads changes before the sort is done).
     std::vector<uint32_t> positions;
     RunBesideWindow([&] { positions = SortedPositions(order_, column, directions); });
-    const std::vector<CompareEntry*> before = order_;
+    std::vector<CompareEntry*> sorted;
+    sorted.reserve(order_.size());
     std::vector<char> selection;
     selection.reserve(rows_.size());
     rows_.clear();
-    for (size_t i = 0; i < positions.size(); ++i) {
-        CompareEntry* entry = before[positions[i]];
-        order_[i] = entry;
+    for (const uint32_t position : positions) {
+        CompareEntry* entry = order_[position];
+        sorted.push_back(entry);
         if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
         rows_.push_back(entry);
-        selection.push_back(selectedInOrder[positions[i]]);
+        selection.push_back(selectedInOrder[position]);
     }
+    order_ = std::move(sorted);
     SetSelection(std::move(selection));  // the selection moves with its rows
     list_->Refresh();
 }
