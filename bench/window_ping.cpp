@@ -32,18 +32,13 @@ double Now() {
         .count();
 }
 
-// The pixels of a rectangle of the screen, for comparing one look with another.
-std::vector<unsigned long> Look(Display* display, Window root, int x, int y, unsigned w,
-                                unsigned h) {
-    std::vector<unsigned long> pixels;
+// The pixels of a rectangle of the screen as the server sends them, for comparing one look
+// with another.
+std::vector<char> Look(Display* display, Window root, int x, int y, unsigned w, unsigned h) {
     XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
-    if (image == nullptr) return pixels;
-    pixels.reserve(static_cast<size_t>(w) * h);
-    for (unsigned row = 0; row < h; ++row) {
-        for (unsigned column = 0; column < w; ++column) {
-            pixels.push_back(XGetPixel(image, static_cast<int>(column), static_cast<int>(row)));
-        }
-    }
+    if (image == nullptr) return {};
+    std::vector<char> pixels(image->data,
+                             image->data + static_cast<size_t>(image->bytes_per_line) * h);
     XDestroyImage(image);
     return pixels;
 }
@@ -89,7 +84,7 @@ int main(int argc, char** argv) {
     // The rectangle of the last "look", what it showed, and since when a "changed" waits.
     int lookX = 0, lookY = 0;
     unsigned lookW = 0, lookH = 0;
-    std::vector<unsigned long> looked;
+    std::vector<char> looked;
     double changeWaitSince = 0;  // 0 while no "changed" waits
     std::string input;
     bool inputOpen = true;
