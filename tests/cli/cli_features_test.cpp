@@ -208,7 +208,8 @@ TEST(CliTransfer, DryRunTouchesNothing) {
     EXPECT_FALSE(Exists(log));
 }
 
-// A move never replaces a file: the changed one fails (exit 1), the new one moves.
+// A move never replaces a file: the changed one fails (exit 1) with the system's reason, the new
+// one moves.
 TEST(CliTransfer, MoveReportsEachFile) {
     CliTrees trees;
     trees.Put(1, "new", "n");
@@ -218,8 +219,9 @@ TEST(CliTransfer, MoveReportsEachFile) {
     EXPECT_EQ(r.exitCode, 1);
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "Datei: " + trees.Path(1, "changed") +
-                            " kann nicht kopiert werden. Fehlercode = 17\tchanged");
+    EXPECT_EQ(lines[0],
+              "Datei: " + trees.Path(1, "changed") +
+                  " kann nicht verschoben werden. Fehlercode = 17 (File exists)\tchanged");
     EXPECT_EQ(lines[1], "verschoben\tnew");
     EXPECT_EQ(lines[2], "Dateien erfolgreich verschoben = 1. (Fehler = 1)");
     EXPECT_FALSE(Exists(trees.Path(1, "new")));
@@ -300,9 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliFeatures, HelpNamesTheOptions) {
     CliTrees trees;
     const ProcessResult help = trees.Run({"--help"});
-    for (const char* option : {"--exclude PATTERN", "--exclude-from FILE", "--time-tolerance",
-                               "--ignore-dst", "--content-only", "--copy FLAGS", "--move FLAGS",
-                               "--dry-run", "--log FILE"}) {
+    for (const char* option :
+         {"--exclude PATTERN", "--exclude-from FILE", "--time-tolerance", "--ignore-dst",
+          "--content-only", "--copy FLAGS", "--move FLAGS", "--dry-run", "--log FILE"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

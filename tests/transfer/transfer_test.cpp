@@ -26,6 +26,7 @@
 
 #include "engine/record_storage.h"
 #include "platform/file_transfer.h"
+#include "platform/system_error.h"
 #include "tests/support/fixture_tree.h"
 #include "transfer/transfer_run.h"
 
@@ -148,10 +149,11 @@ CompareEntry Entry(const std::string& name, uint32_t state) {
     return e;
 }
 
-// Text 142 for `path` and `code`.
-std::string Failed(const std::string& path, int code) {
-    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
-           "\n";
+// The failure text of a copy (or a move) of `path`, with the system's code and its reason.
+std::string Failed(const std::string& path, int code, bool move = false) {
+    return "Datei: " + path + " kann nicht " + (move ? "verschoben" : "kopiert") +
+           " werden.\nFehlercode = " + std::to_string(code) + " (" +
+           platform::SystemErrorText(code) + ")\n";
 }
 
 // The copy and the move of `source` to the file `name` beneath the target directory `dir`.
@@ -473,18 +475,17 @@ TEST(RunTransfer, FailuresAreLoggedShownCountedAndTheRunGoesOn) {
     EXPECT_EQ(result.copiedNames, std::vector<std::string>{"ok.txt"});
     EXPECT_EQ(result.failedNames,
               (std::vector<std::string>{"only2.txt", "moved.txt", "blocked/x.txt"}));
-    const std::string missing = "Datei: " + src.Path() + "only2.txt kann nicht kopiert werden.\n" +
-                                "Fehlercode = " + std::to_string(ENOENT) + "\n";
-    const std::string existsText =
-        "Datei: " + src.Path() +
-        "moved.txt kann nicht kopiert werden.\nFehlercode = " + std::to_string(EEXIST) + "\n";
+    const std::string missing = Failed(src / "only2.txt", ENOENT, true);
+    const std::string existsText = Failed(src / "moved.txt", EEXIST, true);
     const std::string mkdirText =
         "Verzeichnis: " + dst.Path() + "blocked/ kann nicht angelegt werden.";
     ASSERT_EQ(host.messages.size(), 4u);
     EXPECT_EQ(host.messages[0], missing);
     EXPECT_EQ(host.messages[1], existsText);
     EXPECT_EQ(host.messages[2], mkdirText);
-    EXPECT_EQ(host.messages[3].rfind("Datei: " + src.Path() + "blocked/x.txt kann nicht", 0), 0u);
+    EXPECT_EQ(host.messages[3].rfind(
+                  "Datei: " + src.Path() + "blocked/x.txt kann nicht verschoben werden.", 0),
+              0u);
     // Both files of the refused move stay as they were; the moved one left the source.
     EXPECT_EQ(ReadFile(src / "moved.txt"), "source");
     EXPECT_EQ(ReadFile(dst / "moved.txt"), "target");
@@ -563,7 +564,7 @@ TEST(RunTransfer, NeverFollowsALinkedDirectoryOfTheTarget) {
             RecordingTransferHost host;
             TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
             EXPECT_EQ(result.failedNames, std::vector<std::string>{c.row});
-            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP)});
+            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP, move)});
             EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
             EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
             EXPECT_EQ(ReadFile(src / c.row), "from the source");
@@ -634,7 +635,7 @@ TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
                                      RecordingTransferHost host;
                                      RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
                                      return host.messages == std::vector<std::string>{Failed(
-                                                                 src / "special", c.code)}
+                                                                 src / "special", c.code, move)}
                                                 ? 0
                                                 : 1;
                                  });
