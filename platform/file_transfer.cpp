@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/beneath.h"
 #include "platform/replacement_file.h"
@@ -14,46 +16,117 @@
 namespace dolvanik::platform {
 namespace {
 
-int WriteAll(int fd, const char* data, size_t size) {
+// Writes all of `data` at `offset`.
+int WriteAllAt(int fd, const char* data, size_t size, off_t offset) {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         data += n;
         size -= static_cast<size_t>(n);
+        offset += n;
     }
     return 0;
 }
 
-// Copies the whole content of `in` into `out`, then its mode and times, and flushes it.
-int CopyContents(int in, int out, const struct stat& sourceStat) {
-    // The kernel's copy first (it may share blocks or skip the user-space round trip).
-    off_t copied = 0;
-    for (;;) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (copied == 0 &&
-            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            static char buffer[1 << 20];
-            for (;;) {
-                ssize_t got = ::read(in, buffer, sizeof buffer);
-                if (got < 0) {
-                    if (errno == EINTR) continue;
+// The failure of a copy whose source changed while it was read (it shrank, grew or was
+// written): what was read is no copy of the file, and trying again may succeed.
+constexpr int kSourceChanged = EAGAIN;
+
+// Copies ranges of bytes from `in` to the same places in `out`. The kernel copies while it will
+// (it may share blocks, and the data need not pass through this process); where it refuses
+// these two files, the rest goes through a buffer.
+class RangeCopy {
+  public:
+    RangeCopy(int in, int out) : in_(in), out_(out) {}
+
+    // Copies `length` bytes from `offset`, or with `toEnd` all there are from there; `end`
+    // receives the offset reached. A source that ends before `length` has changed.
+    int Copy(off_t offset, off_t length, bool toEnd, off_t& end) {
+        off_t left = length;
+        while (toEnd || left > 0) {
+            const size_t chunk =
+                toEnd ? kBufferSize : static_cast<size_t>(std::min<off_t>(left, off_t{1} << 30));
+            if (kernelCopy_ && !toEnd) {
+                off_t from = offset, to = offset;
+                const ssize_t n = ::copy_file_range(in_, &from, out_, &to, chunk, 0);
+                if (n > 0) {
+                    offset += n;
+                    left -= n;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                // Refused for these two files (an old kernel, file systems that do not take
+                // part), or nothing copied before the end (some file systems say so falsely):
+                // the buffer takes over, and its read tells whether the file really ends here.
+                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP &&
+                    errno != EINVAL) {
                     return errno;
                 }
-                if (got == 0) break;
-                if (int code = WriteAll(out, buffer, static_cast<size_t>(got))) return code;
+                kernelCopy_ = false;
             }
-            break;
+            if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+            const ssize_t got = ::pread(in_, buffer_.get(), std::min(chunk, kBufferSize), offset);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (got == 0) {
+                if (toEnd) break;
+                return kSourceChanged;
+            }
+            if (int code = WriteAllAt(out_, buffer_.get(), static_cast<size_t>(got), offset)) {
+                return code;
+            }
+            offset += got;
+            left -= got;
         }
-        return errno;
+        end = offset;
+        return 0;
+    }
+
+  private:
+    static constexpr size_t kBufferSize = size_t{1} << 20;
+    int in_, out_;
+    bool kernelCopy_ = true;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Copies the whole content of `in` into `out`, then its mode and times, and flushes it. Only the
+// data of the source are copied: its holes (ranges never written) stay holes, so a sparse file
+// takes no more room than it did.
+int CopyContents(int in, int out, const struct stat& sourceStat) {
+    const off_t size = sourceStat.st_size;
+    RangeCopy copy(in, out);
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = ::lseek(in, offset, SEEK_DATA);
+        off_t hole = size;
+        if (data < 0) {
+            if (errno == ENXIO) break;  // nothing but a hole up to the end
+            // A file system that cannot tell its holes: all of it is data.
+            data = offset;
+        } else {
+            hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0 || hole > size) hole = size;
+        }
+        if (data >= size) break;
+        if (int code = copy.Copy(data, hole - data, false, offset)) return code;
+    }
+    // What lies beyond the size the file had when it was opened: nothing for a file that stays
+    // as it is, all of the content for one whose size says nothing (such as those of /proc).
+    off_t end = size;
+    if (int code = copy.Copy(size, 0, true, end)) return code;
+    // A hole at the end has no data to write: the length gives it.
+    if (::ftruncate(out, end) != 0) return errno;
+    // A source written while it was read gives a mixture of old and new, not a copy.
+    struct stat after;
+    if (::fstat(in, &after) != 0) return errno;
+    if (after.st_size != sourceStat.st_size || after.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec) {
+        return kSourceChanged;
     }
     if (::fchmod(out, sourceStat.st_mode & 07777) != 0) return errno;
     struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};

@@ -1,5 +1,6 @@
 // Copying and moving the marked files: every failure is reported and nothing is ever lost.
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -213,9 +214,9 @@ void MakeSocket(const std::string& path) {
     ::close(fd);
 }
 
-// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
-// system without them does, so that the named temporary file takes their place.
-void RefuseUnnamedTemporaries() {
+// In a child process: runs `rules` on every system call, with its number loaded, and ends the
+// process where that cannot be done. The rules end in a return.
+void FilterSystemCalls(std::vector<struct sock_filter> rules) {
 #if defined(__x86_64__)
     constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -223,24 +224,43 @@ void RefuseUnnamedTemporaries() {
 #else
     ::_exit(98);
 #endif
-    // Flag bits lie in the low word of the argument on these little-endian machines.
-    struct sock_filter filter[] = {
+    std::vector<struct sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+    };
+    filter.insert(filter.end(), rules.begin(), rules.end());
+    struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(98);
+    }
+}
+
+// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
+// system without them does, so that the named temporary file takes their place.
+void RefuseUnnamedTemporaries() {
+    // Flag bits lie in the low word of the argument on these little-endian machines.
+    FilterSystemCalls({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+}
+
+// In a child process: the kernel's copy between files (copy_file_range) fails with `code`, as
+// on a kernel or a file system that does not offer it.
+std::function<void()> RefuseKernelCopy(int code) {
+    return [code] {
+        FilterSystemCalls({
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_copy_file_range, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(code)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        });
     };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                                 filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        ::_exit(98);
-    }
 }
 
 // The two kinds of temporary file a copy is written into before it takes the target's name.
@@ -251,6 +271,61 @@ struct TemporaryKind {
 const TemporaryKind kTemporaryKinds[] = {
     {"unnamed temporary", [] {}},
     {"named temporary (file system without unnamed ones)", RefuseUnnamedTemporaries},
+};
+
+// A sparse file of `size` bytes whose only data are the `pieces` (content at an offset).
+void MakeSparse(const std::string& path, off_t size,
+                const std::vector<std::pair<off_t, std::string>>& pieces) {
+    WriteFile(path, "");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    for (const auto& [offset, content] : pieces) {
+        ASSERT_EQ(::pwrite(fd, content.data(), content.size(), offset),
+                  static_cast<ssize_t>(content.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// Whether the file system of `dir` reports the holes of a sparse file (SEEK_HOLE).
+bool ReportsHoles(const std::string& dir) {
+    const std::string probe = dir + "hole-probe";
+    MakeSparse(probe, 1 << 20, {{0, std::string(4096, 'x')}});
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    const off_t hole = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_HOLE);
+    struct stat st;
+    const bool sparse = ::fstat(fd, &st) == 0 && st.st_blocks * 512 < (1 << 20);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return sparse && hole > 0 && hole < (1 << 20);
+}
+
+// The room a file takes on its file system, in bytes.
+off_t Allocated(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<off_t>(st.st_blocks) * 512 : -1;
+}
+
+off_t SizeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Sparse files: the ranges of data they hold, with holes before, between and after them.
+struct SparseLayout {
+    const char* what;
+    off_t size;
+    std::vector<std::pair<off_t, std::string>> pieces;
+};
+const SparseLayout kSparseLayouts[] = {
+    {"data at both ends",
+     4 << 20,
+     {{0, test::PatternContent(4096)}, {(4 << 20) - 4096, test::PatternContent(4096, 'z')}}},
+    {"holes at the start and the end", 4 << 20, {{2 << 20, test::PatternContent(8192)}}},
+    {"pieces off the block borders",
+     4 << 20,
+     {{100, "head"}, {(1 << 20) + 17, test::PatternContent(5000)}, {(3 << 20) + 1, "tail"}}},
+    {"nothing but a hole", 4 << 20, {}},
 };
 
 TEST(CopyFileReplacing, CopiesContentModeAndTimeAndReplacesTheTargetWhole) {
@@ -366,6 +441,107 @@ TEST(CopyFileReplacing, ACopyKilledHalfWayLeavesNothingBehind) {
     EXPECT_EQ(Snapshot(dst.Path()),
               (std::map<std::string, std::string>{{"big", "0644 the old target"}}));
     EXPECT_EQ(ReadFile(other.Path() + "big"), test::PatternContent(3 << 20));
+}
+
+// A sparse file is copied as it is: its data, and its holes as holes (a file of gigabytes that
+// holds a few kilobytes takes a few kilobytes again), whichever way the data go: the kernel's
+// copy, or a buffer where the kernel refuses to copy between the two files.
+TEST(CopyFileReplacing, KeepsTheHolesOfASparseFile) {
+    TempDir dir;
+    if (!ReportsHoles(dir.Path())) {
+        GTEST_SKIP() << "the file system of the temporary folder does not report holes";
+    }
+    struct Way {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Way ways[] = {
+        {"the kernel's copy", [] {}},
+        {"no kernel copy across file systems (EXDEV)", RefuseKernelCopy(EXDEV)},
+        {"no kernel copy at all (ENOSYS)", RefuseKernelCopy(ENOSYS)},
+        {"no kernel copy on this file system (EOPNOTSUPP)", RefuseKernelCopy(EOPNOTSUPP)},
+        {"no kernel copy for these files (EINVAL)", RefuseKernelCopy(EINVAL)},
+    };
+    for (const SparseLayout& layout : kSparseLayouts) {
+        MakeSparse(dir / "src", layout.size, layout.pieces);
+        const std::string content = ReadFile(dir / "src");
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(layout.what) + ", " + way.what);
+            WriteFile(dir / "dst", "the old target");
+            ASSERT_EQ(InChild(way.prepare, [&] { return Copy(dir / "src", dir.Path(), "dst"); }),
+                      0);
+            EXPECT_EQ(SizeOf(dir / "dst"), layout.size);
+            EXPECT_TRUE(ReadFile(dir / "dst") == content);
+            EXPECT_LE(Allocated(dir / "dst"), Allocated(dir / "src") + 4096);
+        }
+    }
+    // Any other failure of the kernel's copy is the copy's failure.
+    WriteFile(dir / "src", "data");
+    WriteFile(dir / "dst", "the old target");
+    EXPECT_EQ(InChild(RefuseKernelCopy(EIO), [&] { return Copy(dir / "src", dir.Path(), "dst"); }),
+              EIO);
+    EXPECT_TRUE(ReadFile(dir / "dst") == "the old target");
+    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+
+    // A move across file systems copies, and keeps the holes as well.
+    OtherFileSystemDir other(dir);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    for (const SparseLayout& layout : kSparseLayouts) {
+        SCOPED_TRACE(std::string(layout.what) + ", moved across file systems");
+        MakeSparse(other.Path() + "src", layout.size, layout.pieces);
+        const std::string content = ReadFile(other.Path() + "src");
+        const off_t allocated = Allocated(other.Path() + "src");
+        ::unlink((dir / "moved").c_str());
+        ASSERT_EQ(Move(other.Path() + "src", dir.Path(), "moved"), 0);
+        EXPECT_FALSE(Exists(other.Path() + "src"));
+        EXPECT_EQ(SizeOf(dir / "moved"), layout.size);
+        EXPECT_TRUE(ReadFile(dir / "moved") == content);
+        EXPECT_LE(Allocated(dir / "moved"), allocated + 4096);
+    }
+}
+
+// A full file system during the copy of a sparse file: one whose data fit is copied whole,
+// however large it says it is; one whose data do not fit fails, leaving the old target (and a
+// move its source) as it was and nothing else.
+TEST(CopyFileReplacing, ASparseFileOnAFullFileSystem) {
+    TempDir dir;
+    if (!ReportsHoles(dir.Path())) {
+        GTEST_SKIP() << "the file system of the temporary folder does not report holes";
+    }
+    const std::string small = dir / "small/";
+    test::MakeDirs(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    }
+    std::vector<std::pair<off_t, std::string>> pieces;
+    for (off_t i = 0; i < 8; ++i)
+        pieces.emplace_back(i * (1 << 20), test::PatternContent(256 << 10));
+    MakeSparse(dir / "big/file", 8 << 20, pieces);  // 2 MB of data
+    MakeSparse(dir / "fits", off_t{4} << 30,
+               {{0, "start"}, {off_t{2} << 30, test::PatternContent(8192)}});
+    WriteFile(small + "dst", "the old target");
+    const auto sourceBefore = Snapshot(dir / "big/");
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        EXPECT_EQ(
+            move ? Move(dir / "big/file", small, "new") : Copy(dir / "big/file", small, "dst"),
+            ENOSPC);
+        EXPECT_EQ(Snapshot(small),
+                  (std::map<std::string, std::string>{{"dst", "0644 the old target"}}));
+        EXPECT_EQ(Snapshot(dir / "big/"), sourceBefore);
+    }
+    ASSERT_EQ(Copy(dir / "fits", small, "dst"), 0);
+    EXPECT_EQ(SizeOf(small + "dst"), off_t{4} << 30);
+    EXPECT_LE(Allocated(small + "dst"), 64 << 10);
+    const int fd = ::open((small + "dst").c_str(), O_RDONLY | O_CLOEXEC);
+    char start[6] = {};
+    std::string middle(8192, '\0');
+    EXPECT_EQ(::pread(fd, start, 5, 0), 5);
+    EXPECT_EQ(::pread(fd, middle.data(), middle.size(), off_t{2} << 30), 8192);
+    ::close(fd);
+    EXPECT_STREQ(start, "start");
+    EXPECT_TRUE(middle == test::PatternContent(8192));
+    ::umount(small.c_str());
 }
 
 TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
