@@ -181,6 +181,14 @@ int CopyFileReplacing(const std::string& source, const std::string& targetDir,
     struct stat targetStat;
     if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(targetStat.st_mode)) return EISDIR;
+        // A link to a directory stands for that directory: neither it nor the link is touched.
+        // (A link to a file is replaced as a file is; nothing is written through it.)
+        struct stat linkedStat;
+        if (S_ISLNK(targetStat.st_mode) &&
+            ::fstatat(dir.Get(), leaf.c_str(), &linkedStat, 0) == 0 &&
+            S_ISDIR(linkedStat.st_mode)) {
+            return EISDIR;
+        }
         // A file its owner may not write is read-only and stays, whoever copies.
         if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
     }

@@ -18,8 +18,9 @@ namespace dolvanik::platform {
 // all: the data goes into a temporary file in the target's directory, is flushed, and then takes
 // the target's name. Only the source's data are copied: its holes stay holes. Permission bits
 // and the last-write time are taken over. A source that changes while it is copied fails
-// (EAGAIN). A symbolic link standing at the target name is replaced, never written through. A
-// read-only target (its owner may not write it) is not replaced (EACCES), whoever copies.
+// (EAGAIN). A symbolic link to a file standing at the target name is replaced, never written
+// through; one to a directory fails as the directory would (EISDIR). A read-only target (its
+// owner may not write it) is not replaced (EACCES), whoever copies.
 int CopyFileReplacing(const std::string& source, const std::string& targetDir,
                       const std::string& name);
 

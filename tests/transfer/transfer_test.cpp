@@ -748,6 +748,49 @@ TEST(RunTransfer, NeverFollowsALinkedDirectoryOfTheTarget) {
     }
 }
 
+// A directory at the target's place, or a link to one, is never replaced by the file: the copy
+// fails as on a directory, the move as on any existing target, and neither the link nor what it
+// leads to changes.
+TEST(RunTransfer, ADirectoryOrALinkToOneAtTheTargetStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dst, const std::string& elsewhere)> make;
+    };
+    const Case cases[] = {
+        {"a directory",
+         [](const std::string& dst, const std::string&) { WriteFile(dst + "a.txt/in", "in"); }},
+        {"a link to a directory beside it",
+         [](const std::string& dst, const std::string&) {
+             WriteFile(dst + "real/in", "in");
+             test::MakeSymlink("real", dst + "a.txt");
+         }},
+        {"a link to a directory outside the target",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "in", "in");
+             test::MakeSymlink(elsewhere, dst + "a.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst, elsewhere;
+            WriteFile(src / "a.txt", "from the source");
+            c.make(dst.Path(), elsewhere.Path());
+            const auto targetBefore = Snapshot(dst.Path());
+            const auto elsewhereBefore = Snapshot(elsewhere.Path());
+            CompareEntry entry = Entry("a.txt", kInDir1 | kFlagOnlyDir1);
+            RecordingTransferHost host;
+            TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+            EXPECT_EQ(result.failedNames, std::vector<std::string>{"a.txt"});
+            EXPECT_EQ(host.messages, std::vector<std::string>{
+                                         Failed(src / "a.txt", move ? EEXIST : EISDIR, move)});
+            EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
+            EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
+            EXPECT_EQ(ReadFile(src / "a.txt"), "from the source");
+        }
+    }
+}
+
 // Directory 2 itself is the user's choice and may be reached through a link.
 TEST(RunTransfer, TheTargetDirectoryItselfMayBeALink) {
     TempDir src, real, links;
