@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 #include "platform/beneath.h"
@@ -168,6 +169,37 @@ int CopyInto(int in, const struct stat& sourceStat, ReplacementFile& temp, int d
     return temp.Place(leaf, replace);
 }
 
+// Moves `source` as a copy: its content (a link's: the file it leads to) is copied and flushed,
+// put in place as `leaf` in `dir` without replacing anything, and only then is the source
+// deleted. A move is all or nothing: a source that cannot be deleted takes its copy back.
+int MoveByCopy(const std::string& source, int dir, const std::string& leaf) {
+    struct stat targetStat;
+    if (::fstatat(dir, leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    UniqueFd in;
+    struct stat sourceStat;
+    if (int code = OpenSource(source, in, sourceStat)) return code;
+    ReplacementFile temp;
+    if (int code = CopyInto(in.Get(), sourceStat, temp, dir, leaf, false)) return code;
+    if (::unlink(source.c_str()) == 0) return 0;
+    const int code = errno;
+    temp.Unplace(leaf);
+    return code;
+}
+
+// Whether the symbolic link `source`, standing in the directory `dir` instead, would lead to the
+// file it leads to now. An absolute link does; a relative one only where its way from the new
+// place ends at the same file.
+bool LeadsToTheSameFile(const std::string& source, int dir) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(source.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return false;
+    target[length] = '\0';
+    struct stat now, fromThere;
+    // A relative target is taken from `dir`, as the system takes it from the link's directory.
+    return ::stat(source.c_str(), &now) == 0 && ::fstatat(dir, target, &fromThere, 0) == 0 &&
+           now.st_dev == fromThere.st_dev && now.st_ino == fromThere.st_ino;
+}
+
 }  // namespace
 
 int CopyFileReplacing(const std::string& source, const std::string& targetDir,
@@ -202,22 +234,17 @@ int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
     UniqueFd dir;
     std::string leaf;
     if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
-    int code = RenameNoReplaceAt(AT_FDCWD, source, dir.Get(), leaf);
+    struct stat sourceLink;
+    if (::lstat(source.c_str(), &sourceLink) != 0) return errno;
+    // A link renamed into a place from where it leads elsewhere (or nowhere) would no longer
+    // read what it read: it goes as a copy of its file.
+    if (S_ISLNK(sourceLink.st_mode) && !LeadsToTheSameFile(source, dir.Get())) {
+        return MoveByCopy(source, dir.Get(), leaf);
+    }
+    const int code = RenameNoReplaceAt(AT_FDCWD, source, dir.Get(), leaf);
+    // Across file systems, a rename cannot be had.
     if (code != EXDEV) return code;
-    // Across file systems: copied and flushed, put in place without replacing anything, and only
-    // then is the source deleted. A move is all or nothing: a source that cannot be deleted takes
-    // its copy back.
-    struct stat targetStat;
-    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    UniqueFd in;
-    struct stat sourceStat;
-    if ((code = OpenSource(source, in, sourceStat))) return code;
-    ReplacementFile temp;
-    if ((code = CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, false))) return code;
-    if (::unlink(source.c_str()) == 0) return 0;
-    code = errno;
-    temp.Unplace(leaf);
-    return code;
+    return MoveByCopy(source, dir.Get(), leaf);
 }
 
 int CreateDirectory(const std::string& path) {

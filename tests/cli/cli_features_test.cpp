@@ -230,6 +230,28 @@ TEST(CliTransfer, MoveReportsEachFile) {
     EXPECT_EQ(ReadFile(trees.Path(2, "changed")), "22");
 }
 
+// A moved link reads in directory 2 what it read in directory 1, so that the next comparison
+// finds the file there: a relative link that would lead nowhere from directory 2 moves as a copy
+// of its file.
+TEST(CliTransfer, AMovedLinkReadsTheSameFileInDirectory2) {
+    CliTrees trees;
+    WriteFile(trees.Path("outside.txt"), "outside");
+    MakeSymlink("../outside.txt", trees.Path(1, "rel.txt"));
+    const std::string deeper = trees.Path("deeper/d2/");
+    MakeDirs(deeper);
+    const ProcessResult r = trees.Run({"--move", "1", trees.Dir1(), deeper});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Lines(r.out).front(), "verschoben\trel.txt");
+    EXPECT_FALSE(Exists(trees.Path(1, "rel.txt")));
+    EXPECT_EQ(ReadFile(trees.Path("outside.txt")), "outside");
+    struct stat st;
+    ASSERT_EQ(::lstat((deeper + "rel.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(deeper + "rel.txt"), "outside");
+    const ProcessResult again = trees.Run({"--all", trees.Dir1(), deeper});
+    EXPECT_EQ(again.out, "2\trel.txt\n");
+}
+
 TEST(CliTransfer, MoveAcrossFileSystems) {
     CliTrees trees;
     char pattern[] = "/dev/shm/dolvanik-cli-move-XXXXXX";

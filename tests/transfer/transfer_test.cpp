@@ -544,6 +544,69 @@ TEST(CopyFileReplacing, ASparseFileOnAFullFileSystem) {
     ::umount(small.c_str());
 }
 
+// A moved link reads in its new place what it read in the old. A relative link whose way from
+// there leads to another file, or to none, moves as a copy of its file, and the link goes; a link
+// that leads to the same file from there (an absolute one always does) stays a link.
+TEST(MoveFileNoReplace, ALinkMovesAsALinkOnlyWhereItLeadsToTheSameFile) {
+    struct Case {
+        const char* what;
+        const char* link;    // beneath the source directory "one/"
+        const char* target;  // what it points to; "/" starts a path in the common parent
+        const char* name;    // beneath the target directory "two/"
+        bool staysLink;
+    };
+    const Case cases[] = {
+        {"relative, to another depth", "sub/rel.txt", "../data.txt", "deeper/sub/rel.txt", false},
+        {"relative, to another file of that name", "rel.txt", "data.txt", "rel.txt", false},
+        {"relative, to the same file from there", "sub/up.txt", "../../one/data.txt", "sub/up.txt",
+         true},
+        {"absolute", "abs.txt", "/one/data.txt", "deep/abs.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir base;
+        const std::string one = base / "one/", two = base / "two/";
+        WriteFile(one + "data.txt", "data");
+        test::Chmod(one + "data.txt", 0640);
+        test::SetMtime(one + "data.txt", 1400000000);
+        WriteFile(two + "data.txt", "another file");
+        const std::string target = c.target[0] == '/' ? base / (c.target + 1) : c.target;
+        const std::string link = one + c.link;
+        test::MakeDirs(link.substr(0, link.rfind('/')));
+        test::MakeSymlink(target, link);
+        const std::string moved = two + c.name;
+        test::MakeDirs(moved.substr(0, moved.rfind('/')));
+
+        ASSERT_EQ(Move(link, two, c.name), 0);
+        EXPECT_FALSE(Exists(link));
+        EXPECT_EQ(ReadFile(one + "data.txt"), "data");
+        struct stat st;
+        ASSERT_EQ(::lstat(moved.c_str(), &st), 0);
+        if (c.staysLink) {
+            char text[PATH_MAX];
+            const ssize_t n = ::readlink(moved.c_str(), text, sizeof text);
+            EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), target);
+        } else {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1400000000);
+        }
+        EXPECT_EQ(ReadFile(moved), "data");
+    }
+
+    // The link goes only once its copy is complete and in place.
+    TempDir base;
+    WriteFile(base / "one/big", test::PatternContent(3 << 20));
+    test::MakeDirs(base / "one/sub");
+    test::MakeSymlink("../big", base / "one/sub/link");
+    test::MakeDirs(base / "two/a/b");
+    ChildEnd end = RunChild(KillAfterOneMegabyte,
+                            [&] { return Move(base / "one/sub/link", base / "two/", "a/b/link"); });
+    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_TRUE(Snapshot(base / "two/a/b/").empty());
+    EXPECT_EQ(ReadFile(base / "one/sub/link"), test::PatternContent(3 << 20));
+}
+
 TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
     TempDir dir;
     WriteFile(dir / "src", "source");
