@@ -169,6 +169,18 @@ int CopyInto(int in, const struct stat& sourceStat, ReplacementFile& temp, int d
     return temp.Place(leaf, replace);
 }
 
+// Flushes the names in the directory `dir` (a descriptor for use with the *at calls), so that a
+// file just put in place keeps its name whatever happens next.
+int SyncDirectory(int dir) {
+    UniqueFd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A directory the user may write but not read (a drop box) cannot be flushed by that user;
+    // the file itself is.
+    if (!readable.IsOpen()) return errno == EACCES ? 0 : errno;
+    // Some file systems have nothing to flush for a directory and say so.
+    if (::fsync(readable.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
 // Moves `source` as a copy: its content (a link's: the file it leads to) is copied and flushed,
 // put in place as `leaf` in `dir` without replacing anything, and only then is the source
 // deleted. A move is all or nothing: a source that cannot be deleted takes its copy back.
@@ -180,8 +192,9 @@ int MoveByCopy(const std::string& source, int dir, const std::string& leaf) {
     if (int code = OpenSource(source, in, sourceStat)) return code;
     ReplacementFile temp;
     if (int code = CopyInto(in.Get(), sourceStat, temp, dir, leaf, false)) return code;
-    if (::unlink(source.c_str()) == 0) return 0;
-    const int code = errno;
+    int code = SyncDirectory(dir);
+    if (code == 0 && ::unlink(source.c_str()) == 0) return 0;
+    if (code == 0) code = errno;
     temp.Unplace(leaf);
     return code;
 }
