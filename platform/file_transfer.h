@@ -16,16 +16,20 @@ namespace dolvanik::platform {
 
 // Copies `source` to `name` beneath `targetDir`, replacing an existing target whole or not at
 // all: the data goes into a temporary file in the target's directory, is flushed, and then takes
-// the target's name. Permission bits and the last-write time are taken over. A symbolic link
-// standing at the target name is replaced, never written through. A read-only target (its owner
-// may not write it) is not replaced (EACCES), whoever copies.
+// the target's name. Only the source's data is copied: its holes stay holes. Permission bits and
+// the last-write time are taken over. A source that changes while it is copied fails (EAGAIN).
+// A symbolic link to a file standing at the target name is replaced, never written through; one
+// to a directory fails as the directory would (EISDIR). A read-only target (its owner may not
+// write it) is not replaced (EACCES), whoever copies.
 int CopyFileReplacing(const std::string& source, const std::string& targetDir,
                       const std::string& name);
 
 // Moves `source` to `name` beneath `targetDir`; an existing target is never replaced (EEXIST).
 // Across file systems the file is copied and flushed in a temporary file beside the target, put
 // in place without replacing anything, and only then is the source deleted. If any step fails,
-// the source stays and nothing is left at the target.
+// the source stays and nothing is left at the target. A symbolic link moves as the link only when
+// it leads from its new place to the file it led to (an absolute one always does); otherwise it
+// moves as a copy of that file, and the link goes once the copy is in place.
 int MoveFileNoReplace(const std::string& source, const std::string& targetDir,
                       const std::string& name);
 

@@ -10,6 +10,7 @@
 #include "platform/file_exists.h"
 #include "platform/file_transfer.h"
 #include "platform/path.h"
+#include "platform/system_error.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
@@ -73,10 +74,14 @@ std::string ExistingSpelling(const std::string& sourceParent, const std::string&
     return known->second;
 }
 
-void ReportFailure(const std::string& sourcePath, int code, TransferHost& host) {
-    std::string message =
-        DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, sourcePath.c_str(),
-                           static_cast<unsigned long>(static_cast<uint32_t>(code)));
+// The failure of the file `sourcePath`: its text, with the system's code and its reason, logged
+// and shown.
+void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, TransferHost& host) {
+    const std::string reason = platform::SystemErrorText(code);
+    const std::string shownReason = reason.empty() ? reason : " (" + reason + ")";
+    std::string message = DOLVANIK_FORMAT_ID(
+        moveFiles ? res::IDS_MOVE_FAILED : res::IDS_COPY_FAILED, sourcePath.c_str(),
+        static_cast<unsigned long>(static_cast<uint32_t>(code)), shownReason.c_str());
     host.WriteLog(message);
     host.ShowMessage(message);
 }
@@ -184,7 +189,7 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
             result.copiedNames.push_back(name);
         } else {
             result.failedNames.push_back(name);
-            ReportFailure(sourcePath, code, host);
+            ReportFailure(sourcePath, code, moveFiles, host);
         }
         host.SetProgress(++done);
     }

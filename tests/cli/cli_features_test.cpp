@@ -208,7 +208,8 @@ TEST(CliTransfer, DryRunTouchesNothing) {
     EXPECT_FALSE(Exists(log));
 }
 
-// A move never replaces a file: the changed one fails (exit 1), the new one moves.
+// A move never replaces a file: the changed one fails (exit 1) with the system's reason, the new
+// one moves.
 TEST(CliTransfer, MoveReportsEachFile) {
     CliTrees trees;
     trees.Put(1, "new", "n");
@@ -218,14 +219,37 @@ TEST(CliTransfer, MoveReportsEachFile) {
     EXPECT_EQ(r.exitCode, 1);
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "Datei: " + trees.Path(1, "changed") +
-                            " kann nicht kopiert werden. Fehlercode = 17\tchanged");
+    EXPECT_EQ(lines[0],
+              "Datei: " + trees.Path(1, "changed") +
+                  " kann nicht verschoben werden. Fehlercode = 17 (File exists)\tchanged");
     EXPECT_EQ(lines[1], "verschoben\tnew");
     EXPECT_EQ(lines[2], "Dateien erfolgreich verschoben = 1. (Fehler = 1)");
     EXPECT_FALSE(Exists(trees.Path(1, "new")));
     EXPECT_EQ(ReadFile(trees.Path(2, "new")), "n");
     EXPECT_EQ(ReadFile(trees.Path(1, "changed")), "1");
     EXPECT_EQ(ReadFile(trees.Path(2, "changed")), "22");
+}
+
+// A moved link reads in directory 2 what it read in directory 1, so that the next comparison
+// finds the file there: a relative link that would lead nowhere from directory 2 moves as a copy
+// of its file.
+TEST(CliTransfer, AMovedLinkReadsTheSameFileInDirectory2) {
+    CliTrees trees;
+    WriteFile(trees.Path("outside.txt"), "outside");
+    MakeSymlink("../outside.txt", trees.Path(1, "rel.txt"));
+    const std::string deeper = trees.Path("deeper/d2/");
+    MakeDirs(deeper);
+    const ProcessResult r = trees.Run({"--move", "1", trees.Dir1(), deeper});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Lines(r.out).front(), "verschoben\trel.txt");
+    EXPECT_FALSE(Exists(trees.Path(1, "rel.txt")));
+    EXPECT_EQ(ReadFile(trees.Path("outside.txt")), "outside");
+    struct stat st;
+    ASSERT_EQ(::lstat((deeper + "rel.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(deeper + "rel.txt"), "outside");
+    const ProcessResult again = trees.Run({"--all", trees.Dir1(), deeper});
+    EXPECT_EQ(again.out, "2\trel.txt\n");
 }
 
 TEST(CliTransfer, MoveAcrossFileSystems) {
@@ -300,9 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliFeatures, HelpNamesTheOptions) {
     CliTrees trees;
     const ProcessResult help = trees.Run({"--help"});
-    for (const char* option : {"--exclude PATTERN", "--exclude-from FILE", "--time-tolerance",
-                               "--ignore-dst", "--content-only", "--copy FLAGS", "--move FLAGS",
-                               "--dry-run", "--log FILE"}) {
+    for (const char* option :
+         {"--exclude PATTERN", "--exclude-from FILE", "--time-tolerance", "--ignore-dst",
+          "--content-only", "--copy FLAGS", "--move FLAGS", "--dry-run", "--log FILE"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

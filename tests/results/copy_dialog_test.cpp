@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/dolvanik_doc.h"
+#include "platform/system_error.h"
 #include "result_test_support.h"
 #include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
@@ -108,9 +109,11 @@ class CopyTest : public ResultTest {
     std::vector<AfterPress> presses;
 };
 
-std::string Failed(const std::string& path, int code) {
-    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
-           "\n";
+// The failure text of a copy (or a move), with the system's code and its reason.
+std::string Failed(const std::string& path, int code, bool move = false) {
+    return "Datei: " + path + " kann nicht " + (move ? "verschoben" : "kopiert") +
+           " werden.\nFehlercode = " + std::to_string(code) + " (" +
+           platform::SystemErrorText(code) + ")\n";
 }
 
 TEST_F(CopyTest, CopiesTheMarkedFilesLogsEveryStepAndReportsEachFailure) {
@@ -144,14 +147,16 @@ TEST_F(CopyTest, CopiesTheMarkedFilesLogsEveryStepAndReportsEachFailure) {
                   "Bilde neues Verzeichnis: " + T + "block/",
                   "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
                   "Datei: " + S + "block/c.txt kann nicht kopiert werden.",
-                  "Fehlercode = " + std::to_string(EEXIST),
+                  "Fehlercode = " + std::to_string(EEXIST) + " (" +
+                      platform::SystemErrorText(EEXIST) + ")",
                   "",
                   "Kopiere Datei von: " + S + "diff.txt nach " + T + "diff.txt",
                   "Bilde neues Verzeichnis: " + T + "neu/",
                   "Kopiere Datei von: " + S + "neu/b.txt nach " + T + "neu/b.txt",
                   "Kopiere Datei von: " + S + "only2.txt nach " + T + "only2.txt",
                   "Datei: " + S + "only2.txt kann nicht kopiert werden.",
-                  "Fehlercode = " + std::to_string(ENOENT),
+                  "Fehlercode = " + std::to_string(ENOENT) + " (" +
+                      platform::SystemErrorText(ENOENT) + ")",
                   "",
               }));
 
@@ -200,9 +205,9 @@ TEST_F(CopyTest, MovingNeverReplacesATargetAndTheCheckBoxSwitchesTheButton) {
     EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 4),
               (std::vector<std::string>{
                   "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
-                  Failed(S + "block/c.txt", EEXIST),
-                  Failed(S + "diff.txt", EEXIST),
-                  Failed(S + "only2.txt", ENOENT),
+                  Failed(S + "block/c.txt", EEXIST, true),
+                  Failed(S + "diff.txt", EEXIST, true),
+                  Failed(S + "only2.txt", ENOENT, true),
               }));
     EXPECT_EQ(presses[1].messages - presses[0].messages, 6u);
     const std::vector<std::string> firstLog = Lines(presses[0].log);

@@ -28,12 +28,14 @@ TEST(LogFile, EntriesEndInCrLf) {
     EXPECT_TRUE(log.Write("one line"));
     EXPECT_TRUE(log.Write("two\nlines"));
     EXPECT_TRUE(log.Write(""));
-    // A text ending in a line feed leaves an empty line: text 142 with a path and a code fills
-    // three lines.
-    EXPECT_TRUE(log.Write(DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, "/a/b.txt", 5ul)));
+    // A text ending in a line feed leaves an empty line: a copy's failure text with a path, a
+    // code and its reason fills three lines.
+    EXPECT_TRUE(log.Write(
+        DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, "/a/b.txt", 5ul, " (Input/output error)")));
     EXPECT_EQ(ReadFile(path),
               "one line\r\ntwo\r\nlines\r\n\r\n"
-              "Datei: /a/b.txt kann nicht kopiert werden.\r\nFehlercode = 5\r\n\r\n");
+              "Datei: /a/b.txt kann nicht kopiert werden.\r\nFehlercode = 5 (Input/output "
+              "error)\r\n\r\n");
     log.Close();
     EXPECT_FALSE(log.IsOpen());
     EXPECT_TRUE(log.Write("after close"));

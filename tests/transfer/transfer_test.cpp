@@ -1,5 +1,6 @@
 // Copying and moving the marked files: every failure is reported and nothing is ever lost.
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -26,6 +27,7 @@
 
 #include "engine/record_storage.h"
 #include "platform/file_transfer.h"
+#include "platform/system_error.h"
 #include "tests/support/fixture_tree.h"
 #include "transfer/transfer_run.h"
 
@@ -148,10 +150,11 @@ CompareEntry Entry(const std::string& name, uint32_t state) {
     return e;
 }
 
-// Text 142 for `path` and `code`.
-std::string Failed(const std::string& path, int code) {
-    return "Datei: " + path + " kann nicht kopiert werden.\nFehlercode = " + std::to_string(code) +
-           "\n";
+// The failure text of a copy (or a move) of `path`, with the system's code and its reason.
+std::string Failed(const std::string& path, int code, bool move = false) {
+    return "Datei: " + path + " kann nicht " + (move ? "verschoben" : "kopiert") +
+           " werden.\nFehlercode = " + std::to_string(code) + " (" +
+           platform::SystemErrorText(code) + ")\n";
 }
 
 // The copy and the move of `source` to the file `name` beneath the target directory `dir`.
@@ -211,9 +214,9 @@ void MakeSocket(const std::string& path) {
     ::close(fd);
 }
 
-// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
-// system without them does, so that the named temporary file takes their place.
-void RefuseUnnamedTemporaries() {
+// In a child process: runs `rules` on every system call, with its number loaded, and ends the
+// process where that cannot be done. The rules end in a return.
+void FilterSystemCalls(std::vector<struct sock_filter> rules) {
 #if defined(__x86_64__)
     constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -221,24 +224,43 @@ void RefuseUnnamedTemporaries() {
 #else
     ::_exit(98);
 #endif
-    // Flag bits lie in the low word of the argument on these little-endian machines.
-    struct sock_filter filter[] = {
+    std::vector<struct sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+    };
+    filter.insert(filter.end(), rules.begin(), rules.end());
+    struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        ::_exit(98);
+    }
+}
+
+// In a child process: makes the system refuse unnamed temporary files (O_TMPFILE) as a file
+// system without them does, so that the named temporary file takes their place.
+void RefuseUnnamedTemporaries() {
+    // Flag bits lie in the low word of the argument on these little-endian machines.
+    FilterSystemCalls({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+}
+
+// In a child process: the kernel's copy between files (copy_file_range) fails with `code`, as
+// on a kernel or a file system that does not offer it.
+std::function<void()> RefuseKernelCopy(int code) {
+    return [code] {
+        FilterSystemCalls({
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_copy_file_range, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(code)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        });
     };
-    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
-                                 filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        ::_exit(98);
-    }
 }
 
 // The two kinds of temporary file a copy is written into before it takes the target's name.
@@ -249,6 +271,61 @@ struct TemporaryKind {
 const TemporaryKind kTemporaryKinds[] = {
     {"unnamed temporary", [] {}},
     {"named temporary (file system without unnamed ones)", RefuseUnnamedTemporaries},
+};
+
+// A sparse file of `size` bytes whose only data are the `pieces` (content at an offset).
+void MakeSparse(const std::string& path, off_t size,
+                const std::vector<std::pair<off_t, std::string>>& pieces) {
+    WriteFile(path, "");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    for (const auto& [offset, content] : pieces) {
+        ASSERT_EQ(::pwrite(fd, content.data(), content.size(), offset),
+                  static_cast<ssize_t>(content.size()));
+    }
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// Whether the file system of `dir` reports the holes of a sparse file (SEEK_HOLE).
+bool ReportsHoles(const std::string& dir) {
+    const std::string probe = dir + "hole-probe";
+    MakeSparse(probe, 1 << 20, {{0, std::string(4096, 'x')}});
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    const off_t hole = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_HOLE);
+    struct stat st;
+    const bool sparse = ::fstat(fd, &st) == 0 && st.st_blocks * 512 < (1 << 20);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return sparse && hole > 0 && hole < (1 << 20);
+}
+
+// The room a file takes on its file system, in bytes.
+off_t Allocated(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<off_t>(st.st_blocks) * 512 : -1;
+}
+
+off_t SizeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// Sparse files: the ranges of data they hold, with holes before, between and after them.
+struct SparseLayout {
+    const char* what;
+    off_t size;
+    std::vector<std::pair<off_t, std::string>> pieces;
+};
+const SparseLayout kSparseLayouts[] = {
+    {"data at both ends",
+     4 << 20,
+     {{0, test::PatternContent(4096)}, {(4 << 20) - 4096, test::PatternContent(4096, 'z')}}},
+    {"holes at the start and the end", 4 << 20, {{2 << 20, test::PatternContent(8192)}}},
+    {"pieces off the block borders",
+     4 << 20,
+     {{100, "head"}, {(1 << 20) + 17, test::PatternContent(5000)}, {(3 << 20) + 1, "tail"}}},
+    {"nothing but a hole", 4 << 20, {}},
 };
 
 TEST(CopyFileReplacing, CopiesContentModeAndTimeAndReplacesTheTargetWhole) {
@@ -366,6 +443,170 @@ TEST(CopyFileReplacing, ACopyKilledHalfWayLeavesNothingBehind) {
     EXPECT_EQ(ReadFile(other.Path() + "big"), test::PatternContent(3 << 20));
 }
 
+// A sparse file is copied as it is: its data, and its holes as holes (a file of gigabytes that
+// holds a few kilobytes takes a few kilobytes again), whichever way the data go: the kernel's
+// copy, or a buffer where the kernel refuses to copy between the two files.
+TEST(CopyFileReplacing, KeepsTheHolesOfASparseFile) {
+    TempDir dir;
+    if (!ReportsHoles(dir.Path())) {
+        GTEST_SKIP() << "the file system of the temporary folder does not report holes";
+    }
+    struct Way {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Way ways[] = {
+        {"the kernel's copy", [] {}},
+        {"no kernel copy across file systems (EXDEV)", RefuseKernelCopy(EXDEV)},
+        {"no kernel copy at all (ENOSYS)", RefuseKernelCopy(ENOSYS)},
+        {"no kernel copy on this file system (EOPNOTSUPP)", RefuseKernelCopy(EOPNOTSUPP)},
+        {"no kernel copy for these files (EINVAL)", RefuseKernelCopy(EINVAL)},
+    };
+    for (const SparseLayout& layout : kSparseLayouts) {
+        MakeSparse(dir / "src", layout.size, layout.pieces);
+        const std::string content = ReadFile(dir / "src");
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(layout.what) + ", " + way.what);
+            WriteFile(dir / "dst", "the old target");
+            ASSERT_EQ(InChild(way.prepare, [&] { return Copy(dir / "src", dir.Path(), "dst"); }),
+                      0);
+            EXPECT_EQ(SizeOf(dir / "dst"), layout.size);
+            EXPECT_TRUE(ReadFile(dir / "dst") == content);
+            EXPECT_LE(Allocated(dir / "dst"), Allocated(dir / "src") + 4096);
+        }
+    }
+    // Any other failure of the kernel's copy is the copy's failure.
+    WriteFile(dir / "src", "data");
+    WriteFile(dir / "dst", "the old target");
+    EXPECT_EQ(InChild(RefuseKernelCopy(EIO), [&] { return Copy(dir / "src", dir.Path(), "dst"); }),
+              EIO);
+    EXPECT_TRUE(ReadFile(dir / "dst") == "the old target");
+    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+
+    // A move across file systems copies, and keeps the holes as well.
+    OtherFileSystemDir other(dir);
+    if (other.Path().empty()) GTEST_SKIP() << other.Reason();
+    for (const SparseLayout& layout : kSparseLayouts) {
+        SCOPED_TRACE(std::string(layout.what) + ", moved across file systems");
+        MakeSparse(other.Path() + "src", layout.size, layout.pieces);
+        const std::string content = ReadFile(other.Path() + "src");
+        const off_t allocated = Allocated(other.Path() + "src");
+        ::unlink((dir / "moved").c_str());
+        ASSERT_EQ(Move(other.Path() + "src", dir.Path(), "moved"), 0);
+        EXPECT_FALSE(Exists(other.Path() + "src"));
+        EXPECT_EQ(SizeOf(dir / "moved"), layout.size);
+        EXPECT_TRUE(ReadFile(dir / "moved") == content);
+        EXPECT_LE(Allocated(dir / "moved"), allocated + 4096);
+    }
+}
+
+// A full file system during the copy of a sparse file: one whose data fit is copied whole,
+// however large it says it is; one whose data do not fit fails, leaving the old target (and a
+// move its source) as it was and nothing else.
+TEST(CopyFileReplacing, ASparseFileOnAFullFileSystem) {
+    TempDir dir;
+    if (!ReportsHoles(dir.Path())) {
+        GTEST_SKIP() << "the file system of the temporary folder does not report holes";
+    }
+    const std::string small = dir / "small/";
+    test::MakeDirs(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << ")";
+    }
+    std::vector<std::pair<off_t, std::string>> pieces;
+    for (off_t i = 0; i < 8; ++i)
+        pieces.emplace_back(i * (1 << 20), test::PatternContent(256 << 10));
+    MakeSparse(dir / "big/file", 8 << 20, pieces);  // 2 MB of data
+    MakeSparse(dir / "fits", off_t{4} << 30,
+               {{0, "start"}, {off_t{2} << 30, test::PatternContent(8192)}});
+    WriteFile(small + "dst", "the old target");
+    const auto sourceBefore = Snapshot(dir / "big/");
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        EXPECT_EQ(
+            move ? Move(dir / "big/file", small, "new") : Copy(dir / "big/file", small, "dst"),
+            ENOSPC);
+        EXPECT_EQ(Snapshot(small),
+                  (std::map<std::string, std::string>{{"dst", "0644 the old target"}}));
+        EXPECT_EQ(Snapshot(dir / "big/"), sourceBefore);
+    }
+    ASSERT_EQ(Copy(dir / "fits", small, "dst"), 0);
+    EXPECT_EQ(SizeOf(small + "dst"), off_t{4} << 30);
+    EXPECT_LE(Allocated(small + "dst"), 64 << 10);
+    const int fd = ::open((small + "dst").c_str(), O_RDONLY | O_CLOEXEC);
+    char start[6] = {};
+    std::string middle(8192, '\0');
+    EXPECT_EQ(::pread(fd, start, 5, 0), 5);
+    EXPECT_EQ(::pread(fd, middle.data(), middle.size(), off_t{2} << 30), 8192);
+    ::close(fd);
+    EXPECT_STREQ(start, "start");
+    EXPECT_TRUE(middle == test::PatternContent(8192));
+    ::umount(small.c_str());
+}
+
+// A moved link reads in its new place what it read in the old. A relative link whose way from
+// there leads to another file, or to none, moves as a copy of its file, and the link goes; a link
+// that leads to the same file from there (an absolute one always does) stays a link.
+TEST(MoveFileNoReplace, ALinkMovesAsALinkOnlyWhereItLeadsToTheSameFile) {
+    struct Case {
+        const char* what;
+        const char* link;    // beneath the source directory "one/"
+        const char* target;  // what it points to; "/" starts a path in the common parent
+        const char* name;    // beneath the target directory "two/"
+        bool staysLink;
+    };
+    const Case cases[] = {
+        {"relative, to another depth", "sub/rel.txt", "../data.txt", "deeper/sub/rel.txt", false},
+        {"relative, to another file of that name", "rel.txt", "data.txt", "rel.txt", false},
+        {"relative, to the same file from there", "sub/up.txt", "../../one/data.txt", "sub/up.txt",
+         true},
+        {"absolute", "abs.txt", "/one/data.txt", "deep/abs.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir base;
+        const std::string one = base / "one/", two = base / "two/";
+        WriteFile(one + "data.txt", "data");
+        test::Chmod(one + "data.txt", 0640);
+        test::SetMtime(one + "data.txt", 1400000000);
+        WriteFile(two + "data.txt", "another file");
+        const std::string target = c.target[0] == '/' ? base / (c.target + 1) : c.target;
+        const std::string link = one + c.link;
+        test::MakeDirs(link.substr(0, link.rfind('/')));
+        test::MakeSymlink(target, link);
+        const std::string moved = two + c.name;
+        test::MakeDirs(moved.substr(0, moved.rfind('/')));
+
+        ASSERT_EQ(Move(link, two, c.name), 0);
+        EXPECT_FALSE(Exists(link));
+        EXPECT_EQ(ReadFile(one + "data.txt"), "data");
+        struct stat st;
+        ASSERT_EQ(::lstat(moved.c_str(), &st), 0);
+        if (c.staysLink) {
+            char text[PATH_MAX];
+            const ssize_t n = ::readlink(moved.c_str(), text, sizeof text);
+            EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), target);
+        } else {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1400000000);
+        }
+        EXPECT_EQ(ReadFile(moved), "data");
+    }
+
+    // The link goes only once its copy is complete and in place.
+    TempDir base;
+    WriteFile(base / "one/big", test::PatternContent(3 << 20));
+    test::MakeDirs(base / "one/sub");
+    test::MakeSymlink("../big", base / "one/sub/link");
+    test::MakeDirs(base / "two/a/b");
+    ChildEnd end = RunChild(KillAfterOneMegabyte,
+                            [&] { return Move(base / "one/sub/link", base / "two/", "a/b/link"); });
+    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_TRUE(Snapshot(base / "two/a/b/").empty());
+    EXPECT_EQ(ReadFile(base / "one/sub/link"), test::PatternContent(3 << 20));
+}
+
 TEST(MoveFileNoReplace, NeverReplacesAnExistingTarget) {
     TempDir dir;
     WriteFile(dir / "src", "source");
@@ -473,18 +714,17 @@ TEST(RunTransfer, FailuresAreLoggedShownCountedAndTheRunGoesOn) {
     EXPECT_EQ(result.copiedNames, std::vector<std::string>{"ok.txt"});
     EXPECT_EQ(result.failedNames,
               (std::vector<std::string>{"only2.txt", "moved.txt", "blocked/x.txt"}));
-    const std::string missing = "Datei: " + src.Path() + "only2.txt kann nicht kopiert werden.\n" +
-                                "Fehlercode = " + std::to_string(ENOENT) + "\n";
-    const std::string existsText =
-        "Datei: " + src.Path() +
-        "moved.txt kann nicht kopiert werden.\nFehlercode = " + std::to_string(EEXIST) + "\n";
+    const std::string missing = Failed(src / "only2.txt", ENOENT, true);
+    const std::string existsText = Failed(src / "moved.txt", EEXIST, true);
     const std::string mkdirText =
         "Verzeichnis: " + dst.Path() + "blocked/ kann nicht angelegt werden.";
     ASSERT_EQ(host.messages.size(), 4u);
     EXPECT_EQ(host.messages[0], missing);
     EXPECT_EQ(host.messages[1], existsText);
     EXPECT_EQ(host.messages[2], mkdirText);
-    EXPECT_EQ(host.messages[3].rfind("Datei: " + src.Path() + "blocked/x.txt kann nicht", 0), 0u);
+    EXPECT_EQ(host.messages[3].rfind(
+                  "Datei: " + src.Path() + "blocked/x.txt kann nicht verschoben werden.", 0),
+              0u);
     // Both files of the refused move stay as they were; the moved one left the source.
     EXPECT_EQ(ReadFile(src / "moved.txt"), "source");
     EXPECT_EQ(ReadFile(dst / "moved.txt"), "target");
@@ -563,10 +803,53 @@ TEST(RunTransfer, NeverFollowsALinkedDirectoryOfTheTarget) {
             RecordingTransferHost host;
             TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
             EXPECT_EQ(result.failedNames, std::vector<std::string>{c.row});
-            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP)});
+            EXPECT_EQ(host.messages, std::vector<std::string>{Failed(src / c.row, ELOOP, move)});
             EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
             EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
             EXPECT_EQ(ReadFile(src / c.row), "from the source");
+        }
+    }
+}
+
+// A directory at the target's place, or a link to one, is never replaced by the file: the copy
+// fails as on a directory, the move as on any existing target, and neither the link nor what it
+// leads to changes.
+TEST(RunTransfer, ADirectoryOrALinkToOneAtTheTargetStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dst, const std::string& elsewhere)> make;
+    };
+    const Case cases[] = {
+        {"a directory",
+         [](const std::string& dst, const std::string&) { WriteFile(dst + "a.txt/in", "in"); }},
+        {"a link to a directory beside it",
+         [](const std::string& dst, const std::string&) {
+             WriteFile(dst + "real/in", "in");
+             test::MakeSymlink("real", dst + "a.txt");
+         }},
+        {"a link to a directory outside the target",
+         [](const std::string& dst, const std::string& elsewhere) {
+             WriteFile(elsewhere + "in", "in");
+             test::MakeSymlink(elsewhere, dst + "a.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (move ? ", moved" : ", copied"));
+            TempDir src, dst, elsewhere;
+            WriteFile(src / "a.txt", "from the source");
+            c.make(dst.Path(), elsewhere.Path());
+            const auto targetBefore = Snapshot(dst.Path());
+            const auto elsewhereBefore = Snapshot(elsewhere.Path());
+            CompareEntry entry = Entry("a.txt", kInDir1 | kFlagOnlyDir1);
+            RecordingTransferHost host;
+            TransferResult result = RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
+            EXPECT_EQ(result.failedNames, std::vector<std::string>{"a.txt"});
+            EXPECT_EQ(host.messages, std::vector<std::string>{
+                                         Failed(src / "a.txt", move ? EEXIST : EISDIR, move)});
+            EXPECT_EQ(Snapshot(dst.Path()), targetBefore);
+            EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore);
+            EXPECT_EQ(ReadFile(src / "a.txt"), "from the source");
         }
     }
 }
@@ -634,7 +917,7 @@ TEST(RunTransfer, ASourceThatIsNoRegularFileFailsAtOnce) {
                                      RecordingTransferHost host;
                                      RunTransfer({&entry}, src.Path(), dst.Path(), move, host);
                                      return host.messages == std::vector<std::string>{Failed(
-                                                                 src / "special", c.code)}
+                                                                 src / "special", c.code, move)}
                                                 ? 0
                                                 : 1;
                                  });
