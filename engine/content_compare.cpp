@@ -131,15 +131,19 @@ bool ContentComparison::AsScanned(const std::string& path, bool regular, int64_t
     return true;
 }
 
-bool ContentComparison::ReadAsScanned(const std::string& path, size_t got, int64_t position,
-                                      int64_t size) {
-    const int64_t left = size - position;
+bool ContentComparison::ReadsAsScanned(const std::string& path1, size_t n1,
+                                       const std::string& path2, size_t n2, int64_t position,
+                                       int64_t size) {
+    // A pair the system reports with no size (files of the kernel's) is read to its end: its
+    // reads need only agree.
+    if (size == 0 && n1 == n2) return true;
+    const int64_t left = size > position ? size - position : 0;
     const auto expected = static_cast<size_t>(
         left < static_cast<int64_t>(kCompareChunkSize) ? left : kCompareChunkSize);
-    if (got == expected) return true;
     // Short: the file ends before its size, it shrank. Long: it grew since it was opened.
-    Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path.c_str()));
-    return false;
+    if (n1 != expected) Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path1.c_str()));
+    if (n2 != expected) Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path2.c_str()));
+    return n1 == expected && n2 == expected;
 }
 
 PairContent ContentComparison::Verdict(bool differs) const {
@@ -206,9 +210,7 @@ PairContent ContentComparison::CompareContentsCFile(std::string_view name, int64
         for (;;) {
             // The first file's error is the one reported, as when the reads run in turn.
             RunBoth(side, read1, read2);
-            const bool read1AsScanned = ReadAsScanned(path1, n1, position, size);
-            const bool read2AsScanned = ReadAsScanned(path2, n2, position, size);
-            if (!read1AsScanned || !read2AsScanned) break;
+            if (!ReadsAsScanned(path1, n1, path2, n2, position, size)) break;
             if (n1 == 0) break;
             position += static_cast<int64_t>(n1);
             doneBytes += static_cast<int64_t>(n1);
@@ -290,9 +292,7 @@ PairContent ContentComparison::CompareContentsReadFile(std::string_view name, in
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
         }
-        const bool read1AsScanned = ReadAsScanned(path1, n1, position, size);
-        const bool read2AsScanned = ReadAsScanned(path2, n2, position, size);
-        if (!read1AsScanned || !read2AsScanned) break;
+        if (!ReadsAsScanned(path1, n1, path2, n2, position, size)) break;
         position += static_cast<int64_t>(n1);
         doneBytes += static_cast<int64_t>(n1);
         sink_->BytesDone(doneBytes, totalBytes, false);

@@ -78,10 +78,11 @@ class ContentComparison {
     // Whether the file opened at `path` is what the scan saw: a regular file of `size` bytes.
     // Reports it when not.
     bool AsScanned(const std::string& path, bool regular, int64_t sizeAtOpen, int64_t size);
-    // Whether a read of the file at `path` that gave `got` bytes gave what its size leaves
-    // from `position` (a whole chunk, the rest, or nothing at the end). Reports a file that
-    // changed when not.
-    bool ReadAsScanned(const std::string& path, size_t got, int64_t position, int64_t size);
+    // Whether the reads of the two files that gave `n1` and `n2` bytes gave what the scan's
+    // `size` leaves from `position` (a whole chunk, the rest, or nothing at the end). Reports
+    // each file that changed when not.
+    bool ReadsAsScanned(const std::string& path1, size_t n1, const std::string& path2, size_t n2,
+                        int64_t position, int64_t size);
     // The verdict on the pair just read: unreadable when it failed.
     PairContent Verdict(bool differs) const;
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);

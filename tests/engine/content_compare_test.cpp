@@ -200,6 +200,29 @@ TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
     }
 }
 
+// A file the system reports with no size (the kernel's) is read to its end and compared by what
+// its reads gave, as the scan's size of 0 cannot say where it ends.
+TEST(SizelessFile, ComparedByWhatItReads) {
+    const std::string path = "/proc/version";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+        GTEST_SKIP() << path << " is not a regular file without size here";
+    }
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        ScriptedHost host;
+        ContentComparison doc(&host.texts);
+        doc.runDir1 = "/proc/";
+        doc.runDir2 = "/proc/";
+        const PairContent found = algorithm == 0
+                                      ? doc.CompareContentsCFile("version", 0, "version")
+                                      : doc.CompareContentsReadFile("version", 0, "version");
+        EXPECT_EQ(found, PairContent::kEqual);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_GT(doc.doneBytes, 0);
+    }
+}
+
 // The error text of the first algorithm holds the system's text for the code, a line with the
 // code, and the line breaks of the message around them.
 TEST(ErrorTexts, ExactReadErrorText) {
