@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         if (commandLine->sorted) {
             listed.push_back(entry);
         } else {
-            cli::WriteRecord(stdout, *entry, format, terminator);
+            cli::WriteRecord(stdout, *entry, format, terminator, result.FailureOf(*entry));
         }
     }
     if (commandLine->sorted) {
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     }
     if (!transfer) {
         for (const CompareEntry* entry : listed) {
-            cli::WriteRecord(stdout, *entry, format, terminator);
+            cli::WriteRecord(stdout, *entry, format, terminator, result.FailureOf(*entry));
         }
     }
     if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result)) {

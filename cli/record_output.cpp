@@ -46,7 +46,8 @@ std::string JsonName(std::string_view text, bool* escaped) {
     return out;
 }
 
-void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format, char terminator) {
+void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format, char terminator,
+                 std::string_view failure) {
     if (format == RecordFormat::kPlain) {
         std::fputs(FlagCode(entry.state).c_str(), out);
         std::fputc('\t', out);
@@ -68,6 +69,10 @@ void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format,
     json += ",\"time1\":" + JsonNumber(in1, entry.time1);
     json += ",\"size2\":" + JsonNumber(in2, entry.size2);
     json += ",\"time2\":" + JsonNumber(in2, entry.time2);
+    if (!failure.empty()) {
+        json += ",\"error\":" + JsonName(failure, &escaped);
+        if (escaped) json += ",\"error_escaped\":true";
+    }
     json += '}';
     std::fwrite(json.data(), 1, json.size(), out);
     std::fputc(terminator, out);

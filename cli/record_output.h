@@ -12,8 +12,10 @@ namespace dolvanik::cli {
 
 enum class RecordFormat { kPlain, kJson };
 
-// Writes one record, ended by `terminator` (a line feed, or NUL with --null).
-void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format, char terminator);
+// Writes one record, ended by `terminator` (a line feed, or NUL with --null). `failure`: the text
+// of the failure of its content comparison (JSON "error"), empty when it has none.
+void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format, char terminator,
+                 std::string_view failure = {});
 
 // `text` as a JSON string, quotes included. Bytes that are not valid UTF-8 cannot be put into
 // JSON as they are: then every such byte, and every backslash, is written as the four

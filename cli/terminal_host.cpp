@@ -125,10 +125,15 @@ void TerminalHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
         std::fprintf(err_, "%s  %s  %s\n", files_.c_str(), rate_.c_str(), time_.c_str());
     }
     const auto counts = CountFlags(entries);
+    const std::string unreadable = UnreadableLine(CountUnreadable(entries));
     const auto& flags = FlagsInSummaryOrder();
     for (size_t i = 0; i < flags.size(); ++i) {
         std::fprintf(err_, "%-4s %10d  %s\n", res::LoadString(flags[i].codeStringId).c_str(),
                      counts[i], res::LoadString(flags[i].descriptionStringId).c_str());
+        // Under "<>", in the column of the descriptions.
+        if (flags[i].bit == kFlagUnequal && !unreadable.empty()) {
+            std::fprintf(err_, "%17s%s\n", "", unreadable.c_str());
+        }
     }
     std::fflush(err_);
 }

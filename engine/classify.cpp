@@ -62,20 +62,22 @@ void CompareDocument::ClassifyEntries() {
             CompareEntry& r = *result_.entries[contentQueue[pair]];
             warmer.Reached(pair);
             const auto begin = std::chrono::steady_clock::now();
-            bool equal = algorithm == 1
-                             ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                             : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
+            const PairContent content =
+                algorithm == 1 ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
+                               : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
             if (!warmer.Started() &&
                 coldReads.Add(std::chrono::steady_clock::now() - begin, r.size1)) {
                 warmer.Start();
             }
             if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
-            if (equal) {
+            if (content == PairContent::kEqual) {
                 const bool sameTime = TimesCountEqual(r.time1, r.time2, tolerance, daylightSaving);
                 r.state |= sameTime ? kFlagEqual : r.time1 < r.time2 ? kFlagOlder : kFlagNewer;
-            } else {
+            } else if (content == PairContent::kDifferent) {
                 r.state |= kFlagUnequal;
+            } else {
+                result_.SetUnreadable(r, contents_.PairFailure());
             }
             sink_->BytesDone(contents_.doneBytes, contents_.totalBytes, true);
         }

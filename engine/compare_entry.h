@@ -22,6 +22,16 @@ enum CompareFlag : uint32_t {
 
 inline constexpr uint32_t kFlagMask = 0xFF0;
 
+// A pair whose content could not be compared (a file could not be opened or read, was no
+// regular file, or changed while it was read). Such a record carries kFlagUnequal too: its
+// content is not known to be equal. Set only by CompareResult::SetUnreadable, which keeps the
+// failure's text; the bit lies outside kFlagMask, so the flag stays one of the six.
+inline constexpr uint32_t kContentUnreadable = 0x1000;
+
+inline bool IsContentUnreadable(uint32_t state) {
+    return (state & kContentUnreadable) != 0;
+}
+
 // The names point into the storage of the result that holds the record (RecordStorage), which
 // keeps them as long as the record; the 64-bit fields come first so that no padding is needed.
 struct CompareEntry {

@@ -1,5 +1,7 @@
 #include "engine/compare_request.h"
 
+#include <utility>
+
 namespace dolvanik {
 
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {
@@ -29,7 +31,19 @@ CompareEntry* CompareResult::AddEntry(std::string_view name) {
 void CompareResult::ClearEntries() {
     entries.clear();
     nameIndex.clear();
+    failures_.clear();
     storage = RecordStorage();
+}
+
+void CompareResult::SetUnreadable(CompareEntry& entry, std::string failure) {
+    entry.state |= kFlagUnequal | kContentUnreadable;
+    failures_[&entry] = std::move(failure);
+}
+
+std::string_view CompareResult::FailureOf(const CompareEntry& entry) const {
+    if (!IsContentUnreadable(entry.state)) return {};
+    const auto it = failures_.find(&entry);
+    return it == failures_.end() ? std::string_view() : std::string_view(it->second);
 }
 
 }  // namespace dolvanik

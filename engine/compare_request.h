@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/app_settings.h"
@@ -46,7 +47,19 @@ struct CompareResult {
     // Drops every record and its name, and empties the index.
     void ClearEntries();
 
+    // Flags `entry`, a pair whose content could not be compared, "<>" with kContentUnreadable
+    // (its content is not known to be equal, so a copy of the "<>" files brings it over again),
+    // and keeps `failure`, the text the run reported for it.
+    void SetUnreadable(CompareEntry& entry, std::string failure);
+    // The text of the failure of `entry`'s content comparison; empty when the record carries
+    // none.
+    std::string_view FailureOf(const CompareEntry& entry) const;
+
     RecordStorage storage;  // the records of `entries` and their names
+
+  private:
+    // The failures by record: few in any run, so they are kept here rather than in every record.
+    std::unordered_map<const CompareEntry*, std::string> failures_;
 };
 
 }  // namespace dolvanik

@@ -105,20 +105,59 @@ ContentComparison::CompareBuffers* ContentComparison::Buffers() {
     return buffers_.get();
 }
 
+void ContentComparison::Fail(const std::string& text, bool logged) {
+    if (!pairFailure_.empty()) pairFailure_ += '\n';
+    pairFailure_ += text;
+    sink_->Failure(text, logged);
+}
+
 void ContentComparison::ReportReadError(const std::string& path1, const std::string& path2,
                                         int code) {
     std::string detail = FormatSystemError(code);
-    std::string message =
-        DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
-    sink_->Failure(message, true);
+    Fail(DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str()));
+}
+
+bool ContentComparison::AsScanned(const std::string& path, bool regular, int64_t sizeAtOpen,
+                                  int64_t size) {
+    // A directory or a fifo would read as empty: two of them would look equal unread.
+    if (!regular) {
+        Fail(DOLVANIK_FORMAT_ID(res::IDS_NOT_REGULAR_FILE, path.c_str()));
+        return false;
+    }
+    if (sizeAtOpen != size) {
+        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool ContentComparison::ReadsAsScanned(const std::string& path1, size_t n1,
+                                       const std::string& path2, size_t n2, int64_t position,
+                                       int64_t size) {
+    // A pair the system reports with no size (files of the kernel's) is read to its end: its
+    // reads need only agree.
+    if (size == 0 && n1 == n2) return true;
+    const int64_t left = size > position ? size - position : 0;
+    const auto expected = static_cast<size_t>(
+        left < static_cast<int64_t>(kCompareChunkSize) ? left : kCompareChunkSize);
+    // Short: the file ends before its size, it shrank. Long: it grew since it was opened.
+    if (n1 != expected) Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path1.c_str()));
+    if (n2 != expected) Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, path2.c_str()));
+    return n1 == expected && n2 == expected;
+}
+
+PairContent ContentComparison::Verdict(bool differs) const {
+    if (!pairFailure_.empty()) return PairContent::kUnreadable;
+    return differs ? PairContent::kDifferent : PairContent::kEqual;
 }
 
 // The common start of both algorithms: the buffers and the pair's name in the status line.
-// Without buffers the failure is shown and nothing is read (the pair counts as equal).
+// Without buffers the failure is shown and nothing is read (the pair cannot be compared).
 ContentComparison::CompareBuffers* ContentComparison::BeginPair(std::string_view name) {
+    pairFailure_.clear();
     CompareBuffers* buffers = Buffers();
     if (buffers == nullptr) {
-        sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
+        Fail(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
         return nullptr;
     }
     sink_->PairStarted(name);
@@ -142,17 +181,22 @@ bool ContentComparison::CancelBetweenChunks() {
     return true;
 }
 
-bool ContentComparison::CompareContentsCFile(std::string_view name, int64_t size,
-                                             std::string_view nameInDir2) {
+// Each file must read as the scan saw it: every read gives what the scan's size leaves (a whole
+// chunk, the rest, then nothing), so that a file that changed is never taken for equal.
+PairContent ContentComparison::CompareContentsCFile(std::string_view name, int64_t size,
+                                                    std::string_view nameInDir2) {
     const std::string path1 = std::string(runDir1).append(name);
     const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
-    if (buffers == nullptr) return true;
-    bool result = true;
+    if (buffers == nullptr) return Verdict(false);
+    bool differs = false;
     const int64_t savedDone = doneBytes;
     try {
         platform::StreamFile file1(path1, Directories(1));
         platform::StreamFile file2(path2, Directories(2));
+        const bool scanned1 = AsScanned(path1, file1.IsRegular(), file1.SizeAtOpen(), size);
+        const bool scanned2 = AsScanned(path2, file2.IsRegular(), file2.SizeAtOpen(), size);
+        if (!scanned1 || !scanned2) return Verdict(false);
         size_t n1 = 0;
         size_t n2 = 0;
         const std::function<void()> read1 = [&] {
@@ -162,19 +206,17 @@ bool ContentComparison::CompareContentsCFile(std::string_view name, int64_t size
             n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
         };
         platform::SideThread* side = SideReader(size);
+        int64_t position = 0;
         for (;;) {
             // The first file's error is the one reported, as when the reads run in turn.
             RunBoth(side, read1, read2);
-            if (n1 != n2) {
-                // Two successful reads of different length: a file changed since the scan.
-                ReportReadError(path1, path2, 0);
-                break;
-            }
+            if (!ReadsAsScanned(path1, n1, path2, n2, position, size)) break;
             if (n1 == 0) break;
+            position += static_cast<int64_t>(n1);
             doneBytes += static_cast<int64_t>(n1);
             sink_->BytesDone(doneBytes, totalBytes, false);
             if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
-                result = false;
+                differs = true;
                 break;
             }
             if (n1 == kCompareChunkSize && CancelBetweenChunks()) break;
@@ -182,21 +224,20 @@ bool ContentComparison::CompareContentsCFile(std::string_view name, int64_t size
     } catch (const platform::FileException& e) {
         ReportReadError(path1, path2, e.code);
     }
-    return result;
+    return Verdict(differs);
 }
 
-bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t size,
-                                                std::string_view nameInDir2) {
+PairContent ContentComparison::CompareContentsReadFile(std::string_view name, int64_t size,
+                                                       std::string_view nameInDir2) {
     const std::string path1 = std::string(runDir1).append(name);
     const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
-    if (buffers == nullptr) return true;
-    bool result = true;
+    if (buffers == nullptr) return Verdict(false);
+    bool differs = false;
     const int64_t savedDone = doneBytes;
 
     auto reportOpenFailure = [this](const std::string& path) {
-        std::string message = DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str());
-        sink_->Failure(message, true);
+        Fail(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str()));
     };
     platform::HandleFile file1;
     platform::HandleFile file2;
@@ -240,22 +281,29 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
     }
     if (open1 != 0) reportOpenFailure(path1);
     if (open2 != 0) reportOpenFailure(path2);
-    if (open1 != 0 || open2 != 0) return result;
+    if (open1 != 0 || open2 != 0) return Verdict(false);
+    // What was read of a file that is not as scanned is not looked at.
+    const bool scanned1 = AsScanned(path1, file1.IsRegular(), file1.SizeAtOpen(), size);
+    const bool scanned2 = AsScanned(path2, file2.IsRegular(), file2.SizeAtOpen(), size);
+    if (!scanned1 || !scanned2) return Verdict(false);
+    int64_t position = 0;
     for (;;) {
-        if (error1 != 0 || error2 != 0 || n1 != n2) {
+        if (error1 != 0 || error2 != 0) {
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
         }
+        if (!ReadsAsScanned(path1, n1, path2, n2, position, size)) break;
+        position += static_cast<int64_t>(n1);
         doneBytes += static_cast<int64_t>(n1);
         sink_->BytesDone(doneBytes, totalBytes, false);
         if (!CompareChunk(buffers->first.get(), buffers->second.get(), n1, savedDone, size)) {
-            result = false;
+            differs = true;
             break;
         }
         if (n1 != kCompareChunkSize || CancelBetweenChunks()) break;
         RunBoth(side, read1, read2);
     }
-    return result;
+    return Verdict(differs);
 }
 
 }  // namespace dolvanik

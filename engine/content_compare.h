@@ -21,6 +21,16 @@ namespace dolvanik {
 // Chunk size of the content comparison.
 inline constexpr size_t kCompareChunkSize = 512000;
 
+// What the content comparison of a pair found.
+enum class PairContent {
+    kEqual,      // both files read to the scan's size, no difference
+    kDifferent,  // a difference was found
+    // Not compared to the end: a file could not be opened or read, is no regular file, or is
+    // not what the scan saw (another size, or it changed while it was read). The failure has
+    // been reported; its text is PairFailure().
+    kUnreadable,
+};
+
 class ContentComparison {
   public:
     explicit ContentComparison(ProgressSink* sink = nullptr);
@@ -37,12 +47,16 @@ class ContentComparison {
     // run. The buffers stay.
     void Finish();
 
-    // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2).
-    // True when no difference was found: equal, or the comparison failed. Escape is polled
-    // between chunks; a cancelled pair returns true with `cancelled` set, and its result means
-    // nothing.
-    bool CompareContentsCFile(std::string_view name, int64_t size, std::string_view nameInDir2);
-    bool CompareContentsReadFile(std::string_view name, int64_t size, std::string_view nameInDir2);
+    // Content comparison of the pair `name` (`nameInDir2` is its spelling in directory 2) of
+    // `size` bytes, the size the scan saw on both sides. Escape is polled between chunks; a
+    // cancelled pair comes back with `cancelled` set, and its result means nothing.
+    PairContent CompareContentsCFile(std::string_view name, int64_t size,
+                                     std::string_view nameInDir2);
+    PairContent CompareContentsReadFile(std::string_view name, int64_t size,
+                                        std::string_view nameInDir2);
+
+    // The texts reported for the last pair that came back kUnreadable, one a line.
+    const std::string& PairFailure() const { return pairFailure_; }
 
     std::string runDir1;  // the directories of the pairs, ending in the separator
     std::string runDir2;
@@ -58,7 +72,19 @@ class ContentComparison {
     };
     CompareBuffers* Buffers();
     CompareBuffers* BeginPair(std::string_view name);
+    // A failure of the pair: shown, logged when `logged`, and kept in the pair's failure text.
+    void Fail(const std::string& text, bool logged = true);
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
+    // Whether the file opened at `path` is what the scan saw: a regular file of `size` bytes.
+    // Reports it when not.
+    bool AsScanned(const std::string& path, bool regular, int64_t sizeAtOpen, int64_t size);
+    // Whether the reads of the two files that gave `n1` and `n2` bytes gave what the scan's
+    // `size` leaves from `position` (a whole chunk, the rest, or nothing at the end). Reports
+    // each file that changed when not.
+    bool ReadsAsScanned(const std::string& path1, size_t n1, const std::string& path2, size_t n2,
+                        int64_t position, int64_t size);
+    // The verdict on the pair just read: unreadable when it failed.
+    PairContent Verdict(bool differs) const;
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
     // The thread that reads the second file of a pair of `size` bytes while this one reads the
@@ -71,6 +97,7 @@ class ContentComparison {
     platform::DeferredClose* Closer();
 
     ProgressSink* sink_;
+    std::string pairFailure_;
     std::unique_ptr<CompareBuffers> buffers_;
     std::unique_ptr<platform::SideThread> sideThread_;
     bool sideThreadFailed_ = false;

@@ -68,4 +68,15 @@ const std::string& FlagDescription(uint32_t state) {
     return info == nullptr ? empty : res::LoadString(info->descriptionStringId);
 }
 
+const std::string& RowDescription(uint32_t state) {
+    if (IsContentUnreadable(state)) return res::LoadString(res::IDS_DESC_UNREADABLE);
+    return FlagDescription(state);
+}
+
+int RowImageIndex(uint32_t state) {
+    if (IsContentUnreadable(state)) return kUnreadableImageIndex;
+    const FlagInfo* info = FindFlag(state);
+    return info == nullptr ? 0 : info->imageIndex;
+}
+
 }  // namespace dolvanik

@@ -35,4 +35,14 @@ const std::string& FlagCode(uint32_t state);
 // The flag's description for the status line, or the empty text for a record without flag.
 const std::string& FlagDescription(uint32_t state);
 
+// The mark of a record whose content could not be read (kContentUnreadable): its "<>" row shows
+// this picture, after the six flags' in the result list's image list.
+inline constexpr int kUnreadableIconId = 141;
+inline constexpr int kUnreadableImageIndex = 6;
+
+// What a row of the list shows of its record's state: the description of its flag, or that its
+// content could not be read; the position of its picture in the image list (0 without flag).
+const std::string& RowDescription(uint32_t state);
+int RowImageIndex(uint32_t state);
+
 }  // namespace dolvanik

@@ -130,7 +130,15 @@ int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
     bytesRead = 0;
     if (!regular_ || atEnd_) return 0;
     while (bytesRead < count) {
-        const size_t asked = count - bytesRead;
+        size_t asked = count - bytesRead;
+        // No more than the size at the open leaves, as StreamFile reads.
+        const int64_t left = size_ - position_;
+        const bool toSize = size_ > 0 && left >= 0 && static_cast<uint64_t>(left) <= asked;
+        if (toSize) asked = static_cast<size_t>(left);
+        if (asked == 0) {
+            atEnd_ = true;
+            break;
+        }
         ssize_t got = ::read(fd_, buffer + bytesRead, asked);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -139,7 +147,7 @@ int HandleFile::Read(char* buffer, size_t count, size_t& bytesRead) {
         if (got == 0) break;
         bytesRead += static_cast<size_t>(got);
         position_ += got;
-        if (EndsAtSize(static_cast<size_t>(got), asked, position_, size_)) {
+        if (toSize && static_cast<size_t>(got) == asked) {
             atEnd_ = true;
             break;
         }

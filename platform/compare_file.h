@@ -26,15 +26,16 @@ struct FileException {
 // reading and throws FileException when it cannot; Read fills up to `count` bytes, returns 0 at
 // the end and throws FileException on a read error.
 //
-// Only regular files are read. Anything else (a fifo, a device) reads as empty, so that a fifo
-// without a writer or an endless device can never stop the comparison.
+// Only regular files are read. Anything else (a fifo, a device, a directory) reads as empty, so
+// that a fifo without a writer or an endless device can never stop the comparison; IsRegular
+// tells the caller, which compares no such file.
 //
-// Both classes save the system call that would only confirm the end: a read that comes back
-// short exactly where the file's size said it ends (when it was opened) is its end, and the next
-// Read returns 0 without asking the system. StreamFile asks the stream for no more than that size
-// leaves (the stream itself would read on until the system returns nothing), so a file that
-// grows between its open and that read is read up to its size at the open only. A file that
-// grew or shrank before its open is read as before, up to the read that returns nothing.
+// Both classes save the system call that would only confirm the end: they ask for no more than
+// the file's size at its open leaves (the stream itself would read on until the system returns
+// nothing), and a read that reaches that size is the end: the next Read returns 0 without asking
+// the system. So a file that grows after its open is read up to its size at the open only, by
+// both alike; a file that shrinks reads short. A file the system reports with no size (those of
+// the kernel's) is read up to the read that returns nothing.
 // `directories`, when given, opens the file relative to its directory (see DirectoryCache).
 class StreamFile {
   public:
@@ -44,6 +45,9 @@ class StreamFile {
     StreamFile& operator=(const StreamFile&) = delete;
 
     size_t Read(char* buffer, size_t count);
+
+    bool IsRegular() const { return regular_; }
+    int64_t SizeAtOpen() const { return size_; }
 
   private:
     std::unique_ptr<std::filebuf> buffer_;
@@ -69,6 +73,9 @@ class HandleFile {
     int Read(char* buffer, size_t count, size_t& bytesRead);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // What the open found: whether it is a regular file, and its size then.
+    bool IsRegular() const { return regular_; }
+    int64_t SizeAtOpen() const { return size_; }
 
   private:
     int fd_ = -1;

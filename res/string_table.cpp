@@ -71,6 +71,13 @@ const std::unordered_map<int, std::string>& Table() {
         {214,
          "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
          "\"Vergleichsprogramm\": %s"},
+        {230,
+         "Fehler beim Lesen der Datei:\n%s\n\nDie Datei wurde während des Vergleichs geändert.\n"},
+        {231,
+         "Fehler beim Lesen der Datei:\n%s\n\nSie ist keine reguläre Datei und wird nicht "
+         "verglichen.\n"},
+        {232, "Inhalt nicht lesbar: die Dateien gelten als ungleich"},
+        {233, "davon nicht lesbar: %d"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

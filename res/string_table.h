@@ -68,6 +68,12 @@ enum StringId : int {
     IDS_COMPARE_PROGRAM_START_FAILED = 214,
     // The status line while the list hides the "=" rows.
     IDS_EQUAL_HIDDEN = 213,
+    // A pair whose content could not be compared: the failures, the row's description, the
+    // summary's count.
+    IDS_FILE_CHANGED = 230,
+    IDS_NOT_REGULAR_FILE = 231,
+    IDS_DESC_UNREADABLE = 232,
+    IDS_UNREADABLE_COUNT = 233,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

@@ -152,10 +152,11 @@ void CDolvanikView::BuildColumns() {
 }
 
 void CDolvanikView::BuildImageList() {
-    imageList_ = std::make_unique<wxImageList>(kImageSize, kImageSize, true, 6);
+    imageList_ = std::make_unique<wxImageList>(kImageSize, kImageSize, true, 7);
     for (const FlagInfo& flag : FlagsInListOrder()) {
         imageList_->Add(res::FlagBitmap(flag.iconId, kImageSize));
     }
+    imageList_->Add(res::FlagBitmap(kUnreadableIconId, kImageSize));
     list_->SetImageList(imageList_.get(), wxIMAGE_LIST_SMALL);
 }
 
@@ -304,9 +305,7 @@ wxString CDolvanikView::CellText(long row, long column) const {
 int CDolvanikView::CellImage(long row, long column) const {
     if (column != 0) return -1;
     const CompareEntry* entry = RowEntry(row);
-    if (entry == nullptr) return -1;
-    const FlagInfo* flag = FindFlag(entry->state);
-    return flag == nullptr ? 0 : flag->imageIndex;
+    return entry == nullptr ? -1 : RowImageIndex(entry->state);
 }
 
 std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
@@ -407,7 +406,7 @@ wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
     int flags = 0;
     const long row = list_->HitTest(position, flags);
     const CompareEntry* entry = RowEntry(row);
-    return entry == nullptr ? wxString() : wxString::FromUTF8(FlagDescription(entry->state));
+    return entry == nullptr ? wxString() : wxString::FromUTF8(RowDescription(entry->state));
 }
 
 void CDolvanikView::OnMouseMove(wxMouseEvent& event) {

@@ -36,14 +36,18 @@ wxFont ScaledBold(const wxFont& base, double factor) {
 CZusammenfassung::CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Zusammenfassung", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    CreateControls(CountFlags(entries));
+    CreateControls(CountFlags(entries), CountUnreadable(entries));
 }
 
 wxString CZusammenfassung::CountText(int row) const {
     return row >= 0 && row < 6 ? counts_[row]->GetLabel() : wxString();
 }
 
-void CZusammenfassung::CreateControls(const std::array<int, 6>& counts) {
+wxString CZusammenfassung::UnreadableText() const {
+    return unreadable_ != nullptr ? unreadable_->GetLabel() : wxString();
+}
+
+void CZusammenfassung::CreateControls(const std::array<int, 6>& counts, int unreadable) {
     // A table in a frame: the headings, then per flag its icon, its description and its count,
     // the rows parted by lines and the counts by a line from the rest. Gaps in dialog units, as
     // the sizes (see ui/dialog_size.h).
@@ -65,9 +69,10 @@ void CZusammenfassung::CreateControls(const std::array<int, 6>& counts) {
     heading(kHeadingCount, "Dateianzahl", 48, kCount);
 
     const auto& flags = FlagsInSummaryOrder();
+    int gridRow = 1;  // the next row of the table below the headings
     for (int row = 0; row < 6; ++row) {
-        const int line = 1 + 2 * row;
-        const int cells = line + 1;
+        const int line = gridRow++;
+        const int cells = gridRow++;
         table->Add(new wxStaticLine(this, wxID_ANY), wxGBPosition(line, kIcon), wxGBSpan(1, 2),
                    wxEXPAND);
         table->Add(new wxStaticLine(this, wxID_ANY), wxGBPosition(line, kCount), wxDefaultSpan,
@@ -94,9 +99,16 @@ void CZusammenfassung::CreateControls(const std::array<int, 6>& counts) {
         table->Add(count, wxGBPosition(cells, kCount), wxDefaultSpan,
                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, dlu(3, 0).x);
         counts_[row] = count;
+        const std::string unreadableLine = UnreadableLine(unreadable);
+        if (flags[row].bit == kFlagUnequal && !unreadableLine.empty()) {
+            unreadable_ = new wxStaticText(this, kUnreadableId, wxString::FromUTF8(unreadableLine));
+            unreadable_->SetForegroundColour(ReadableOn(kUnequalColour, GetBackgroundColour()));
+            table->Add(unreadable_, wxGBPosition(gridRow++, kDescription), wxDefaultSpan,
+                       wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, dlu(6, 0).x);
+        }
     }
     table->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
-               wxGBPosition(0, kDivider), wxGBSpan(13, 1), wxEXPAND);
+               wxGBPosition(0, kDivider), wxGBSpan(gridRow, 1), wxEXPAND);
     table->AddGrowableCol(kDescription);
 
     auto* framed = new wxStaticBoxSizer(frame, wxVERTICAL);

@@ -1,5 +1,5 @@
 // The summary dialog at the end of a comparison run: each flag with its icon, description and
-// the number of records that carry it.
+// the number of records that carry it, and under "<>" how many of those could not be read.
 #pragma once
 
 #include <wx/dialog.h>
@@ -20,17 +20,23 @@ class CZusammenfassung : public wxDialog {
     static constexpr std::array<int, 6> kCountIds = {1035, 1036, 1037, 1038, 1039, 1040};
     static constexpr int kHeadingDescription = 1041;
     static constexpr int kHeadingCount = 1042;
+    // The line under "<>" with the number of pairs whose content could not be read, shown only
+    // when there are any.
+    static constexpr int kUnreadableId = 1043;
 
     // The counts are taken from `entries` now, once.
     CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent);
 
     // The count text of row 0 to 5, as shown.
     wxString CountText(int row) const;
+    // The line under "<>", as shown; empty when the dialog has none.
+    wxString UnreadableText() const;
 
   private:
-    void CreateControls(const std::array<int, 6>& counts);
+    void CreateControls(const std::array<int, 6>& counts, int unreadable);
 
     std::array<wxStaticText*, 6> counts_{};
+    wxStaticText* unreadable_ = nullptr;
 };
 
 }  // namespace dolvanik

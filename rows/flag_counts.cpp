@@ -1,6 +1,8 @@
 #include "rows/flag_counts.h"
 
 #include "engine/flag_table.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
 
 namespace dolvanik {
 
@@ -13,6 +15,19 @@ std::array<int, 6> CountFlags(const std::vector<CompareEntry*>& entries) {
         }
     }
     return counts;
+}
+
+int CountUnreadable(const std::vector<CompareEntry*>& entries) {
+    int count = 0;
+    for (const auto& entry : entries) {
+        if (IsContentUnreadable(entry->state)) ++count;
+    }
+    return count;
+}
+
+std::string UnreadableLine(int unreadable) {
+    return unreadable > 0 ? DOLVANIK_FORMAT_ID(res::IDS_UNREADABLE_COUNT, unreadable)
+                          : std::string();
 }
 
 }  // namespace dolvanik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/compare_entry.h"
@@ -11,5 +12,12 @@ namespace dolvanik {
 // Counts in the summary's order (=, 1<2D, 2<1D, <>, 1, 2). A record with several flag bits
 // counts under each, one without counts nowhere.
 std::array<int, 6> CountFlags(const std::vector<CompareEntry*>& entries);
+
+// How many of the "<>" records are pairs whose content could not be read.
+int CountUnreadable(const std::vector<CompareEntry*>& entries);
+
+// The summary's line under "<>" for `unreadable` such records ("davon nicht lesbar: N"); the
+// empty text when there are none, and the summary shows no such line.
+std::string UnreadableLine(int unreadable);
 
 }  // namespace dolvanik

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as PNG files beside this script.
 
-The six flag icons (135 to 140) and the application icon (128) at the sizes the program shows
+The six flag icons (135 to 140), the mark of a "<>" pair whose content could not be read (141)
+and the application icon (128) at the sizes the program shows
 them, and the tool bar strip (bitmap 128: 13 pictures of 16 x 16 side by side). Everything is
 drawn from the shapes below with 4 x 4 supersampling, so the result is reproducible without any
 drawing program:   python3 res/icons/make_icons.py
@@ -199,8 +200,16 @@ def flag_newer(cv, size):
     cv.path([(11, 7.5), (21.5, 16), (11, 24.5)], stroke_for(size), WHITE)
 
 
+def flag_unreadable(cv, size):
+    # The red of "<>" with a warning sign: the pair counts as different because it was not read.
+    tile(cv, (205, 35, 35), (130, 15, 15))
+    sw = stroke_for(size)
+    cv.line(16, 7, 16, 18.5, sw, WHITE)
+    cv.circle(16, 24.5, sw * 0.62, WHITE)
+
+
 FLAGS = {135: flag_unequal, 136: flag_equal, 137: flag_only1, 138: flag_only2,
-         139: flag_older, 140: flag_newer}
+         139: flag_older, 140: flag_newer, 141: flag_unreadable}
 
 
 def page(cv, x0, y0, x1, y1, fill, edge, fold):

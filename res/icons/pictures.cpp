@@ -23,7 +23,7 @@ wxImage LoadImage(const wxString& name) {
 }
 
 wxBitmap FlagBitmap(int iconId, int size) {
-    if (iconId < 135 || iconId > 140 || (size != 14 && size != 32)) return wxBitmap();
+    if (iconId < 135 || iconId > 141 || (size != 14 && size != 32)) return wxBitmap();
     wxImage image = LoadImage(wxString::Format("flag_%d_%d", iconId, size));
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }

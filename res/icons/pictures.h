@@ -8,7 +8,8 @@
 
 namespace dolvanik::res {
 
-// The icon of a flag (resources 135 to 140) at 14 or 32 pixels; an empty bitmap for other ids.
+// The icon of a flag (resources 135 to 140), or the mark of a pair whose content could not be
+// read (141), at 14 or 32 pixels; an empty bitmap for other ids.
 wxBitmap FlagBitmap(int iconId, int size);
 
 // The application icon (128) at every size it is drawn in.

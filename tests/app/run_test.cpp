@@ -17,6 +17,8 @@
 #include "results/dolvanik_view.h"
 #include "rows/row_text.h"
 #include "tests/support/bell_listener.h"
+#include "tests/support/expected_texts.h"
+#include "tests/support/fixture_tree.h"
 #include "tests/support/paint_watch.h"
 #include "ui/command_ids.h"
 #include "window_fixture.h"
@@ -324,6 +326,38 @@ TEST_F(RunTest, ClosingTheWindowDuringTheRunIsIgnored) {
     EXPECT_TRUE(Frame().IsShown());
     EXPECT_FALSE(Doc().result.cancelled);
     EXPECT_EQ(View().GetRowCount(), 7);
+}
+
+// A pair that cannot be compared (an empty file against a fifo, the same size for the scan):
+// its failure is shown, its row is "<>" with a picture and a description of its own, and the
+// summary counts it under "<>".
+TEST_F(RunTest, PairThatCannotBeReadIsUnequalWithAMarkOfItsOwn) {
+    Trees trees;
+    trees.one.File("pipe", "", kTime);
+    MakeFifo(trees.two.Root() + "/pipe");
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+
+    CDolvanikView& view = View();
+    const long row = RowOf(view, "pipe");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(view, row, 0), "<>");
+    EXPECT_EQ(view.CellImage(row, 0), 6);
+    EXPECT_EQ(view.CellImage(RowOf(view, "diff.txt"), 0), 3);
+    wxRect first;
+    ASSERT_TRUE(view.GetListCtrl()->GetItemRect(0, first));
+    const auto descriptionOf = [&](long at) {
+        return std::string(
+            view.StatusTextAt(wxPoint(20, at * first.height + first.height / 2)).utf8_str());
+    };
+    EXPECT_EQ(descriptionOf(row), "Inhalt nicht lesbar: die Dateien gelten als ungleich");
+    EXPECT_EQ(descriptionOf(RowOf(view, "diff.txt")), "Dateien sind ungleich");
+
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, "message");
+    EXPECT_EQ(dialogs.shown[0].message, NotRegularText(trees.two.Root() + "/pipe"));
+    EXPECT_EQ(dialogs.shown[1].kind, "summary");
+    EXPECT_EQ(dialogs.shown[1].message, "2,1,1,2,1,1;davon nicht lesbar: 1");
 }
 
 TEST_F(RunTest, EmptyDirectoriesGiveZeros) {

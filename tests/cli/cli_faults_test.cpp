@@ -1,9 +1,11 @@
 // The terminal front end on trees with faults: directories and files the user may not read,
 // odd names and files larger than 4 GiB.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "cli/record_output.h"
 #include "cli_fixture.h"
 
 namespace dolvanik::test {
@@ -80,9 +82,20 @@ TEST(CliUnprivileged, UnlistableDirectoriesAreReported) {
     Chmod(trees.Dir2(), 0755);
 }
 
-// A file that cannot be read: each algorithm's text on standard error, and the pair counts as
-// equal, so that its time stamps decide; the exit status 2 says that not everything was read.
-TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
+// The summary's line for "<>" and the one under it for the pairs that could not be read.
+std::string UnequalSummary(int unequal, int unreadable) {
+    std::string text =
+        "<>   " + std::string(9, ' ') + std::to_string(unequal) + "  Dateien sind ungleich\n";
+    if (unreadable > 0) {
+        text += std::string(17, ' ') + "davon nicht lesbar: " + std::to_string(unreadable) + "\n";
+    }
+    return text;
+}
+
+// A file that cannot be read: each algorithm's text on standard error; the pair is "<>", since
+// its content is not known to be equal, and the summary counts it as not readable; the exit
+// status 2 says that not everything was read.
+TEST(CliUnprivileged, UnreadableFileIsReportedAndUnequal) {
     CliTrees trees;
     SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
     trees.PutBoth("secret.txt", "secret");
@@ -103,10 +116,58 @@ TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
         const ProcessResult r =
             RunUnprivileged(trees, {"--algorithm", c.algorithm, trees.Dir1(), trees.Dir2()});
         EXPECT_EQ(r.exitCode, 2) << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, "<>\tsecret.txt\n");
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-        EXPECT_EQ(Lines(r.err).size(), Lines(c.message).size() + 6) << r.err;
+        EXPECT_NE(r.err.find(UnequalSummary(1, 1)), std::string::npos) << r.err;
+        EXPECT_EQ(Lines(r.err).size(), Lines(c.message).size() + 7) << r.err;
     }
+}
+
+// A pair that is no pair of regular files when it is compared (here an empty file against a
+// fifo, the same size for the scan): "<>" in every output, its failure in the JSON record, and a
+// copy of the "<>" files brings it over. The records that were read stay as they always were.
+TEST(Cli, PairThatCannotBeReadIsUnequalEverywhere) {
+    CliTrees trees;
+    trees.PutBoth("same.txt", "same");
+    trees.Put(1, "pipe", "");
+    MakeFifo(trees.Path(2, "pipe"));
+    SetMtime(trees.Path(2, "pipe"), kCliFixtureTime);
+    const std::string failure = "Fehler beim Lesen der Datei:\n" + trees.Path(2, "pipe") +
+                                "\n\nSie ist keine reguläre Datei und wird nicht verglichen.\n";
+
+    ProcessResult r = trees.Run({trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "<>\tpipe\n");
+    EXPECT_EQ(r.err.rfind(failure, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(UnequalSummary(1, 1)), std::string::npos) << r.err;
+
+    r = trees.Run({"--json", "--all", "--sort", trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    bool escaped = true;
+    EXPECT_EQ(r.out,
+              "{\"flag\":\"<>\",\"name\":\"pipe\",\"size1\":0,\"time1\":1500000000,\"size2\":0,"
+              "\"time2\":1500000000,\"error\":" +
+                  cli::JsonName(failure, &escaped) +
+                  "}\n"
+                  "{\"flag\":\"=\",\"name\":\"same.txt\",\"size1\":4,\"time1\":1500000000,"
+                  "\"size2\":4,\"time2\":1500000000}\n");
+    EXPECT_FALSE(escaped);
+
+    r = trees.Run({"--csv", "-", trees.Dir1(), trees.Dir2()});
+    EXPECT_NE(r.out.find("\r\n<>;pipe;0;14.07.17  02:40:00;0;14.07.17  02:40:00\r\n"),
+              std::string::npos)
+        << r.out;
+
+    r = trees.Run({"--copy", "<>", trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 2) << r.err;  // the copy succeeded, the comparison did not read it
+    EXPECT_NE(r.out.find("kopiert\tpipe\n"), std::string::npos) << r.out;
+    struct stat st {};
+    ASSERT_EQ(::stat(trees.Path(2, "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    r = trees.Run({trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("davon nicht lesbar"), std::string::npos) << r.err;
 }
 
 // Odd names come out byte for byte, on standard output and in the CSV file.

@@ -56,11 +56,13 @@ TEST_P(ChunkBoundaries, ResultAndBytesDone) {
     trees.host.texts.lastGaugeTick = 0;
 
     const int64_t size = static_cast<int64_t>(c.size);
-    const bool equal = c.algorithm == 0 ? doc.CompareContentsCFile("f.bin", size, "f.bin")
-                                        : doc.CompareContentsReadFile("f.bin", size, "f.bin");
+    const PairContent found = c.algorithm == 0
+                                  ? doc.CompareContentsCFile("f.bin", size, "f.bin")
+                                  : doc.CompareContentsReadFile("f.bin", size, "f.bin");
 
     const bool differs = c.size > 0 && c.variant != Variant::kEqual;
-    EXPECT_EQ(equal, !differs);
+    EXPECT_EQ(found, differs ? PairContent::kDifferent : PairContent::kEqual);
+    EXPECT_EQ(doc.PairFailure(), "");
     EXPECT_EQ(doc.doneBytes, savedDone + size);
     EXPECT_EQ(static_cast<int>(trees.host.gauge.size()), ExpectedGaugeSteps(c));
     if (c.variant == Variant::kEqual && !trees.host.gauge.empty()) {
@@ -96,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(BothAlgorithms, ChunkBoundaries, ::testing::ValuesIn(Al
                          });
 
 // A pair that cannot be opened: the texts of each algorithm, in the log and as a message; the
-// pair counts as equal and the bytes done stay as they were. Small pairs are opened one file
-// after the other, larger ones both at once: the texts and their order are the same.
+// pair cannot be compared, its failure text holds those texts, and the bytes done stay as they
+// were. Small pairs are opened one file after the other, larger ones both at once: the texts and
+// their order are the same.
 struct OpenFailureCase {
     int algorithm;
     bool missing1;
@@ -107,7 +110,7 @@ struct OpenFailureCase {
 
 class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
-TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
+TEST_P(OpenFailure, ReportedAndNotCompared) {
     const OpenFailureCase& c = GetParam();
     TwoTrees trees;
     const std::string content = PatternContent(c.size);
@@ -118,10 +121,10 @@ TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
     doc.runDir2 = trees.Dir2();
     doc.doneBytes = 77;
     const auto size = static_cast<int64_t>(c.size);
-    const bool equal = c.algorithm == 0
-                           ? doc.CompareContentsCFile("sub/f.bin", size, "sub/f.bin")
-                           : doc.CompareContentsReadFile("sub/f.bin", size, "sub/f.bin");
-    EXPECT_TRUE(equal);
+    const PairContent found = c.algorithm == 0
+                                  ? doc.CompareContentsCFile("sub/f.bin", size, "sub/f.bin")
+                                  : doc.CompareContentsReadFile("sub/f.bin", size, "sub/f.bin");
+    EXPECT_EQ(found, PairContent::kUnreadable);
     EXPECT_EQ(doc.doneBytes, 77);
 
     const std::string path1 = trees.Path(1, "sub/f.bin");
@@ -136,6 +139,8 @@ TEST_P(OpenFailure, ReportsAndCountsAsEqual) {
     }
     EXPECT_EQ(trees.host.messages, expected);
     EXPECT_EQ(trees.host.logLines, expected);
+    EXPECT_EQ(doc.PairFailure(),
+              expected.size() == 1 ? expected[0] : expected[0] + "\n" + expected[1]);
     // Each text goes to the log before it is shown.
     ASSERT_GE(trees.host.events.size(), 3u);
     EXPECT_EQ(trees.host.events[1], "log " + expected[0]);
@@ -183,14 +188,38 @@ TEST(BlockingFile, IsAReadErrorForBothAlgorithms) {
             ContentComparison doc(&host.texts);
             doc.runDir1 = "/proc/";
             doc.runDir2 = "/proc/";
-            const bool equal = algorithm == 0 ? doc.CompareContentsCFile("kmsg", 0, "kmsg")
-                                              : doc.CompareContentsReadFile("kmsg", 0, "kmsg");
-            std::string text = equal ? "equal\n" : "differ\n";
+            const PairContent content = algorithm == 0
+                                            ? doc.CompareContentsCFile("kmsg", 0, "kmsg")
+                                            : doc.CompareContentsReadFile("kmsg", 0, "kmsg");
+            std::string text = content == PairContent::kUnreadable ? "unreadable\n" : "read\n";
             for (const std::string& message : host.messages) text += message;
             return text;
         });
         ASSERT_TRUE(messages.has_value()) << "the comparison did not end";
-        EXPECT_EQ(*messages, "equal\n" + ReadErrorText(path, path, EAGAIN));
+        EXPECT_EQ(*messages, "unreadable\n" + ReadErrorText(path, path, EAGAIN));
+    }
+}
+
+// A file the system reports with no size (the kernel's) is read to its end and compared by what
+// its reads gave, as the scan's size of 0 cannot say where it ends.
+TEST(SizelessFile, ComparedByWhatItReads) {
+    const std::string path = "/proc/version";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+        GTEST_SKIP() << path << " is not a regular file without size here";
+    }
+    for (int algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        ScriptedHost host;
+        ContentComparison doc(&host.texts);
+        doc.runDir1 = "/proc/";
+        doc.runDir2 = "/proc/";
+        const PairContent found = algorithm == 0
+                                      ? doc.CompareContentsCFile("version", 0, "version")
+                                      : doc.CompareContentsReadFile("version", 0, "version");
+        EXPECT_EQ(found, PairContent::kEqual);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_GT(doc.doneBytes, 0);
     }
 }
 

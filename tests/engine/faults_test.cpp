@@ -41,21 +41,62 @@ TEST(ChangingTree, DirectoryVanishesDuringRun) {
     EXPECT_EQ(trees.host.summaryCalls, 2);
 }
 
-enum class Change { kVanish, kShrink, kGrow, kGrowPastChunk };
+enum class Change { kVanish, kShrink, kGrow, kGrowPastChunk, kToDirectory, kToFifo };
 
 struct ChangeCase {
     const char* label;
     Change change;
-    int side;
+    int side;  // 1 or 2, or 0 for both
     int algorithm;
 };
+
+// Makes the change to the file at `path`.
+void ChangeFile(Change change, const std::string& path, const std::string& content) {
+    switch (change) {
+        case Change::kVanish:
+            ::unlink(path.c_str());
+            break;
+        case Change::kShrink:
+            WriteFile(path, content.substr(0, content.size() / 2));
+            break;
+        case Change::kGrow:
+            WriteFile(path, content + content);
+            break;
+        case Change::kGrowPastChunk:
+            WriteFile(path, PatternContent(600000));
+            break;
+        case Change::kToDirectory:
+            ::unlink(path.c_str());
+            MakeDirs(path);
+            break;
+        case Change::kToFifo:
+            ::unlink(path.c_str());
+            MakeFifo(path);
+            break;
+    }
+}
+
+// The message for the changed file at `path`.
+std::string ChangeText(Change change, int algorithm, const std::string& path,
+                       const std::string& path1, const std::string& path2) {
+    switch (change) {
+        case Change::kVanish:
+            return algorithm == 0 ? ReadErrorText(path1, path2, ENOENT) : OpenErrorText(path);
+        case Change::kToDirectory:
+        case Change::kToFifo:
+            return NotRegularText(path);
+        default:
+            return ChangedText(path);
+    }
+}
 
 class FileChangesAfterScan : public ::testing::TestWithParam<ChangeCase> {};
 
 // The file changes just before its pair is compared. The error goes to the log and into a
-// message; the pair counts as equal, so its time stamps decide (the scan saw directory 1's copy
-// as older); the run goes on with the next pair.
-TEST_P(FileChangesAfterScan, ReportedAndRunGoesOn) {
+// message, never a system text for "no error"; the pair is "<>" (its content is not known to be
+// equal, though the scan saw the same size) and keeps the failure; the run goes on with the
+// next pair.
+TEST_P(FileChangesAfterScan, ReportedFlaggedUnequalAndRunGoesOn) {
     const ChangeCase& c = GetParam();
     TwoTrees trees;
     trees.host.settings.Vergleichsalgorithmus = c.algorithm;
@@ -63,40 +104,31 @@ TEST_P(FileChangesAfterScan, ReportedAndRunGoesOn) {
     trees.Put(1, "f.bin", content, kFixtureTime - 10);
     trees.Put(2, "f.bin", content);
     trees.PutBoth("g.bin", "other pair");
-    const std::string changed = trees.Path(c.side, "f.bin");
+    const std::string path1 = trees.Path(1, "f.bin");
+    const std::string path2 = trees.Path(2, "f.bin");
+    std::vector<std::string> changed;
+    if (c.side != 2) changed.push_back(path1);
+    if (c.side != 1) changed.push_back(path2);
     trees.host.onPaneText = [&](int indicator, const std::string& text) {
         if (indicator != kPaneMessage || text != ReadingFileText("f.bin")) return;
-        switch (c.change) {
-            case Change::kVanish:
-                ::unlink(changed.c_str());
-                break;
-            case Change::kShrink:
-                WriteFile(changed, content.substr(0, 500));
-                break;
-            case Change::kGrow:
-                WriteFile(changed, content + content);
-                break;
-            case Change::kGrowPastChunk:
-                WriteFile(changed, PatternContent(600000));
-                break;
-        }
+        for (const std::string& path : changed) ChangeFile(c.change, path, content);
     };
     trees.Run();
 
-    const std::string path1 = trees.Path(1, "f.bin");
-    const std::string path2 = trees.Path(2, "f.bin");
-    std::string expected;
-    if (c.change != Change::kVanish) {
-        // Two reads that deliver different byte counts, with no system error behind them.
-        expected = ReadErrorText(path1, path2, 0);
-    } else if (c.algorithm == 0) {
-        expected = ReadErrorText(path1, path2, ENOENT);
-    } else {
-        expected = OpenErrorText(changed);
+    std::vector<std::string> expected;
+    for (const std::string& path : changed) {
+        expected.push_back(ChangeText(c.change, c.algorithm, path, path1, path2));
     }
-    EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
-    EXPECT_EQ(trees.host.logLines, std::vector<std::string>{expected});
-    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "1<2D"}, {"g.bin", "="}}));
+    EXPECT_EQ(trees.host.messages, expected);
+    EXPECT_EQ(trees.host.logLines, expected);
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "<>"}, {"g.bin", "="}}));
+    std::string failure;
+    for (const std::string& text : expected) failure += (failure.empty() ? "" : "\n") + text;
+    for (const auto& entry : trees.result.entries) {
+        const bool failed = entry->name == "f.bin";
+        EXPECT_EQ(IsContentUnreadable(entry->state), failed) << entry->name;
+        EXPECT_EQ(trees.result.FailureOf(*entry), failed ? failure : "") << entry->name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,13 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"shrinks_in_dir2_algorithm2", Change::kShrink, 2, 1},
                       ChangeCase{"grows_in_dir1_algorithm2", Change::kGrow, 1, 1},
                       ChangeCase{"grows_in_dir2_algorithm1", Change::kGrow, 2, 0},
+                      ChangeCase{"both_grow_alike_algorithm1", Change::kGrow, 0, 0},
+                      ChangeCase{"both_grow_alike_algorithm2", Change::kGrow, 0, 1},
                       ChangeCase{"grows_past_a_chunk_algorithm1", Change::kGrowPastChunk, 1, 0},
-                      ChangeCase{"grows_past_a_chunk_algorithm2", Change::kGrowPastChunk, 2, 1}),
+                      ChangeCase{"grows_past_a_chunk_algorithm2", Change::kGrowPastChunk, 2, 1},
+                      ChangeCase{"becomes_a_directory_algorithm1", Change::kToDirectory, 2, 0},
+                      ChangeCase{"becomes_a_directory_algorithm2", Change::kToDirectory, 1, 1},
+                      ChangeCase{"both_become_directories_algorithm1", Change::kToDirectory, 0, 0},
+                      ChangeCase{"both_become_directories_algorithm2", Change::kToDirectory, 0, 1},
+                      ChangeCase{"becomes_a_fifo_algorithm1", Change::kToFifo, 1, 0},
+                      ChangeCase{"becomes_a_fifo_algorithm2", Change::kToFifo, 2, 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A large pair, whose two files are read at the same time, with one file cut short after its
-// first chunk was read: the next reads deliver different byte counts, which is reported as for a
-// small pair, and the pair counts as equal. The run goes on and no thread is left behind.
+// first chunk was read: that file ends before the scan's size, which is reported as a change,
+// and the pair is "<>". The run goes on and no thread is left behind.
 size_t ThreadCount() {
 #ifdef __SANITIZE_THREAD__
     // The thread sanitizer starts a thread of its own with the first thread the program makes:
@@ -155,9 +195,8 @@ TEST_P(FileCutWhileRead, ReportedAndRunGoesOn) {
     trees.Run();
     EXPECT_EQ(ThreadCount(), threadsBefore);
 
-    const std::string expected = ReadErrorText(trees.Path(1, "f.bin"), trees.Path(2, "f.bin"), 0);
-    EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
-    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "1<2D"}, {"g.bin", "="}}));
+    EXPECT_EQ(trees.host.messages, std::vector<std::string>{ChangedText(cut)});
+    EXPECT_EQ(trees.Flags(), (FlagMap{{"f.bin", "<>"}, {"g.bin", "="}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SidesAndAlgorithms, FileCutWhileRead,
@@ -168,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(SidesAndAlgorithms, FileCutWhileRead,
                          });
 
 // Several pairs that fail, each changed just before it is compared: every error is reported in
-// the order the pairs are read, in the log as in the messages, and each failing pair counts as
-// equal (flagged by its time stamps); the pairs between them are compared as usual.
+// the order the pairs are read, in the log as in the messages, and each failing pair is "<>";
+// the pairs between them are compared as usual.
 struct FailingPair {
     const char* name;
     Change change;  // kVanish, kShrink or kGrow; the other pairs stay as they are
@@ -201,21 +240,9 @@ TEST_P(SeveralFailingPairs, ErrorsInTheOrderThePairsAreRead) {
             const std::string path = trees.Path(pair.side, pair.name);
             const std::string path1 = trees.Path(1, pair.name);
             const std::string path2 = trees.Path(2, pair.name);
-            switch (pair.change) {
-                case Change::kVanish:
-                    ::unlink(path.c_str());
-                    expected.push_back(algorithm == 0 ? ReadErrorText(path1, path2, ENOENT)
-                                                      : OpenErrorText(path));
-                    break;
-                case Change::kShrink:
-                    WriteFile(path, content.substr(0, 100));
-                    expected.push_back(ReadErrorText(path1, path2, 0));
-                    break;
-                default:
-                    WriteFile(path, content + content);
-                    expected.push_back(ReadErrorText(path1, path2, 0));
-                    break;
-            }
+            ChangeFile(pair.change, path, content);
+            expected.push_back(ChangeText(pair.change, algorithm, path, path1, path2));
+            expectedFlags[pair.name] = "<>";
         }
     };
     trees.Run();

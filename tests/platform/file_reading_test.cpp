@@ -57,6 +57,28 @@ TEST(HandleFile, OpenFailureKeepsTheErrorNumber) {
     EXPECT_FALSE(file.IsOpen());
 }
 
+// A file that grows after its open is read as it was opened, by both classes alike: the
+// comparison of a pair never depends on which of them read it.
+TEST(GrowingFile, ReadUpToItsSizeAtTheOpen) {
+    TempDir temp;
+    const std::string path = temp / "f";
+    WriteFile(path, PatternContent(1000));
+    StreamFile stream(path);
+    HandleFile handle;
+    ASSERT_EQ(handle.Open(path), 0);
+    EXPECT_EQ(stream.SizeAtOpen(), 1000);
+    EXPECT_EQ(handle.SizeAtOpen(), 1000);
+    WriteFile(path, PatternContent(3000));
+    std::string buffer(4096, '\0');
+    EXPECT_EQ(stream.Read(buffer.data(), buffer.size()), 1000u);
+    EXPECT_EQ(stream.Read(buffer.data(), buffer.size()), 0u);
+    size_t n = 0;
+    EXPECT_EQ(handle.Read(buffer.data(), buffer.size(), n), 0);
+    EXPECT_EQ(n, 1000u);
+    EXPECT_EQ(handle.Read(buffer.data(), buffer.size(), n), 0);
+    EXPECT_EQ(n, 0u);
+}
+
 // A fifo without a writer and an endless device read as empty, at once.
 TEST(SpecialFiles, ReadAsEmpty) {
     TempDir temp;
@@ -65,9 +87,11 @@ TEST(SpecialFiles, ReadAsEmpty) {
         SCOPED_TRACE(path);
         char buffer[16];
         StreamFile stream(path);
+        EXPECT_FALSE(stream.IsRegular());
         EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0u);
         HandleFile handle;
         ASSERT_EQ(handle.Open(path), 0);
+        EXPECT_FALSE(handle.IsRegular());
         size_t n = 99;
         EXPECT_EQ(handle.Read(buffer, sizeof buffer, n), 0);
         EXPECT_EQ(n, 0u);

@@ -104,6 +104,8 @@ TEST(SelectedAfterMarking, SelectsByFlagKeepsHandMarksAndClearsOnRequest) {
     MarkChoices everything{true, true, true, true, false, true};
     const std::vector<Case> cases = {
         {"<> by default", both | kFlagUnequal, false, defaults, true},
+        {"<> not read, by default", both | kFlagUnequal | kContentUnreadable, false, defaults,
+         true},
         {"1 by default", kInDir1 | kFlagOnlyDir1, false, defaults, true},
         {"= never", both | kFlagEqual, false, everything, false},
         {"2 never", kInDir2 | kFlagOnlyDir2, false, everything, false},

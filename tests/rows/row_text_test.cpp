@@ -84,6 +84,29 @@ TEST(FlagTable, CodesAndDescriptions) {
     }
 }
 
+// A "<>" row whose content could not be read says so and has a picture of its own; every other
+// row shows its flag's.
+TEST(FlagTable, RowDescriptionAndPicture) {
+    const struct {
+        uint32_t state;
+        const char* description;
+        int image;
+    } cases[] = {
+        {0x1043, "Inhalt nicht lesbar: die Dateien gelten als ungleich", 6},
+        {0x43, "Dateien sind ungleich", 3},
+        {0x83, "Dateien sind gleich, auch im Datum", 0},
+        {0x23, "Dateien sind gleich, Datei im Quellverzeichnis ist jünger", 5},
+        {0x202, "Datei ist nur im Zielverzeichnis (Verzeichnis 2)", 2},
+        {0x3, "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RowDescription(c.state), c.description) << std::hex << c.state;
+        EXPECT_EQ(RowImageIndex(c.state), c.image) << std::hex << c.state;
+    }
+    // The flag itself stays "<>" in every text of the row.
+    EXPECT_EQ(RowCell(Entry(0x1043, "x", 1, 0, 1, 0), 0), "<>");
+}
+
 TEST(RowText, SizeText) {
     EXPECT_EQ(SizeText(0), "0");
     EXPECT_EQ(SizeText(511999), "511999");
@@ -170,6 +193,21 @@ TEST(FlagCounts, InSummaryOrder) {
     // A record with two flags counts under each; one without flag counts nowhere.
     EXPECT_EQ(CountFlags(entries), (std::array<int, 6>{4, 0, 0, 3, 0, 1}));
     EXPECT_EQ(CountFlags({}), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
+}
+
+// The unreadable pairs are counted among the "<>" and once more for the line under it, which is
+// there only when there are any.
+TEST(FlagCounts, UnreadableUnderUnequal) {
+    std::vector<CompareEntry> records;
+    for (uint32_t state : {0x1043u, 0x43u, 0x1043u, 0x83u}) {
+        records.push_back(Entry(state, "x", 0, 0, 0, 0));
+    }
+    std::vector<CompareEntry*> entries;
+    for (CompareEntry& record : records) entries.push_back(&record);
+    EXPECT_EQ(CountFlags(entries), (std::array<int, 6>{1, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(CountUnreadable(entries), 2);
+    EXPECT_EQ(UnreadableLine(2), "davon nicht lesbar: 2");
+    EXPECT_EQ(UnreadableLine(0), "");
 }
 
 }  // namespace

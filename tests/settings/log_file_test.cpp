@@ -162,7 +162,8 @@ TEST(LogFile, RunGoesOnWithoutLog) {
     EXPECT_EQ(host.messages, std::vector<std::string>{OpenErrorText(temp / "d2/f.txt")});
     EXPECT_EQ(host.summaryCalls, 1);
     ASSERT_EQ(result.entries.size(), 1u);
-    EXPECT_EQ(result.entries[0]->state & kFlagMask, static_cast<uint32_t>(kFlagEqual));
+    // The pair that could not be read is "<>", its content not known to be equal.
+    EXPECT_EQ(result.entries[0]->state & kFlagMask, static_cast<uint32_t>(kFlagUnequal));
 }
 
 }  // namespace

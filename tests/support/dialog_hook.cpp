@@ -26,6 +26,9 @@ int DialogHook::Enter(wxDialog* dialog) {
             if (row > 0) counts += ",";
             counts += summary->CountText(row).utf8_str();
         }
+        if (!summary->UnreadableText().empty()) {
+            counts += ";" + std::string(summary->UnreadableText().utf8_str());
+        }
         shown.push_back({"summary", counts});
         return wxID_OK;
     }

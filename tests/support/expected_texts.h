@@ -19,6 +19,18 @@ inline std::string OpenErrorText(const std::string& path) {
     return "Datei: '" + path + "' kann nicht geöffnet werden.";
 }
 
+// A file of a pair that is not as the scan saw it: another size, or it changed while it was read.
+inline std::string ChangedText(const std::string& path) {
+    return "Fehler beim Lesen der Datei:\n" + path +
+           "\n\nDie Datei wurde während des Vergleichs geändert.\n";
+}
+
+// A file of a pair that is a directory, a fifo or a device when it is opened.
+inline std::string NotRegularText(const std::string& path) {
+    return "Fehler beim Lesen der Datei:\n" + path +
+           "\n\nSie ist keine reguläre Datei und wird nicht verglichen.\n";
+}
+
 inline constexpr const char* kReadingDir1 = "Lese Verzeichnis 1 ein ...";
 inline constexpr const char* kReadingDir2 = "Lese Verzeichnis 2 ein ...";
 inline constexpr const char* kCancelTitle = "Abbrechen mit der Taste ESC";
