@@ -55,6 +55,7 @@ const char* const kUsage =
     "  --help, --version\n"
     "  --                    what follows are directories, even when they begin with -\n"
     "Options with a value take it as the next argument or after \"=\".\n"
+    "An empty DIR1 or DIR2 is refused, not taken as the root.\n"
     "\n"
     "Standard output: one line per record whose flag is not \"=\": the flag, a tab, the name.\n"
     "With --copy or --move instead one line per file: \"kopiert\" or \"verschoben\" (or\n"
@@ -222,6 +223,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (directories.size() != 2) {
         error = "two directories are needed, DIR1 and DIR2";
+        return std::nullopt;
+    }
+    // An empty name is what an unset variable in a script gives: it would read as the root.
+    if (directories[0].empty() || directories[1].empty()) {
+        error = "empty directory name";
         return std::nullopt;
     }
     // The option that reads only directory 1's subdirectories needs subdirectories at all.

@@ -70,6 +70,12 @@ const std::unordered_map<int, std::string>& Table() {
         {214,
          "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
          "\"Vergleichsprogramm\": %s"},
+        {230,
+         "Das Zielverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
+         "für \"/\").\nSollen die Dateien trotzdem dorthin geschrieben werden?"},
+        {231,
+         "Das Quellverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
+         "für \"/\").\nSollen die Dateien trotzdem von dort verschoben werden?"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

@@ -65,6 +65,9 @@ enum StringId : int {
     IDS_COMPARE_PROGRAM_START_FAILED = 214,
     // The status line while the list hides the "=" rows.
     IDS_EQUAL_HIDDEN = 213,
+    // The copy dialog's questions before it writes into the root or moves files out of it.
+    IDS_TARGET_IS_ROOT = 230,
+    IDS_SOURCE_IS_ROOT = 231,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

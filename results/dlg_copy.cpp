@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/file_exists.h"
 #include "platform/path.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -216,7 +217,20 @@ bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
     return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
 }
 
+bool CDlgCopy::ConfirmRootDirectories() {
+    auto ask = [this](int questionId) {
+        wxMessageDialog question(this, wxString::FromUTF8(res::LoadString(questionId)),
+                                 wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        question.SetYesNoLabels("&Ja", "&Nein");
+        return question.ShowModal() == wxID_YES;
+    };
+    if (platform::IsRootDirectory(targetDir) && !ask(res::IDS_TARGET_IS_ROOT)) return false;
+    return moveFiles != 1 || !platform::IsRootDirectory(sourceDir) || ask(res::IDS_SOURCE_IS_ROOT);
+}
+
 void CDlgCopy::OnCopy(wxCommandEvent&) {
+    if (!ConfirmRootDirectories()) return;
     resultText.clear();
     ShowStrings();
     copiedNames.clear();

@@ -62,6 +62,9 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void SetMoveFiles(bool move);
 
   private:
+    // Asks before files are written into the root or moved out of it (an empty directory field
+    // stands for the root); false when the user said no.
+    bool ConfirmRootDirectories();
     void OnInitDialog();
     void ShowStrings();
     // What the transfer loop needs of the dialog.
