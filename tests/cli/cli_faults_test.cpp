@@ -109,21 +109,28 @@ TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
     }
 }
 
-// Odd names come out byte for byte, on standard output and in the CSV file.
+// Odd names come out byte for byte, on standard output and in the CSV file (there in quotes
+// where a reader would split them).
 TEST(Cli, OddNamesWrittenByteForByte) {
     CliTrees trees;
-    const std::string names[] = {"\xff\xfe.bin", "a;b.txt", "line\nfeed", "  lead"};
-    for (const std::string& name : names) {
-        trees.Put(1, name, "1111");
-        trees.Put(2, name, "1112");
+    const struct {
+        std::string name;
+        std::string csvField;
+    } cases[] = {{"\xff\xfe.bin", "\xff\xfe.bin"},
+                 {"a;b.txt", "\"a;b.txt\""},
+                 {"line\nfeed", "\"line\nfeed\""},
+                 {"  lead", "  lead"}};
+    for (const auto& c : cases) {
+        trees.Put(1, c.name, "1111");
+        trees.Put(2, c.name, "1112");
     }
     const std::string csvPath = trees.Path("out.csv");
     const ProcessResult r = trees.Run({"--csv", csvPath, trees.Dir1(), trees.Dir2()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string csv = ReadFile(csvPath);
-    for (const std::string& name : names) {
-        EXPECT_NE(r.out.find("<>\t" + name + "\n"), std::string::npos) << name;
-        EXPECT_NE(csv.find("\r\n<>;" + name + ";4;"), std::string::npos) << name;
+    for (const auto& c : cases) {
+        EXPECT_NE(r.out.find("<>\t" + c.name + "\n"), std::string::npos) << c.name;
+        EXPECT_NE(csv.find("\r\n<>;" + c.csvField + ";4;"), std::string::npos) << c.name;
     }
 }
 
