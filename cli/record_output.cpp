@@ -14,10 +14,15 @@ void AppendJsonEscape(std::string& out, unsigned char byte) {
     out += escaped;
 }
 
-// A size or time of one side: null where the side has no such file (or no time).
-std::string JsonNumber(bool present, int64_t value) {
-    if (!present || value < 0) return "null";
-    return std::to_string(value);
+// A size of one side: null where the side has no such file.
+std::string JsonSize(bool present, int64_t size) {
+    return present ? std::to_string(size) : "null";
+}
+
+// A time of one side: null where the side has no such file or the file system holds no time
+// (-1); a time before 1970 is negative, and a time like any other.
+std::string JsonTime(bool present, int64_t time) {
+    return present && time != -1 ? std::to_string(time) : "null";
 }
 
 }  // namespace
@@ -64,10 +69,10 @@ void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format,
         json += ",\"name2\":" + JsonName(entry.name2, &escaped);
         if (escaped) json += ",\"name2_escaped\":true";
     }
-    json += ",\"size1\":" + JsonNumber(in1, entry.size1);
-    json += ",\"time1\":" + JsonNumber(in1, entry.time1);
-    json += ",\"size2\":" + JsonNumber(in2, entry.size2);
-    json += ",\"time2\":" + JsonNumber(in2, entry.time2);
+    json += ",\"size1\":" + JsonSize(in1, entry.size1);
+    json += ",\"time1\":" + JsonTime(in1, entry.time1);
+    json += ",\"size2\":" + JsonSize(in2, entry.size2);
+    json += ",\"time2\":" + JsonTime(in2, entry.time2);
     json += '}';
     std::fwrite(json.data(), 1, json.size(), out);
     std::fputc(terminator, out);
