@@ -16,6 +16,7 @@ struct TerminalTransferOptions {
     bool dryRun = false;  // list what would be done; nothing is touched, no log is written
     std::string logPath;  // empty = no log
     char terminator = '\n';
+    bool onTerminal = false;  // standard output is a terminal: control characters escaped
 };
 
 struct TerminalTransferResult {

@@ -109,7 +109,8 @@ void ContentComparison::ReportReadError(const std::string& path1, const std::str
                                         int code) {
     std::string detail = FormatSystemError(code);
     std::string message =
-        DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, path1.c_str(), path2.c_str(), detail.c_str());
+        DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, sink_->PathInMessage(path1).c_str(),
+                           sink_->PathInMessage(path2).c_str(), detail.c_str());
     sink_->Failure(message, true);
 }
 
@@ -195,7 +196,8 @@ bool ContentComparison::CompareContentsReadFile(std::string_view name, int64_t s
     const int64_t savedDone = doneBytes;
 
     auto reportOpenFailure = [this](const std::string& path) {
-        std::string message = DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str());
+        std::string message =
+            DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, sink_->PathInMessage(path).c_str());
         sink_->Failure(message, true);
     };
     platform::HandleFile file1;

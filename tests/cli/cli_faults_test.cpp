@@ -109,6 +109,38 @@ TEST(CliUnprivileged, UnreadableFileIsReportedAndCountsAsEqual) {
     }
 }
 
+// A line feed in a name cannot make a line of its own among the messages on standard error, nor a
+// carriage return hide one, whether standard error is a terminal or a file.
+TEST(CliUnprivileged, NamesInMessagesCannotForgeLines) {
+    CliTrees trees;
+    SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
+    const std::string file =
+        "x\nDatei: 'forged' kann nicht ge\xc3\xb6"
+        "ffnet werden.\r";
+    trees.PutBoth(file, "secret");
+    Chmod(trees.Path(1, file), 0);
+    trees.Put(1, "dir\nforged/a.txt", "a");
+    Chmod(trees.Path(1, "dir\nforged"), 0);
+    for (const char* algorithm : {"0", "1"}) {
+        SCOPED_TRACE(algorithm);
+        const ProcessResult r =
+            RunUnprivileged(trees, {"--algorithm", algorithm, trees.Dir1(), trees.Dir2()});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        for (const std::string& line : Lines(r.err)) {
+            EXPECT_NE(line.rfind("Datei: 'forged'", 0), 0u) << r.err;
+            EXPECT_NE(line.rfind("forged", 0), 0u) << r.err;
+        }
+        EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(trees.Dir1() + "x\\x0aDatei: 'forged' kann nicht ge\xc3\xb6"
+                                            "ffnet werden.\\x0d"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("cannot read directory '" + trees.Dir1() + "dir\\x0aforged/'"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 // Odd names come out byte for byte, on standard output and in the CSV file (there in quotes
 // where a reader would split them).
 TEST(Cli, OddNamesWrittenByteForByte) {
