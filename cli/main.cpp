@@ -229,6 +229,12 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
             return 2;
         }
+        // The files were transferred, but the log that should tell of it is incomplete.
+        if (done.logWriteError != 0) {
+            std::fprintf(stderr, "dolvanik-cli: cannot write the log '%s': %s\n",
+                         options.logPath.c_str(), std::strerror(done.logWriteError));
+            return 2;
+        }
         if (host.Failures() > 0) return 2;
         return done.transfer.failedNames.empty() ? 0 : 1;
     }

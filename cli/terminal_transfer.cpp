@@ -85,6 +85,8 @@ TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*
     }
     LineHost host(log, options, out);
     result.transfer = RunTransfer(rows, sourceDir, targetDir, options.moveFiles, host);
+    log.Close();
+    result.logWriteError = log.TakeWriteError();
     const std::string counts =
         DOLVANIK_FORMAT_ID(options.moveFiles ? res::IDS_MOVE_RESULT : res::IDS_COPY_RESULT,
                            static_cast<int>(result.transfer.copiedNames.size()),

@@ -22,6 +22,7 @@ struct TerminalTransferOptions {
 struct TerminalTransferResult {
     TransferResult transfer;
     bool logFailed = false;  // the log could not be opened: nothing was transferred
+    int logWriteError = 0;   // the system's error number of a log write that failed, or 0
 };
 
 // Transfers the files of `rows` from `sourceDir` into `targetDir` (both ending in the

@@ -76,6 +76,9 @@ const std::unordered_map<int, std::string>& Table() {
         {231,
          "Das Quellverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
          "für \"/\").\nSollen die Dateien trotzdem von dort verschoben werden?"},
+        {232,
+         "In die Logdatei '%s' kann nicht geschrieben werden: %s.\nDas Protokoll ist "
+         "unvollständig."},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

@@ -68,6 +68,8 @@ enum StringId : int {
     // The copy dialog's questions before it writes into the root or moves files out of it.
     IDS_TARGET_IS_ROOT = 230,
     IDS_SOURCE_IS_ROOT = 231,
+    // A log that could not be written in full.
+    IDS_LOG_WRITE_FAILED = 232,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

@@ -30,6 +30,11 @@ std::function<void(const std::string&)>& LogWriter() {
     return writer;
 }
 
+std::function<std::string()>& LogFailure() {
+    static std::function<std::string()> takeFailure;
+    return takeFailure;
+}
+
 }  // namespace
 
 CDlgCopy::CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows,
@@ -244,10 +249,15 @@ void CDlgCopy::OnCopy(wxCommandEvent&) {
                                     static_cast<int>(copiedNames.size()),
                                     static_cast<int>(failedNames.size()));
     ShowStrings();
+    if (LogFailure()) {
+        if (const std::string failure = LogFailure()(); !failure.empty()) ShowMessage(failure);
+    }
 }
 
-void CDlgCopy::SetLogWriter(std::function<void(const std::string&)> writer) {
+void CDlgCopy::SetLogWriter(std::function<void(const std::string&)> writer,
+                            std::function<std::string()> takeFailure) {
     LogWriter() = std::move(writer);
+    LogFailure() = std::move(takeFailure);
 }
 
 void CDlgCopy::WriteLog(const std::string& text) {

@@ -13,10 +13,12 @@
 #include "app/dolvanik_doc.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "res/format_text.h"
 #include "res/string_table.h"
 #include "result_test_support.h"
 #include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
+#include "tests/support/full_file_system.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik::test {
@@ -242,6 +244,33 @@ TEST_F(CopyTest, WithoutALogTheTransferRunsTheSame) {
     EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Files(trees.logDir.Root()).empty());
+}
+
+// A log on a full disk: every file is copied all the same, and each transfer tells once that its
+// log is incomplete, not once for every line that did not fit.
+TEST_F(CopyTest, ALogOnAFullDiskIsToldOncePerTransferAndTheCopyGoesOn) {
+    FullFileSystem full;
+    if (full.Path().empty()) GTEST_SKIP() << full.Reason();
+    CopyTrees trees;
+    const std::string log = full.Path() + "copy.log";
+    WriteProfile("[Parameter]\nLogdatei=" + log + "\n");
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    for (const char* name : {"a.txt", "diff.txt", "neu/b.txt"}) Select(name);
+    dialogs.shown.clear();
+    RunDialog([&](CDlgCopy& dialog) {
+        PressCopy(dialog, log);
+        PressCopy(dialog, log);
+    });
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 3. (Fehler = 0)");
+    EXPECT_EQ(presses[0].messages, 1u);
+    const std::string told =
+        DOLVANIK_FORMAT_ID(res::IDS_LOG_WRITE_FAILED, log.c_str(), std::strerror(ENOSPC));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{told, told}));
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/diff.txt"), "eins");
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/neu/b.txt"), "B");
 }
 
 // An empty directory field stands for the root: before the dialog writes into it, or moves files
