@@ -361,7 +361,7 @@ void CMainFrame::SaveLayout() {
         wxListCtrl* list = view->GetListCtrl();
         for (int i = 0; i < list->GetColumnCount(); ++i) {
             profile_->WriteInt(kLayoutSection, res::FormatText("%s%d", "col", i),
-                               list->GetColumnWidth(i));
+                               CDolvanikView::ColumnWidthInRange(list->GetColumnWidth(i)));
         }
     }
     profile_->EndBatch();
