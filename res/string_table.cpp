@@ -68,7 +68,7 @@ const std::unordered_map<int, std::string>& Table() {
         {212, "ein Anführungszeichen wird nicht geschlossen"},
         {213, "%d gleiche Dateien ausgeblendet"},
         {214,
-         "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
+         "Das Vergleichsprogramm '%s' kann nicht gestartet werden: %s.\nEinstellung "
          "\"Vergleichsprogramm\": %s"},
         {230,
          "Das Zielverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
