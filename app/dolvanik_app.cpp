@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 
 #include <clocale>
+#include <cstring>
 
 #include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
@@ -142,7 +143,8 @@ bool CDolvanikApp::InitInstance() {
         view->SetHideEqual(settings.NurUnterschiede != 0);
     OpenLog(false);
     // The copy dialog logs every step into the application's log.
-    CDlgCopy::SetLogWriter([this](const std::string& text) { WriteLog(text); });
+    CDlgCopy::SetLogWriter([this](const std::string& text) { WriteLog(text); },
+                           [this] { return TakeLogFailure(); });
     // --compare: the run starts once the main loop runs, as the command would from the menu.
     if (compareAtStart_ && !startDir1_.empty()) {
         frame->CallAfter([frame] {
@@ -172,6 +174,13 @@ void CDolvanikApp::CloseLog() {
 
 void CDolvanikApp::WriteLog(const std::string& text) {
     logFile.Write(text);
+}
+
+std::string CDolvanikApp::TakeLogFailure() {
+    const int code = logFile.TakeWriteError();
+    if (code == 0) return std::string();
+    return DOLVANIK_FORMAT_ID(res::IDS_LOG_WRITE_FAILED, logFile.Path().c_str(),
+                              std::strerror(code));
 }
 
 void CDolvanikApp::OnAppAbout() {

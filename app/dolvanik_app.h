@@ -53,6 +53,9 @@ class CDolvanikApp : public wxApp, public ParameterHost {
     void OpenLog(bool append) override;
     void CloseLog() override;
     void WriteLog(const std::string& text);
+    // The message that a write into the log failed since the last call, or the empty text: a
+    // run or a transfer shows it once at its end.
+    std::string TakeLogFailure();
 
     platform::ProfileFile& Profile() override;
     AppSettings& Settings() override { return settings; }

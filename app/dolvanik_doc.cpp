@@ -43,6 +43,10 @@ void CDolvanikDoc::OnCompare() {
     result = engine_.Run(request);
     host.SetTitle(keptTitle);
     host.UpdateViews();
+    // The run's failures went into the log too: a log that did not take them is told of once.
+    if (const std::string logFailure = wxGetApp().TakeLogFailure(); !logFailure.empty()) {
+        host.ShowMessage(logFailure);
+    }
     if (settings.Beep != 0) host.Signal();
     host.ShowSummary(result.entries);
 

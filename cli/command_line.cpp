@@ -52,19 +52,23 @@ const char* const kUsage =
     "  --dry-run             with --copy or --move: list what would be done, touch\n"
     "                        nothing\n"
     "  --log FILE            with --copy or --move: write every step into FILE (as the\n"
-    "                        window's log; FILE is started empty)\n"
+    "                        window's log; FILE is started empty; a write into it\n"
+    "                        that fails is told, and the exit status is 2)\n"
     "  --quiet               no progress display\n"
     "  --help, --version\n"
     "  --                    what follows are directories, even when they begin with -\n"
     "Options with a value take it as the next argument or after \"=\".\n"
+    "An empty DIR1 or DIR2 is refused, not taken as the root.\n"
     "\n"
     "Standard output: one line per record whose flag is not \"=\": the flag, a tab, the name.\n"
     "With --copy or --move instead one line per file: \"kopiert\" or \"verschoben\" (or\n"
     "the failure text), a tab, the name; then the counts. With --dry-run: \"Kopieren\"\n"
     "or \"Verschieben\", a tab, the name.\n"
+    "On a terminal, control characters in names are shown escaped (\\x1b).\n"
     "Standard error: the progress line (on a terminal), every file or directory that\n"
-    "could not be read, and the count of each flag. A pair whose content could not be\n"
-    "read (or changed while it was read) is \"<>\", counted as \"davon nicht lesbar\".\n"
+    "could not be read (control characters in its name escaped), and the count of each\n"
+    "flag. A pair whose content could not be read (or changed while it was read) is \"<>\",\n"
+    "counted as \"davon nicht lesbar\".\n"
     "Exit status: 0 all files read and equal, 1 differences found, 2 usage error, a\n"
     "missing directory or one that is a file, or something that could not be read\n"
     "(the result is still written), 130 cancelled with Ctrl-C (a second Ctrl-C ends\n"
@@ -225,6 +229,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (directories.size() != 2) {
         error = "two directories are needed, DIR1 and DIR2";
+        return std::nullopt;
+    }
+    // An empty name is what an unset variable in a script gives: it would read as the root.
+    if (directories[0].empty() || directories[1].empty()) {
+        error = "empty directory name";
         return std::nullopt;
     }
     // The option that reads only directory 1's subdirectories needs subdirectories at all.

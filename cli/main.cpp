@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/record_output.h"
 #include "cli/terminal_host.h"
+#include "cli/terminal_text.h"
 #include "cli/terminal_transfer.h"
 #include "engine/compare_document.h"
 #include "engine/exclusion_filter.h"
@@ -44,13 +45,18 @@ void InstallInterruptHandler() {
 }
 
 // Writes the CSV export of the result; false with a message on standard error when the file
-// cannot be created or written.
-bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
+// cannot be created or written. `onTerminal`: standard output is a terminal, where the lines
+// show control characters escaped.
+bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result, bool onTerminal) {
     std::vector<const dolvanik::CompareEntry*> rows;
     rows.reserve(result.entries.size());
     for (const dolvanik::CompareEntry* entry : result.entries) rows.push_back(entry);
-    const int code =
-        path == "-" ? dolvanik::WriteCsvLines(stdout, rows) : dolvanik::WriteCsvFile(path, rows);
+    const dolvanik::CsvCellShown shown = [](std::string_view text) {
+        return dolvanik::cli::EscapeForTerminal(text, false);
+    };
+    const int code = path == "-"
+                         ? dolvanik::WriteCsvLines(stdout, rows, onTerminal ? shown : nullptr)
+                         : dolvanik::WriteCsvFile(path, rows);
     if (code != 0) {
         std::fprintf(stderr, "dolvanik-cli: cannot write '%s': %s\n", path.c_str(),
                      std::strerror(code));
@@ -166,6 +172,9 @@ int main(int argc, char** argv) {
     const bool csvToStdout = commandLine->csvPath && *commandLine->csvPath == "-";
     const auto format = commandLine->json ? cli::RecordFormat::kJson : cli::RecordFormat::kPlain;
     const char terminator = commandLine->nullTerminated ? '\0' : '\n';
+    // On a terminal a name's control characters are shown escaped, as on standard error; to a
+    // pipe or a file the names go as the file system holds them.
+    const bool outputOnTerminal = ::isatty(STDOUT_FILENO) != 0;
     // Records in scan order are written as they are met: only a sort or a transfer needs them
     // gathered first, and the gathered list would add a pointer a record to the run's peak.
     std::vector<const CompareEntry*> listed;
@@ -181,7 +190,8 @@ int main(int argc, char** argv) {
         if (commandLine->sorted) {
             listed.push_back(entry);
         } else {
-            cli::WriteRecord(stdout, *entry, format, terminator, result.FailureOf(*entry));
+            cli::WriteRecord(stdout, *entry, format, terminator, outputOnTerminal,
+                             result.FailureOf(*entry));
         }
     }
     if (commandLine->sorted) {
@@ -191,10 +201,11 @@ int main(int argc, char** argv) {
     }
     if (!transfer) {
         for (const CompareEntry* entry : listed) {
-            cli::WriteRecord(stdout, *entry, format, terminator, result.FailureOf(*entry));
+            cli::WriteRecord(stdout, *entry, format, terminator, outputOnTerminal,
+                             result.FailureOf(*entry));
         }
     }
-    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result)) {
+    if (commandLine->csvPath && !WriteCsv(*commandLine->csvPath, result, outputOnTerminal)) {
         std::fflush(stdout);
         return 2;
     }
@@ -205,6 +216,7 @@ int main(int argc, char** argv) {
         options.dryRun = commandLine->dryRun;
         options.logPath = commandLine->logPath.value_or("");
         options.terminator = terminator;
+        options.onTerminal = outputOnTerminal;
         std::string logError;
         const cli::TerminalTransferResult done = cli::RunTerminalTransfer(
             listed, result.runDir1, result.runDir2, options, stdout, logError);
@@ -217,6 +229,12 @@ int main(int argc, char** argv) {
         if (std::fflush(stdout) != 0) {
             std::fprintf(stderr, "dolvanik-cli: cannot write the output: %s\n",
                          std::strerror(errno));
+            return 2;
+        }
+        // The files were transferred, but the log that should tell of it is incomplete.
+        if (done.logWriteError != 0) {
+            std::fprintf(stderr, "dolvanik-cli: cannot write the log '%s': %s\n",
+                         options.logPath.c_str(), std::strerror(done.logWriteError));
             return 2;
         }
         if (host.Failures() > 0) return 2;

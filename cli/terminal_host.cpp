@@ -109,12 +109,15 @@ void TerminalHost::ShowMessage(const std::string& text) {
     std::fflush(err_);
 }
 
+std::string TerminalHost::PathInMessage(const std::string& path) {
+    return EscapeForTerminal(path, false);
+}
+
 void TerminalHost::DirectoryUnreadable(const std::string& path, int code) {
     ++failures_;
     ClearProgress();
-    const std::string shown = errIsTerminal_ ? EscapeForTerminal(path, false) : path;
-    std::fprintf(err_, "dolvanik-cli: cannot read directory '%s': %s\n", shown.c_str(),
-                 std::strerror(code));
+    std::fprintf(err_, "dolvanik-cli: cannot read directory '%s': %s\n",
+                 PathInMessage(path).c_str(), std::strerror(code));
     std::fflush(err_);
 }
 

@@ -38,6 +38,9 @@ class TerminalHost : public CompareHost {
     // Each message is a failure of the run (a file that could not be opened or read, ...).
     void ShowMessage(const std::string& text) override;
     void WriteLog(const std::string&) override {}  // the window's log is never touched here
+    // Names on standard error are always shown escaped, terminal or not: a line feed in a name
+    // would otherwise start a line that reads as a message of its own.
+    std::string PathInMessage(const std::string& path) override;
     void DirectoryUnreadable(const std::string& path, int code) override;
     bool PollEscape() override { return interrupted_.load(std::memory_order_relaxed); }
     uint32_t GetTickCount() override;

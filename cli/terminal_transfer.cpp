@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/terminal_text.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "settings/log_file.h"
@@ -37,15 +38,17 @@ class LineHost : public TransferHost {
             !failure_.empty() ? failure_
                               : res::LoadString(options_.moveFiles ? res::IDS_TRANSFER_MOVED
                                                                    : res::IDS_TRANSFER_COPIED);
-        WriteLine(out_, outcome, name_, options_.terminator);
+        WriteLine(out_, outcome, name_, options_);
     }
 
+    // The failure text names the file too: on a terminal both are shown escaped.
     static void WriteLine(std::FILE* out, const std::string& outcome, std::string_view name,
-                          char terminator) {
-        std::fwrite(outcome.data(), 1, outcome.size(), out);
-        std::fputc('\t', out);
-        std::fwrite(name.data(), 1, name.size(), out);
-        std::fputc(terminator, out);
+                          const TerminalTransferOptions& options) {
+        std::string line = options.onTerminal ? EscapeForTerminal(outcome, false) : outcome;
+        line += '\t';
+        line += options.onTerminal ? EscapeForTerminal(name, false) : std::string(name);
+        line += options.terminator;
+        std::fwrite(line.data(), 1, line.size(), out);
     }
 
   private:
@@ -68,7 +71,7 @@ TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*
         const std::string& action =
             res::LoadString(options.moveFiles ? res::IDS_MOVE_BUTTON : res::IDS_COPY_BUTTON);
         for (const CompareEntry* entry : rows) {
-            LineHost::WriteLine(out, action, entry->name, options.terminator);
+            LineHost::WriteLine(out, action, entry->name, options);
         }
         return result;
     }
@@ -82,6 +85,8 @@ TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*
     }
     LineHost host(log, options, out);
     result.transfer = RunTransfer(rows, sourceDir, targetDir, options.moveFiles, host);
+    log.Close();
+    result.logWriteError = log.TakeWriteError();
     const std::string counts =
         DOLVANIK_FORMAT_ID(options.moveFiles ? res::IDS_MOVE_RESULT : res::IDS_COPY_RESULT,
                            static_cast<int>(result.transfer.copiedNames.size()),

@@ -16,11 +16,13 @@ struct TerminalTransferOptions {
     bool dryRun = false;  // list what would be done; nothing is touched, no log is written
     std::string logPath;  // empty = no log
     char terminator = '\n';
+    bool onTerminal = false;  // standard output is a terminal: control characters escaped
 };
 
 struct TerminalTransferResult {
     TransferResult transfer;
     bool logFailed = false;  // the log could not be opened: nothing was transferred
+    int logWriteError = 0;   // the system's error number of a log write that failed, or 0
 };
 
 // Transfers the files of `rows` from `sourceDir` into `targetDir` (both ending in the

@@ -32,6 +32,8 @@ class CompareHost {
     // Shows a failure and waits until the user has read it (OK).
     virtual void ShowMessage(const std::string& text) = 0;
     virtual void WriteLog(const std::string& text) = 0;
+    // A path as the messages name it (see ProgressSink::PathInMessage).
+    virtual std::string PathInMessage(const std::string& path) { return path; }
     // A directory of the scan could not be listed (`code`: the system's error number); the scan
     // counts it as empty. The window says nothing of it; a front end for scripts reports it.
     virtual void DirectoryUnreadable(const std::string& path, int code) {

@@ -29,6 +29,10 @@ class ProgressSink {
     virtual void Cancelled(int32_t records) = 0;
     // A failure the user reads (and, when `logged`, the log gets); the run goes on.
     virtual void Failure(const std::string& text, bool logged) = 0;
+    // A path as a failure text names it. A front end may show names otherwise: the terminal
+    // writes their control characters escaped, so that a line feed in a name cannot pass for a
+    // line of a message.
+    virtual std::string PathInMessage(const std::string& path) { return path; }
     // A directory of the scan could not be listed (`code`: the system's error number); the scan
     // counts it as empty.
     virtual void DirectoryUnreadable(const std::string& path, int code) = 0;

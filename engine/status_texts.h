@@ -28,6 +28,9 @@ class StatusTexts : public ProgressSink {
     void ContentsDone(int64_t done, int64_t total) override;
     void Cancelled(int32_t records) override;
     void Failure(const std::string& text, bool logged) override;
+    std::string PathInMessage(const std::string& path) override {
+        return host_.PathInMessage(path);
+    }
     void DirectoryUnreadable(const std::string& path, int code) override;
     bool CancelRequested() override;
 

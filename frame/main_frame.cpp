@@ -26,6 +26,7 @@
 #include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
+#include "platform/start_program.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
@@ -361,7 +362,7 @@ void CMainFrame::SaveLayout() {
         wxListCtrl* list = view->GetListCtrl();
         for (int i = 0; i < list->GetColumnCount(); ++i) {
             profile_->WriteInt(kLayoutSection, res::FormatText("%s%d", "col", i),
-                               list->GetColumnWidth(i));
+                               CDolvanikView::ColumnWidthInRange(list->GetColumnWidth(i)));
         }
     }
     profile_->EndBatch();
@@ -408,13 +409,14 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
             std::string(entry->NameInDir2()),
         pathList != nullptr ? pathList : "", error);
     if (arguments) {
-        // An argument vector, never a command line: no shell sees the file names.
-        std::vector<const char*> argv;
-        for (const std::string& argument : *arguments) argv.push_back(argument.c_str());
-        argv.push_back(nullptr);
-        if (wxExecute(argv.data(), wxEXEC_ASYNC) != 0) return;
-        error = DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_START_FAILED,
-                                   arguments->front().c_str(), setting.c_str());
+        // An argument vector, never a command line: no shell sees the file names. A start that
+        // the system refuses (arguments too long for it, a file it cannot run) is told with its
+        // reason.
+        const int code = platform::StartProgram(*arguments);
+        if (code == 0) return;
+        error =
+            DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_START_FAILED, arguments->front().c_str(),
+                               std::strerror(code), setting.c_str());
     }
     wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);

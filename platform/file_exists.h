@@ -8,4 +8,9 @@ namespace dolvanik::platform {
 // directory, as the system's own lookup does).
 bool PathExists(const std::string& path);
 
+// Whether the directory is the root of the file system, however it is spelt ("/", "//", "/.",
+// a link to it). A directory that cannot be looked up is the root only when it is spelt as
+// nothing but separators.
+bool IsRootDirectory(const std::string& path);
+
 }  // namespace dolvanik::platform

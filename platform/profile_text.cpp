@@ -97,6 +97,14 @@ bool IsHeader(std::string_view line) {
     return false;
 }
 
+// A UTF-8 byte order mark, which some editors put at the start of a file: it belongs to no line,
+// and a text that has it keeps it.
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+size_t ByteOrderMarkLength(std::string_view text) {
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
 std::string_view LineAt(std::string_view text, size_t start) {
     std::string_view line = text.substr(start);
     line = line.substr(0, line.find('\n'));
@@ -148,6 +156,8 @@ int32_t ParseProfileInt(std::string_view text) {
 }
 
 std::string ApplyProfileWrites(std::string_view text, const std::vector<ProfileWrite>& writes) {
+    const std::string_view mark = text.substr(0, ByteOrderMarkLength(text));
+    text.remove_prefix(mark.size());
     // The writes once per key: the place of the first, the line of the last.
     std::vector<const ProfileWrite*> order;
     std::vector<const std::string*> lines;
@@ -220,7 +230,8 @@ std::string ApplyProfileWrites(std::string_view text, const std::vector<ProfileW
     }
 
     std::string result;
-    result.reserve(text.size() + text.size() / 8 + 64);
+    result.reserve(mark.size() + text.size() + text.size() / 8 + 64);
+    result.append(mark);
     ForEachLine(text, [&](size_t start, std::string_view line) {
         if (!replaceAt.empty()) {
             if (auto it = replaceAt.find(start); it != replaceAt.end()) line = *lines[it->second];
@@ -252,13 +263,14 @@ std::optional<std::string_view> ProfileText::FindLine(std::string_view section,
     if (it == sections_.end()) {
         std::unordered_map<std::string, size_t> keys;
         bool inside = folded.empty();  // lines before any header belong to the nameless section
-        ForEachLine(text_, [&](size_t start, std::string_view line) {
+        const size_t mark = ByteOrderMarkLength(text_);
+        ForEachLine(std::string_view(text_).substr(mark), [&](size_t start, std::string_view line) {
             if (!inside && !IsHeader(line)) return;
             const LineInfo info = Classify(line);
             if (info.header) {
                 inside = EqualsFolded(info.name, folded);
             } else if (info.hasKey) {
-                keys.try_emplace(FoldCase(info.name), start);
+                keys.try_emplace(FoldCase(info.name), mark + start);
             }
         });
         it = sections_.emplace(std::move(folded), std::move(keys)).first;

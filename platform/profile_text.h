@@ -5,7 +5,8 @@
 // trimmed; a value in matching double quotes keeps its inner text (the writer quotes values that
 // begin or end with a blank); integers read as signed decimal with any text after the number
 // ignored, no number reads 0. The first line with a key wins. Unknown sections, keys and
-// comments are kept.
+// comments are kept, and so is a UTF-8 byte order mark at the start, which is no part of the
+// first line.
 //
 // A profile may be large (other programs' sections, a history of thousands of entries): the
 // text is kept as one string, and only the sections asked for are indexed.

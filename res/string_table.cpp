@@ -69,7 +69,7 @@ const std::unordered_map<int, std::string>& Table() {
         {212, "ein Anführungszeichen wird nicht geschlossen"},
         {213, "%d gleiche Dateien ausgeblendet"},
         {214,
-         "Das Vergleichsprogramm '%s' kann nicht gestartet werden.\nEinstellung "
+         "Das Vergleichsprogramm '%s' kann nicht gestartet werden: %s.\nEinstellung "
          "\"Vergleichsprogramm\": %s"},
         {230,
          "Fehler beim Lesen der Datei:\n%s\n\nDie Datei wurde während des Vergleichs geändert.\n"},
@@ -78,6 +78,15 @@ const std::unordered_map<int, std::string>& Table() {
          "verglichen.\n"},
         {232, "Inhalt nicht lesbar: die Dateien gelten als ungleich"},
         {233, "davon nicht lesbar: %d"},
+        {234,
+         "Das Zielverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
+         "für \"/\").\nSollen die Dateien trotzdem dorthin geschrieben werden?"},
+        {235,
+         "Das Quellverzeichnis ist das Wurzelverzeichnis \"/\" (ein leeres Verzeichnisfeld steht "
+         "für \"/\").\nSollen die Dateien trotzdem von dort verschoben werden?"},
+        {236,
+         "In die Logdatei '%s' kann nicht geschrieben werden: %s.\nDas Protokoll ist "
+         "unvollständig."},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

@@ -74,6 +74,11 @@ enum StringId : int {
     IDS_NOT_REGULAR_FILE = 231,
     IDS_DESC_UNREADABLE = 232,
     IDS_UNREADABLE_COUNT = 233,
+    // The copy dialog's questions before it writes into the root or moves files out of it.
+    IDS_TARGET_IS_ROOT = 234,
+    IDS_SOURCE_IS_ROOT = 235,
+    // A log that could not be written in full.
+    IDS_LOG_WRITE_FAILED = 236,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/file_exists.h"
 #include "platform/path.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -27,6 +28,11 @@ constexpr int kLargestCount = 9999999;
 std::function<void(const std::string&)>& LogWriter() {
     static std::function<void(const std::string&)> writer;
     return writer;
+}
+
+std::function<std::string()>& LogFailure() {
+    static std::function<std::string()> takeFailure;
+    return takeFailure;
 }
 
 }  // namespace
@@ -216,7 +222,20 @@ bool CDlgCopy::EnsureTargetDirectories(const std::string& targetPath) {
     return dolvanik::EnsureTargetDirectories("/", targetPath.substr(rootSeparator), *this);
 }
 
+bool CDlgCopy::ConfirmRootDirectories() {
+    auto ask = [this](int questionId) {
+        wxMessageDialog question(this, wxString::FromUTF8(res::LoadString(questionId)),
+                                 wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        question.SetYesNoLabels("&Ja", "&Nein");
+        return question.ShowModal() == wxID_YES;
+    };
+    if (platform::IsRootDirectory(targetDir) && !ask(res::IDS_TARGET_IS_ROOT)) return false;
+    return moveFiles != 1 || !platform::IsRootDirectory(sourceDir) || ask(res::IDS_SOURCE_IS_ROOT);
+}
+
 void CDlgCopy::OnCopy(wxCommandEvent&) {
+    if (!ConfirmRootDirectories()) return;
     resultText.clear();
     ShowStrings();
     copiedNames.clear();
@@ -230,10 +249,15 @@ void CDlgCopy::OnCopy(wxCommandEvent&) {
                                     static_cast<int>(copiedNames.size()),
                                     static_cast<int>(failedNames.size()));
     ShowStrings();
+    if (LogFailure()) {
+        if (const std::string failure = LogFailure()(); !failure.empty()) ShowMessage(failure);
+    }
 }
 
-void CDlgCopy::SetLogWriter(std::function<void(const std::string&)> writer) {
+void CDlgCopy::SetLogWriter(std::function<void(const std::string&)> writer,
+                            std::function<std::string()> takeFailure) {
     LogWriter() = std::move(writer);
+    LogFailure() = std::move(takeFailure);
 }
 
 void CDlgCopy::WriteLog(const std::string& text) {

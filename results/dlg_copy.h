@@ -47,8 +47,10 @@ class CDlgCopy : public wxDialog, private TransferHost {
     std::string resultText;
 
     // Where the dialog writes its log entries: the application's log, set once by the main
-    // window. Without it nothing is logged.
-    static void SetLogWriter(std::function<void(const std::string&)> writer);
+    // window. Without it nothing is logged. `takeFailure` gives the message that a log write
+    // failed since it was last asked (empty when none did); a transfer shows it once at its end.
+    static void SetLogWriter(std::function<void(const std::string&)> writer,
+                             std::function<std::string()> takeFailure = nullptr);
 
     // Reads the check box: the button says "Verschieben" or "Kopieren".
     void OnMoveToggled(wxCommandEvent& event);
@@ -62,6 +64,9 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void SetMoveFiles(bool move);
 
   private:
+    // Asks before files are written into the root or moved out of it (an empty directory field
+    // stands for the root); false when the user said no.
+    bool ConfirmRootDirectories();
     void OnInitDialog();
     void ShowStrings();
     // What the transfer loop needs of the dialog.

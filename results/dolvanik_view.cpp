@@ -126,6 +126,10 @@ void CDolvanikView::OnInitialUpdate() {
     BuildImageList();
 }
 
+int CDolvanikView::ColumnWidthInRange(int64_t width) {
+    return static_cast<int>(std::clamp<int64_t>(width, kMinColumnWidth, kMaxColumnWidth));
+}
+
 void CDolvanikView::BuildColumns() {
     list_->DeleteAllColumns();
     const auto& headings = ColumnHeadings();
@@ -146,8 +150,9 @@ void CDolvanikView::BuildColumns() {
     }
     if (g_layoutProfile == nullptr) return;
     for (int i = 0; i < list_->GetColumnCount(); ++i) {
+        // 0 (or nothing) keeps the built-in width; anything else is taken within the range.
         const int width = g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
-        if (width != 0) list_->SetColumnWidth(i, width);
+        if (width != 0) list_->SetColumnWidth(i, ColumnWidthInRange(width));
     }
 }
 

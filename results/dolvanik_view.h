@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,12 @@ class CDolvanikView : public wxView {
     // The default widths of the six columns, in pixels.
     static constexpr std::array<int, kColumnCount> kDefaultWidths = {74, 200, 64, 104, 64, 104};
     static constexpr int kImageSize = 14;
+    // A column's width within the range a column may have (kept to it when the settings file's
+    // "Layout" is read and when it is saved): narrow enough to leave the rows drawn, wide
+    // enough to be seen and grabbed.
+    static constexpr int kMinColumnWidth = 20;
+    static constexpr int kMaxColumnWidth = 4000;
+    static int ColumnWidthInRange(int64_t width);
 
     // The direction of the next header-click sort of each column, shared by every view of the
     // process.

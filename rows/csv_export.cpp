@@ -8,7 +8,8 @@
 
 namespace dolvanik {
 
-int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows) {
+int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows,
+                  CsvCellShown shown) {
     // The error number is taken right after the call that failed; EIO when it left none.
     auto failure = [] { return errno != 0 ? errno : EIO; };
     auto write = [file](const std::string& line) {
@@ -19,7 +20,11 @@ int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows)
     const size_t count = rows.size();
     for (size_t i = 0; i < count; ++i) {
         PrefetchAhead(i, count, [&](size_t row) { return rows[row]; });
-        if (!write(CsvLine(RowCells(*rows[i])))) return failure();
+        auto cells = RowCells(*rows[i]);
+        if (shown != nullptr) {
+            for (std::string& cell : cells) cell = shown(cell);
+        }
+        if (!write(CsvLine(cells))) return failure();
     }
     return std::fflush(file) == 0 ? 0 : failure();
 }

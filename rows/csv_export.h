@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/compare_entry.h"
@@ -16,7 +17,10 @@ namespace dolvanik {
 int WriteCsvFile(const std::string& path, const std::vector<const CompareEntry*>& rows);
 
 // The same lines into an open stream, flushed; 0, or the system's error number of the write that
-// failed.
-int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows);
+// failed. `shown`, when given, changes each cell's text before it is put into its line (a
+// terminal shows the control characters of names escaped).
+using CsvCellShown = std::string (*)(std::string_view text);
+int WriteCsvLines(std::FILE* file, const std::vector<const CompareEntry*>& rows,
+                  CsvCellShown shown = nullptr);
 
 }  // namespace dolvanik

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace dolvanik {
 
 bool LogFile::Open(const std::string& path, bool append) {
@@ -32,12 +34,28 @@ bool LogFile::Open(const std::string& path, bool append) {
         ::close(fd);
         return false;
     }
+    path_ = path;
+    writeError_ = 0;
     return true;
 }
 
-void LogFile::Close() {
-    if (file_ != nullptr) std::fclose(file_);
+bool LogFile::Close() {
+    if (file_ == nullptr) return true;
+    errno = 0;
+    const bool ok = std::fclose(file_) == 0;
+    if (!ok) NoteFailure();
     file_ = nullptr;
+    return ok;
+}
+
+void LogFile::NoteFailure() {
+    if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+}
+
+int LogFile::TakeWriteError() {
+    const int code = writeError_;
+    writeError_ = 0;
+    return code;
 }
 
 bool LogFile::Write(const std::string& text) {
@@ -49,9 +67,11 @@ bool LogFile::Write(const std::string& text) {
         converted += c;
     }
     converted += "\r\n";
+    errno = 0;
     bool ok = std::fwrite(converted.data(), 1, converted.size(), file_) == converted.size();
     // Flushed at once: a log that stops short of the last step tells the user nothing.
     ok = std::fflush(file_) == 0 && ok;
+    if (!ok) NoteFailure();
     return ok;
 }
 

@@ -232,18 +232,29 @@ TEST_P(CliUsage, ExitTwoWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliUsage,
-    ::testing::Values(UsageCase{"no_arguments", {}, "two directories"},
-                      UsageCase{"one_directory", {"D1"}, "two directories"},
-                      UsageCase{"three_directories", {"D1", "D2", "D2"}, "two directories"},
-                      UsageCase{"unknown_option", {"--fast", "D1", "D2"}, "--fast"},
-                      UsageCase{"bad_algorithm", {"--algorithm", "2", "D1", "D2"}, "'2'"},
-                      UsageCase{
-                          "algorithm_without_value", {"D1", "D2", "--algorithm"}, "--algorithm"},
-                      UsageCase{"csv_without_value", {"D1", "D2", "--csv"}, "--csv"},
-                      UsageCase{"missing_directory_1", {"NODIR", "D2"}, "nowhere"},
-                      UsageCase{"missing_directory_2", {"D1", "NODIR"}, "nowhere"},
-                      UsageCase{"file_as_directory_1", {"FILE", "D2"}, "not a directory: "},
-                      UsageCase{"file_as_directory_2", {"D1", "FILE"}, "not a directory: "}),
+    ::testing::Values(
+        UsageCase{"no_arguments", {}, "two directories"},
+        UsageCase{"one_directory", {"D1"}, "two directories"},
+        UsageCase{"three_directories", {"D1", "D2", "D2"}, "two directories"},
+        UsageCase{"unknown_option", {"--fast", "D1", "D2"}, "--fast"},
+        UsageCase{"bad_algorithm", {"--algorithm", "2", "D1", "D2"}, "'2'"},
+        UsageCase{"algorithm_without_value", {"D1", "D2", "--algorithm"}, "--algorithm"},
+        UsageCase{"csv_without_value", {"D1", "D2", "--csv"}, "--csv"},
+        UsageCase{"missing_directory_1", {"NODIR", "D2"}, "nowhere"},
+        UsageCase{"missing_directory_2", {"D1", "NODIR"}, "nowhere"},
+        UsageCase{"file_as_directory_1", {"FILE", "D2"}, "not a directory: "},
+        UsageCase{"file_as_directory_2", {"D1", "FILE"}, "not a directory: "},
+        // An unset variable in a script: never the root in its place.
+        UsageCase{
+            "empty_directory_1", {"--no-subdirs", "", "D2"}, "dolvanik-cli: empty directory name"},
+        UsageCase{
+            "empty_directory_2", {"--no-subdirs", "D1", ""}, "dolvanik-cli: empty directory name"},
+        UsageCase{"move_from_an_empty_directory",
+                  {"--no-subdirs", "--move", "1", "--dry-run", "", "D2"},
+                  "dolvanik-cli: empty directory name"},
+        UsageCase{"copy_into_an_empty_directory",
+                  {"--no-subdirs", "--copy", "<>", "--dry-run", "--", "D1", ""},
+                  "dolvanik-cli: empty directory name"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A CSV file that cannot be created: a message naming it, and exit status 2.

@@ -170,21 +170,60 @@ TEST(Cli, PairThatCannotBeReadIsUnequalEverywhere) {
     EXPECT_EQ(r.err.find("davon nicht lesbar"), std::string::npos) << r.err;
 }
 
-// Odd names come out byte for byte, on standard output and in the CSV file.
+// A line feed in a name cannot make a line of its own among the messages on standard error, nor a
+// carriage return hide one, whether standard error is a terminal or a file.
+TEST(CliUnprivileged, NamesInMessagesCannotForgeLines) {
+    CliTrees trees;
+    SKIP_WITHOUT_UNPRIVILEGED_USER(trees);
+    const std::string file =
+        "x\nDatei: 'forged' kann nicht ge\xc3\xb6"
+        "ffnet werden.\r";
+    trees.PutBoth(file, "secret");
+    Chmod(trees.Path(1, file), 0);
+    trees.Put(1, "dir\nforged/a.txt", "a");
+    Chmod(trees.Path(1, "dir\nforged"), 0);
+    for (const char* algorithm : {"0", "1"}) {
+        SCOPED_TRACE(algorithm);
+        const ProcessResult r =
+            RunUnprivileged(trees, {"--algorithm", algorithm, trees.Dir1(), trees.Dir2()});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        for (const std::string& line : Lines(r.err)) {
+            EXPECT_NE(line.rfind("Datei: 'forged'", 0), 0u) << r.err;
+            EXPECT_NE(line.rfind("forged", 0), 0u) << r.err;
+        }
+        EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(trees.Dir1() + "x\\x0aDatei: 'forged' kann nicht ge\xc3\xb6"
+                                            "ffnet werden.\\x0d"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("cannot read directory '" + trees.Dir1() + "dir\\x0aforged/'"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// Odd names come out byte for byte, on standard output and in the CSV file (there in quotes
+// where a reader would split them).
 TEST(Cli, OddNamesWrittenByteForByte) {
     CliTrees trees;
-    const std::string names[] = {"\xff\xfe.bin", "a;b.txt", "line\nfeed", "  lead"};
-    for (const std::string& name : names) {
-        trees.Put(1, name, "1111");
-        trees.Put(2, name, "1112");
+    const struct {
+        std::string name;
+        std::string csvField;
+    } cases[] = {{"\xff\xfe.bin", "\xff\xfe.bin"},
+                 {"a;b.txt", "\"a;b.txt\""},
+                 {"line\nfeed", "\"line\nfeed\""},
+                 {"  lead", "  lead"}};
+    for (const auto& c : cases) {
+        trees.Put(1, c.name, "1111");
+        trees.Put(2, c.name, "1112");
     }
     const std::string csvPath = trees.Path("out.csv");
     const ProcessResult r = trees.Run({"--csv", csvPath, trees.Dir1(), trees.Dir2()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::string csv = ReadFile(csvPath);
-    for (const std::string& name : names) {
-        EXPECT_NE(r.out.find("<>\t" + name + "\n"), std::string::npos) << name;
-        EXPECT_NE(csv.find("\r\n<>;" + name + ";4;"), std::string::npos) << name;
+    for (const auto& c : cases) {
+        EXPECT_NE(r.out.find("<>\t" + c.name + "\n"), std::string::npos) << c.name;
+        EXPECT_NE(csv.find("\r\n<>;" + c.csvField + ";4;"), std::string::npos) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "cli_fixture.h"
+#include "tests/support/full_file_system.h"
 
 namespace dolvanik::test {
 namespace {
@@ -281,6 +282,28 @@ TEST(CliTransfer, LogThatCannotBeOpenedStopsBeforeCopying) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("no/dir/x.log"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(trees.Path(2, "new")));
+}
+
+// A log that fills the disk: the files are copied all the same, and the incomplete log is told
+// once, with exit status 2.
+TEST(CliTransfer, LogOnAFullDiskIsReportedOnceAndTheCopyGoesOn) {
+    FullFileSystem full;
+    if (full.Path().empty()) GTEST_SKIP() << full.Reason();
+    CliTrees trees;
+    for (const char* name : {"a", "b", "c"}) trees.Put(1, name, name);
+    const std::string log = full.Path() + "copy.log";
+    const ProcessResult r = trees.Run({"--copy", "1", "--log", log, trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    const std::string message =
+        "dolvanik-cli: cannot write the log '" + log + "': No space left on device\n";
+    ASSERT_GE(r.err.size(), message.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);  // after the summary, once
+    EXPECT_EQ(r.err.find("dolvanik-cli: cannot write the log"), r.err.size() - message.size())
+        << r.err;
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_NE(r.out.find(std::string("kopiert\t") + name + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(ReadFile(trees.Path(2, name)), name);
+    }
 }
 
 struct TransferUsage {

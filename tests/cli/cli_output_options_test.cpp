@@ -50,6 +50,32 @@ TEST(CliOutput, OptionsShapeTheRecords) {
     }
 }
 
+// A file of 1950 has a time like any other: whole seconds (a fraction dropped towards the earlier
+// second), in JSON and in the CSV dates, and compared as a time.
+TEST(CliOutput, TimesBefore1970) {
+    CliTrees trees;
+    constexpr int64_t k1950 = -618062400;  // 1 June 1950, 12:00:00 UTC
+    trees.Put(1, "old.txt", "x");
+    SetMtime(trees.Path(1, "old.txt"), k1950, 700000000);
+    trees.Put(2, "old.txt", "x", k1950 + 1);
+    trees.Put(1, "edge.txt", "y", -2);
+    trees.Put(2, "edge.txt", "y", -2);
+    const ProcessResult json = trees.Run({"--all", "--sort", "--json", trees.Dir1(), trees.Dir2()});
+    EXPECT_EQ(json.exitCode, 1) << json.err;
+    EXPECT_EQ(json.out,
+              "{\"flag\":\"=\",\"name\":\"edge.txt\",\"size1\":1,\"time1\":-2,\"size2\":1,"
+              "\"time2\":-2}\n"
+              "{\"flag\":\"1<2D\",\"name\":\"old.txt\",\"size1\":1,\"time1\":-618062400,"
+              "\"size2\":1,\"time2\":-618062399}\n");
+    const ProcessResult csv = trees.Run({"--csv", "-", trees.Dir1(), trees.Dir2()});
+    EXPECT_NE(csv.out.find("1<2D;old.txt;1;01.06.50  12:00:00;1;01.06.50  12:00:01\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find("=;edge.txt;1;31.12.69  23:59:58;1;31.12.69  23:59:58\r\n"),
+              std::string::npos)
+        << csv.out;
+}
+
 // "--option=value" is "--option value"; after "--" a name that begins with "-" is a directory.
 TEST(CliOutput, ValuesAfterEqualsAndEndOfOptions) {
     CliTrees trees;

@@ -26,9 +26,11 @@ struct TerminalRun {
 };
 
 // Runs dolvanik-cli with a new terminal as its controlling terminal, standard input and
-// standard error. `onOutput` sees each piece the terminal shows and may type into it.
+// standard error, and standard output too when `outputOnTerminal` is set. `onOutput` sees each
+// piece the terminal shows and may type into it.
 TerminalRun RunOnTerminal(const CliTrees& trees, const std::vector<std::string>& args,
-                          const std::function<void(int master, const std::string&)>& onOutput) {
+                          const std::function<void(int master, const std::string&)>& onOutput,
+                          bool outputOnTerminal = false) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         ADD_FAILURE() << "no terminal: " << std::strerror(errno);
@@ -56,7 +58,7 @@ TerminalRun RunOnTerminal(const CliTrees& trees, const std::vector<std::string>&
         ::setsid();
         int slave = ::open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
         ::dup2(slave, 0);
-        ::dup2(outPipe[1], 1);
+        ::dup2(outputOnTerminal ? slave : outPipe[1], 1);
         ::dup2(slave, 2);
         std::vector<char*> a;
         for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
@@ -119,6 +121,35 @@ TEST(CliTerminal, ProgressLineAndSummary) {
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.terminal.find("Lese Verzeichnis"), std::string::npos) << quiet.terminal;
     EXPECT_NE(quiet.terminal.find("Dateien sind ungleich"), std::string::npos) << quiet.terminal;
+}
+
+// On a terminal, standard output shows the control characters of names escaped, in every form
+// of its lines; the program's own line ends stay.
+TEST(CliTerminal, NamesOnStandardOutputShownEscaped) {
+    CliTrees trees;
+    trees.Put(1, "evil\x1b[2J\rname\xc2\x9b", "1");
+    const std::string shown = "evil\\x1b[2J\\x0dname\\xc2\\x9b";
+    const struct {
+        const char* label;
+        std::vector<std::string> options;
+        std::string line;
+    } cases[] = {
+        {"records", {}, "1\t" + shown + "\r\n"},
+        {"json", {"--json"}, "\"name\":\"evil\\u001b[2J\\u000dname\\u009b\""},
+        {"csv", {"--csv", "-"}, "\r\n1;" + shown + ";1;"},
+        {"dry run", {"--copy", "1", "--dry-run"}, "Kopieren\t" + shown + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(trees.Dir1());
+        args.push_back(trees.Dir2());
+        const TerminalRun run = RunOnTerminal(trees, args, nullptr, true);
+        EXPECT_NE(run.terminal.find(c.line), std::string::npos) << run.terminal;
+        EXPECT_EQ(run.terminal.find('\x1b'), std::string::npos) << run.terminal;
+        EXPECT_EQ(run.terminal.find("\xc2\x9b"), std::string::npos) << run.terminal;
+    }
 }
 
 // Ctrl-C stops the run at the next poll: the result is discarded, nothing is listed or written,

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/terminal_host.h"
 
@@ -53,8 +54,10 @@ std::string Drain(int master) {
     return shown;
 }
 
-// The host's messages on a terminal and on a file.
-TEST(TerminalText, HostEscapesOnlyOnATerminal) {
+// The host's messages on a terminal and on a file: on a terminal every control character is
+// shown escaped; in a file only those of the names, whose line feeds would pass for lines of
+// messages.
+TEST(TerminalText, HostMessagesOnATerminalAndInAFile) {
     const std::string evil = "/d1/\x1b]0;owned\x07name\rfake";
     const std::string message = "Datei: '" + evil + "' kann nicht geöffnet werden.\n";
     std::atomic<bool> interrupted{false};
@@ -79,18 +82,23 @@ TEST(TerminalText, HostEscapesOnlyOnATerminal) {
     EXPECT_EQ(shown.find("name\rfake"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\\x1b]0;owned\\x07name\\x0dfake"), std::string::npos) << shown;
 
-    // Standard error in a file keeps the bytes: nothing there interprets them.
+    // Standard error in a file keeps the bytes of a message: nothing there interprets them. The
+    // names the host puts into messages are escaped all the same.
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
         TerminalHost host(AppSettings(), false, interrupted, file);
         host.ShowMessage(message);
+        host.DirectoryUnreadable("/d1/a\nfake", EACCES);
+        EXPECT_EQ(host.PathInMessage("/d1/line\nfeed\r"), "/d1/line\\x0afeed\\x0d");
     }
     std::rewind(file);
     char buffer[512] = {};
     const size_t n = std::fread(buffer, 1, sizeof buffer, file);
     std::fclose(file);
-    EXPECT_EQ(std::string(buffer, n), message);
+    EXPECT_EQ(std::string(buffer, n), message +
+                                          "dolvanik-cli: cannot read directory '/d1/a\\x0afake': " +
+                                          std::strerror(EACCES) + "\n");
 }
 
 }  // namespace

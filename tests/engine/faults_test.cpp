@@ -341,9 +341,10 @@ TEST(OddNames, ListedPairedComparedWritten) {
         EXPECT_TRUE(trees.host.messages.empty());
         for (const auto& entry : trees.result.entries) {
             const std::string line = CsvLine(RowCells(*entry));
-            EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + std::string(entry->name) + ";", 0),
-                      0u)
-                << line;
+            // A name that a reader would split is quoted (none of these holds a quote mark).
+            std::string field(entry->name);
+            if (field.find_first_of(";\n") != std::string::npos) field = '"' + field + '"';
+            EXPECT_EQ(line.rfind(FlagCode(entry->state) + ";" + field + ";", 0), 0u) << line;
         }
     }
 }

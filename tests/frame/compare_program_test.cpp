@@ -4,8 +4,10 @@
 #include <unistd.h>
 #include <wx/listctrl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -94,6 +96,43 @@ TEST_F(CompareProgramTest, APairOpensWithItsTwoPathsAsArgumentsWhateverTheirChar
     // No shell took part: the name's command did not run.
     EXPECT_NE(::access((bin_.Root() + "/pwned").c_str(), F_OK), 0);
     EXPECT_NE(::access("pwned", F_OK), 0);
+}
+
+// A program that is found but that the system will not start is named with the system's reason,
+// as a missing one is: arguments too long for it, or a file it cannot run.
+TEST_F(CompareProgramTest, AProgramTheSystemWillNotStartIsNamedWithTheReason) {
+    const std::string notAProgram = bin_.Root() + "/not-a-program";
+    std::ofstream(notAProgram) << "\x7f"
+                               << "ELF? no\n";
+    ::chmod(notAProgram.c_str(), 0755);
+    const struct {
+        const char* what;
+        std::string setting;
+        std::string program;
+        int code;
+    } cases[] = {
+        {"arguments too long", "recorder " + std::string(140000, 'x') + " %1 %2",
+         bin_.Root() + "/recorder", E2BIG},
+        {"not a program", "not-a-program %1 %2", notAProgram, ENOEXEC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree one, two;
+        one.File("pair.txt", "aaa", 1000);
+        two.File("pair.txt", "bbbb", 2000);
+        WriteProfile("[Parameter]\nBeep=0\nVergleichsprogramm=" + c.setting + "\n");
+        ASSERT_TRUE(Start());
+        RunCompare(one.Root(), two.Root());
+        dialogs.shown.clear();
+        Activate("pair.txt");
+        std::vector<std::string> messages;
+        for (const auto& shown : dialogs.shown) messages.push_back(shown.message);
+        EXPECT_EQ(messages, std::vector<std::string>{DOLVANIK_FORMAT_ID(
+                                res::IDS_COMPARE_PROGRAM_START_FAILED, c.program.c_str(),
+                                std::strerror(c.code), c.setting.c_str())});
+        Stop();
+    }
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
 }
 
 struct ActivateCase {

@@ -268,6 +268,32 @@ TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
     }
 }
 
+// Column widths from a damaged or foreign profile are kept to a width that shows the rows, and
+// only such widths are saved; 0 (or nothing) keeps the built-in width.
+TEST_F(LayoutTest, ColumnWidthsAreKeptInRange) {
+    const int minimum = CDolvanikView::kMinColumnWidth;
+    const int maximum = CDolvanikView::kMaxColumnWidth;
+    WriteProfile(
+        "[Layout]\ncol0=2147483647\ncol1=-1\ncol2=4294967296\ncol3=5\ncol4=99999\ncol5=300\n");
+    ASSERT_TRUE(Start());
+    wxListCtrl* list = View().GetListCtrl();
+    EXPECT_EQ(list->GetColumnWidth(0), maximum);
+    EXPECT_EQ(list->GetColumnWidth(1), minimum);
+    const int builtIn = list->GetColumnWidth(2);  // the stored value wraps to 0
+    EXPECT_GE(builtIn, CDolvanikView::kDefaultWidths[2]);
+    EXPECT_EQ(list->GetColumnWidth(3), minimum);
+    EXPECT_EQ(list->GetColumnWidth(4), maximum);
+    EXPECT_EQ(list->GetColumnWidth(5), 300);
+    list->SetColumnWidth(5, 3);  // dragged narrower than a column may be
+    Stop();
+
+    platform::ProfileFile profile(ProfilePath());
+    const int saved[] = {maximum, minimum, builtIn, minimum, maximum, minimum};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(profile.GetInt("Layout", "col" + std::to_string(i), 0), saved[i]) << "col" << i;
+    }
+}
+
 TEST_F(LayoutTest, HistoriesLoadAsStored) {
     // Duplicates in other letter case and empty values are skipped, every value read is
     // selected in turn, a CurSel outside the list leaves no selection.

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"junk_around_a_good_key", "\x00\x01\x02\n[Parameter]\n\xff\xfe\nKey=3\n\x00"s,
                  "Key", "3", 3},
         ReadCase{"unclosed_section_header", "[Parameter\nKey=4\n", "Key", "4", 4},
+        // Some editors begin a UTF-8 file with a byte order mark.
+        ReadCase{"byte_order_mark", "\xef\xbb\xbf[Parameter]\r\nKey=7\r\n", "Key", "7", 7},
         ReadCase{"huge_line_before_the_key",
                  "[Parameter]\nJunk=" + std::string(4 << 20, 'x') + "\nKey=8\n", "Key", "8", 8},
         ReadCase{"huge_value", "[Parameter]\nKey=" + std::string(1 << 20, 'v') + "\n", "Key",
@@ -168,7 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{
             "first_of_two_lines_of_a_key", "[A]\nk=1\nk=2\n", {{"A", "k", "3"}}, "[A]\nk=3\nk=2\n"},
         WriteCase{"key_before_any_section", "k=1\n[A]\n", {{"", "K", "2"}}, "K=2\n[A]\n"},
-        WriteCase{"new_key_of_the_nameless_section", "[A]\n", {{"", "k", "1"}}, "[A]\n[]\nk=1\n"}),
+        WriteCase{"new_key_of_the_nameless_section", "[A]\n", {{"", "k", "1"}}, "[A]\n[]\nk=1\n"},
+        WriteCase{"byte_order_mark_kept",
+                  "\xef\xbb\xbf[A]\nx=1\n",
+                  {{"A", "x", "2"}, {"A", "n", "5"}},
+                  "\xef\xbb\xbf[A]\nx=2\nn=5\n"},
+        WriteCase{"byte_order_mark_before_a_key",
+                  "\xef\xbb\xbfk=1\n[A]\n",
+                  {{"", "K", "2"}},
+                  "\xef\xbb\xbfK=2\n[A]\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProfileFile, MissingFileReadsDefaults) {

@@ -1,5 +1,6 @@
 // The copy dialog on the marked rows of a real comparison run: the files copied or moved, the
 // log, the message boxes, the result line, and the source tree, which only loses what was moved.
+#include <unistd.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -10,10 +11,15 @@
 #include <functional>
 
 #include "app/dolvanik_doc.h"
+#include "frame/main_frame.h"
+#include "frame/my_dialog_bar.h"
 #include "platform/system_error.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
 #include "result_test_support.h"
 #include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
+#include "tests/support/full_file_system.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik::test {
@@ -243,6 +249,93 @@ TEST_F(CopyTest, WithoutALogTheTransferRunsTheSame) {
     EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Files(trees.logDir.Root()).empty());
+}
+
+// A log on a full disk: every file is copied all the same, and each transfer tells once that its
+// log is incomplete, not once for every line that did not fit.
+TEST_F(CopyTest, ALogOnAFullDiskIsToldOncePerTransferAndTheCopyGoesOn) {
+    FullFileSystem full;
+    if (full.Path().empty()) GTEST_SKIP() << full.Reason();
+    CopyTrees trees;
+    const std::string log = full.Path() + "copy.log";
+    WriteProfile("[Parameter]\nLogdatei=" + log + "\n");
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    for (const char* name : {"a.txt", "diff.txt", "neu/b.txt"}) Select(name);
+    dialogs.shown.clear();
+    RunDialog([&](CDlgCopy& dialog) {
+        PressCopy(dialog, log);
+        PressCopy(dialog, log);
+    });
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 3. (Fehler = 0)");
+    EXPECT_EQ(presses[0].messages, 1u);
+    const std::string told =
+        DOLVANIK_FORMAT_ID(res::IDS_LOG_WRITE_FAILED, log.c_str(), std::strerror(ENOSPC));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{told, told}));
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/diff.txt"), "eins");
+    EXPECT_EQ(ReadFile(trees.two.Root() + "/neu/b.txt"), "B");
+}
+
+// An empty directory field stands for the root: before the dialog writes into it, or moves files
+// out of it, it asks, "Nein" being the default, and "Nein" leaves everything as it was.
+TEST_F(CopyTest, AsksBeforeWritingIntoTheRootOrMovingOutOfIt) {
+    const std::string intoRoot = res::LoadString(res::IDS_TARGET_IS_ROOT);
+    const std::string outOfRoot = res::LoadString(res::IDS_SOURCE_IS_ROOT);
+    const struct {
+        const char* label;
+        bool rootIsTarget;  // otherwise the root is the source
+        bool move;
+        int answer;
+        std::string question;  // empty: none
+    } cases[] = {
+        {"copy into the root, no", true, false, wxID_NO, intoRoot},
+        {"move into the root, no", true, true, wxID_NO, intoRoot},
+        {"copy into the root, yes", true, false, wxID_YES, intoRoot},
+        {"move out of the root, no", false, true, wxID_NO, outOfRoot},
+        {"move out of the root, yes", false, true, wxID_YES, outOfRoot},
+        {"copy out of the root", false, false, wxID_NO, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempTree tree, logDir;
+        // A name the root does not hold, whose source is gone by the time of the transfer: a
+        // transfer that runs fails on it and writes nothing.
+        const std::string name = "dolvanik-test-" + tree.Root().substr(tree.Root().rfind('/') + 1);
+        tree.File(name, "x", kTime);
+        const std::string log = logDir.Root() + "/copy.log";
+        WriteProfile("[Parameter]\nLogdatei=" + log + "\n");
+        ASSERT_TRUE(Start());
+        Tick(Frame().directoryBar, ids::kWithSubdirectories, false);
+        Frame().directoryBar->AddDirectory(c.rootIsTarget ? 1 : 2, wxString::FromUTF8(tree.Root()));
+        Frame().directoryBar->SelectEntry(c.rootIsTarget ? 2 : 1, 99);  // an empty field
+        Command(ids::kCompare);
+        Select(name);
+        ASSERT_EQ(SelectedNames(), std::vector<std::string>{name});
+        ASSERT_EQ(::unlink((tree.Root() + "/" + name).c_str()), 0);
+        dialogs.shown.clear();
+        dialogs.messageAnswer = c.answer;
+        std::string result;
+        RunDialog([&](CDlgCopy& dialog) {
+            Tick(&dialog, CDlgCopy::kMoveFiles, c.move);
+            Press(&dialog, CDlgCopy::kCopyButton);
+            result = dialog.ResultLine().utf8_str();
+        });
+        const bool asked = !c.question.empty();
+        const bool runs = !asked || c.answer == wxID_YES;
+        std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), (asked ? 1u : 0u) + (runs ? 1u : 0u));
+        if (asked) {
+            EXPECT_EQ(messages[0], c.question);
+            EXPECT_NE(dialogs.shown[1].style & wxNO_DEFAULT, 0) << "Nein is the default";
+        }
+        EXPECT_EQ(result.empty(), !runs) << result;
+        EXPECT_EQ(ReadFile(log).empty(), !runs);
+        EXPECT_NE(::access(("/" + name).c_str(), F_OK), 0);
+        Stop();
+        dialogs.messageAnswer = wxID_OK;
+    }
 }
 
 // The right end of the progress bar as it stands on the screen, taken as another program (a

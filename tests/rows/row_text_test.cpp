@@ -172,15 +172,71 @@ TEST(CsvLines, Rows) {
          "2;c.txt;;;7;" + date + "\r\n"},
         {"only in directory 1 without time", Entry(0x101, "d", 5, -1, 0, 0), "1;d;5\r\n"},
         {"no flag", Entry(0x1, "e", 5, kMarch5, 0, 0), ";e;5;" + date + "\r\n"},
-        {"semicolon unquoted", Entry(0x83, "x;y.txt", 1, kMarch5, 1, kMarch5),
-         "=;x;y.txt;1;" + date + ";1;" + date + "\r\n"},
+        {"semicolon quoted", Entry(0x83, "x;y.txt", 1, kMarch5, 1, kMarch5),
+         "=;\"x;y.txt\";1;" + date + ";1;" + date + "\r\n"},
+        {"quotes doubled", Entry(0x101, "say \"hi\".txt", 1, -1, 0, 0),
+         "1;\"say \"\"hi\"\".txt\";1\r\n"},
+        {"line breaks quoted", Entry(0x101, "a\r\nb", 1, -1, 0, 0), "1;\"a\r\nb\";1\r\n"},
+        {"a lone quote mark inside", Entry(0x101, "it\"s", 1, -1, 0, 0), "1;\"it\"\"s\";1\r\n"},
+        {"other odd characters as they are", Entry(0x101, "a,b 'c'\t.txt", 1, -1, 0, 0),
+         "1;a,b 'c'\t.txt;1\r\n"},
         {"name written whole", Entry(0x101, longName, 1, kMarch5, 0, 0),
          "1;" + longName + ";1;" + date + "\r\n"},
-        {"raw bytes", Entry(0x101, "\xff\xfe\nz", 1, -1, 0, 0), "1;\xff\xfe\nz;1\r\n"},
+        {"raw bytes", Entry(0x101, "\xff\xfe\nz", 1, -1, 0, 0), "1;\"\xff\xfe\nz\";1\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(CsvLine(RowCells(c.entry)), c.line) << c.label;
     EXPECT_EQ(CsvLine({"", "", "", "", "", ""}), "\r\n");
-    EXPECT_EQ(CsvLine({"a", "", "", "", "", ";"}), "a\r\n");  // every ";" at the end goes
+    EXPECT_EQ(CsvLine({"a", "", "", "", "", ""}), "a\r\n");  // every ";" at the end goes
+    EXPECT_EQ(CsvLine({"a", "", "", "", "", ";"}), "a;;;;;\";\"\r\n");
+}
+
+// The fields of CSV text as a reader that follows RFC 4180 (with ";" between fields) sees them.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::string& field = records.back().back();
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ';') {
+            records.back().emplace_back();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            records.emplace_back(1);
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    records.pop_back();  // after the last line end
+    return records;
+}
+
+// Whatever a name holds, a reader gets one record per row and the name back as it was.
+TEST(CsvLines, ReadBackWholeByAReader) {
+    TimeZone zone("UTC");
+    const std::string names[] = {"a;b",    "\"",   "\"\"",      "x\"",      "cr\rin",
+                                 "lf\nin", "\r\n", ";\";\r\n;", "plain.txt"};
+    std::string text = CsvHeadingLine();
+    for (const std::string& name : names) {
+        text += CsvLine(RowCells(Entry(0x83, name, 1, kMarch5, 1, kMarch5)));
+    }
+    const auto records = ReadCsv(text);
+    ASSERT_EQ(records.size(), std::size(names) + 1);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(records[i + 1],
+                  (std::vector<std::string>{"=", names[i], "1", "05.03.09  14:07:02", "1",
+                                            "05.03.09  14:07:02"}));
+    }
 }
 
 TEST(FlagCounts, InSummaryOrder) {

@@ -1,4 +1,4 @@
-// The log file: CR LF line ends, a new log at each start, silent failures.
+// The log file: CR LF line ends, a new log at each start, failures that stop nothing but are kept.
 #include "settings/log_file.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +116,9 @@ TEST(LogFile, OnlyARegularFileIsALog) {
     }
 }
 
-// A write the file system refuses is swallowed (here: the file may not grow).
-TEST(LogFile, FailedWriteIsSilent) {
+// A write the file system refuses (here: the file may not grow) stops nothing, and its reason is
+// kept until it is asked for, once.
+TEST(LogFile, FailedWriteIsKeptUntilAskedFor) {
     TempDir temp;
     const std::string path = temp / "d.log";
     const auto result = RunInChild(30, [&path] {
@@ -128,10 +129,12 @@ TEST(LogFile, FailedWriteIsSilent) {
         if (!log.Open(path, false)) return std::string("not opened");
         std::string text = log.Write("does not fit") ? "written" : "refused";
         text += log.Write("nor this") ? " written" : " refused";
+        text += " " + std::to_string(log.TakeWriteError());
+        text += " " + std::to_string(log.TakeWriteError());
         return text;
     });
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, "refused refused");
+    EXPECT_EQ(*result, "refused refused " + std::to_string(EFBIG) + " 0");
 }
 
 // A run whose log could not be opened goes on and still shows its read errors.
