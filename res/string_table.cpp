@@ -78,6 +78,12 @@ const std::unordered_map<int, std::string>& Table() {
          "verglichen.\n"},
         {232, "Inhalt nicht lesbar: die Dateien gelten als ungleich"},
         {233, "davon nicht lesbar: %d"},
+        {234, "Vergleich abgebrochen"},
+        {235, "Vergleich abgebrochen: Ergebnis unvollständig"},
+        {236, "Zusammenfassung"},
+        {237, "Zusammenfassung (abgebrochen)"},
+        {238, "Zusammenfassung (abgebrochen, unvollständig)"},
+        {239, "Ergebnis unvollständig"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

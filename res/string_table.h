@@ -74,6 +74,15 @@ enum StringId : int {
     IDS_NOT_REGULAR_FILE = 231,
     IDS_DESC_UNREADABLE = 232,
     IDS_UNREADABLE_COUNT = 233,
+    // A run stopped by Escape: the status line, and the summary's title; with the records kept
+    // that were compared to the end, the "incomplete" forms.
+    IDS_CANCELLED = 234,
+    IDS_CANCELLED_INCOMPLETE = 235,
+    IDS_SUMMARY_TITLE = 236,
+    IDS_SUMMARY_TITLE_CANCELLED = 237,
+    IDS_SUMMARY_TITLE_INCOMPLETE = 238,
+    // The window's title after such a run, behind the program's name.
+    IDS_INCOMPLETE_RESULT = 239,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
