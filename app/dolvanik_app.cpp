@@ -7,12 +7,14 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include <clocale>
 #include <cstring>
 
 #include "app/about_dlg.h"
 #include "app/dolvanik_doc.h"
+#include "app/preview_frame.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "platform/profile_file.h"
@@ -99,12 +101,18 @@ bool CDolvanikApp::InitInstance() {
     // CSV file need.
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
+    // wx's own texts (the print preview, its page count) in the user's language too, from wx's
+    // catalog where it is installed; English without it.
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxLANGUAGE_DEFAULT);
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
     SetAppDisplayName(wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)));
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxInitAllImageHandlers();
 
     // One document template: the comparison document shown in the result list of the main
     // window. There is no list of recently used files.
-    docManager_ = new wxDocManager(0, true);
+    docManager_ = new CDocManager;
     docManager_->SetMaxDocsOpen(1);
     new wxDocTemplate(docManager_, "Dolvan Document", wxString(), wxString(), wxString(),
                       "Dolvanik.Document", "Dolvan View", wxCLASSINFO(CDolvanikDoc),

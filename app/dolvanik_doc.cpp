@@ -31,24 +31,32 @@ void CDolvanikDoc::OnCompare() {
     engine_.SetSink(&texts);
 
     texts.RunStarting(settings.RefreshTime);
-    const std::string keptTitle = host.GetTitle();
     host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     // The rows point to the records: they go before the records of the last run.
     host.ClearList();
     result = CompareResult{};
     const CMyDialogBar& directoryBar = *frame->directoryBar;
-    const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
-                                 directoryBar.IsWithSubdirectories() != 0,
-                                 directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
+    CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
+                           directoryBar.IsWithSubdirectories() != 0,
+                           directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
+    request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
     result = engine_.Run(request);
-    host.SetTitle(keptTitle);
+    // The list of a cancelled run that kept its finished pairs is not the whole comparison: the
+    // title says so until the next run.
+    const bool incomplete = result.cancelled && request.keepFinishedOnCancel;
+    const std::string& appTitle = res::LoadString(res::IDS_APP_TITLE);
+    host.SetTitle(incomplete ? appTitle + " - " + res::LoadString(res::IDS_INCOMPLETE_RESULT)
+                             : appTitle);
     host.UpdateViews();
     // The run's failures went into the log too: a log that did not take them is told of once.
     if (const std::string logFailure = wxGetApp().TakeLogFailure(); !logFailure.empty()) {
         host.ShowMessage(logFailure);
     }
     if (settings.Beep != 0) host.Signal();
-    host.ShowSummary(result.entries);
+    using RunEnd = CZusammenfassung::RunEnd;
+    host.ShowSummary(result.entries, incomplete         ? RunEnd::kCancelledKept
+                                     : result.cancelled ? RunEnd::kCancelled
+                                                        : RunEnd::kComplete);
 
     engine_.SetSink(nullptr);
 }

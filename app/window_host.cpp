@@ -129,9 +129,10 @@ void CWindowHost::Signal() {
     wxBell();
 }
 
-void CWindowHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
+void CWindowHost::ShowSummary(const std::vector<CompareEntry*>& entries,
+                              CZusammenfassung::RunEnd end) {
     ApplyPendingTexts();  // the run's last texts stay when it ends
-    CZusammenfassung dialog(entries, &frame_);
+    CZusammenfassung dialog(entries, &frame_, end);
     dialog.ShowModal();
 }
 

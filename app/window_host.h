@@ -12,6 +12,7 @@
 #include "engine/compare_entry.h"
 #include "engine/compare_host.h"
 #include "results/input_grab.h"
+#include "results/zusammenfassung.h"
 #include "ui/window_catch_up.h"
 
 namespace dolvanik {
@@ -34,7 +35,7 @@ class CWindowHost : public CompareHost {
     void UpdateViews();
     void Signal();
     // The summary dialog for the result, modal.
-    void ShowSummary(const std::vector<CompareEntry*>& entries);
+    void ShowSummary(const std::vector<CompareEntry*>& entries, CZusammenfassung::RunEnd end);
 
     // CompareHost
     void SetPaneText(int indicator, const std::string& text, bool redrawNow) override;

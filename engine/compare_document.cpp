@@ -66,8 +66,12 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     if (ok) ClassifyEntries();
 
     if (cancelRequested) {
-        result_.ClearEntries();
-        sink_->Cancelled(static_cast<int32_t>(result_.entries.size()));
+        if (request.keepFinishedOnCancel)
+            result_.KeepFlaggedEntries();
+        else
+            result_.ClearEntries();
+        sink_->Cancelled(static_cast<int32_t>(result_.entries.size()),
+                         request.keepFinishedOnCancel);
     }
     result_.cancelled = cancelRequested != 0;
     return std::exchange(result_, CompareResult{});

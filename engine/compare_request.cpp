@@ -35,6 +35,16 @@ void CompareResult::ClearEntries() {
     storage = RecordStorage();
 }
 
+void CompareResult::KeepFlaggedEntries() {
+    std::erase_if(entries, [](const CompareEntry* e) { return (e->state & kFlagMask) == 0; });
+    nameIndex.clear();
+    nameIndex.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if ((entries[i]->state & kInDir1) != 0)
+            nameIndex.emplace(indexKey(entries[i]->name), static_cast<uint32_t>(i));
+    }
+}
+
 void CompareResult::SetUnreadable(CompareEntry& entry, std::string failure) {
     entry.state |= kFlagUnequal | kContentUnreadable;
     failures_[&entry] = std::move(failure);

@@ -24,6 +24,9 @@ struct CompareRequest {
     AppSettings settings;  // as they are when the run starts
     // Exclusion patterns besides those of the setting `Ausschliessen` (the terminal's --exclude).
     std::vector<std::string> exclusions = {};
+    // A cancelled run keeps the records whose flag it had settled (the window's setting
+    // `AbgebrochenBehalten`); otherwise it keeps none.
+    bool keepFinishedOnCancel = false;
 };
 
 struct CompareResult {
@@ -31,7 +34,8 @@ struct CompareResult {
     NameIndex nameIndex;  // indexKey(name) -> index in entries, for directory 1's records
     std::string runDir1;  // the directories of the run, as the request gave them
     std::string runDir2;
-    // Escape stopped the run: `entries` and `nameIndex` are empty, the directories are kept.
+    // Escape stopped the run: `entries` and `nameIndex` are empty, the directories are kept;
+    // with `keepFinishedOnCancel` they hold the records that have their flag.
     bool cancelled = false;
 
     // Directory 1's record of `name`: the one spelled so, else the only one of the same letters
@@ -46,6 +50,9 @@ struct CompareResult {
     CompareEntry* AddEntry(std::string_view name);
     // Drops every record and its name, and empties the index.
     void ClearEntries();
+    // Drops from `entries` the records without a flag (their pair was not compared to the end)
+    // and indexes the rest anew; the storage keeps the dropped ones until the result goes.
+    void KeepFlaggedEntries();
 
     // Flags `entry`, a pair whose content could not be compared, "<>" with kContentUnreadable
     // (its content is not known to be equal, so a copy of the "<>" files brings it over again),

@@ -25,8 +25,9 @@ class ProgressSink {
     virtual void BytesDone(int64_t done, int64_t total, bool pairDone) = 0;
     // The content phase is over (also when it was stopped).
     virtual void ContentsDone(int64_t done, int64_t total) = 0;
-    // The run was stopped and its records discarded.
-    virtual void Cancelled(int32_t records) = 0;
+    // The run was stopped; `records` are left of its records: none, or with `kept` those whose
+    // flag it had settled.
+    virtual void Cancelled(int32_t records, bool kept) = 0;
     // A failure the user reads (and, when `logged`, the log gets); the run goes on.
     virtual void Failure(const std::string& text, bool logged) = 0;
     // A path as a failure text names it. A front end may show names otherwise: the terminal

@@ -56,7 +56,10 @@ void StatusTexts::ContentsDone(int64_t done, int64_t total) {
     ShowElapsed();
 }
 
-void StatusTexts::Cancelled(int32_t records) {
+void StatusTexts::Cancelled(int32_t records, bool kept) {
+    host_.SetPaneText(kPaneMessage,
+                      res::LoadString(kept ? res::IDS_CANCELLED_INCOMPLETE : res::IDS_CANCELLED),
+                      true);
     host_.SetPaneText(kPaneFiles, res::FormatText("Dateien: %d", static_cast<int>(records)), true);
     host_.SetGaugePercent(0);
     host_.SetGaugePercent(-1);

@@ -26,7 +26,7 @@ class StatusTexts : public ProgressSink {
     void PairStarted(std::string_view name) override;
     void BytesDone(int64_t done, int64_t total, bool pairDone) override;
     void ContentsDone(int64_t done, int64_t total) override;
-    void Cancelled(int32_t records) override;
+    void Cancelled(int32_t records, bool kept) override;
     void Failure(const std::string& text, bool logged) override;
     std::string PathInMessage(const std::string& path) override {
         return host_.PathInMessage(path);

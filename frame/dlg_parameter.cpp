@@ -148,6 +148,11 @@ void CDlgParameter::CreateControls() {
         new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                        wxGenericValidator(&shown_.compareProgram));
     fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    fields->AddSpacer(0);
+    auto* keepCancelled = new wxCheckBox(
+        laterBox, kKeepCancelled, Text("Bei Abbruch die fertig verglichenen Dateien behalten"),
+        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&shown_.keepCancelled));
+    fields->Add(keepCancelled, 0, wxALIGN_CENTER_VERTICAL);
     later->Add(fields, 0, wxEXPAND | wxALL, gap);
     moreSizer->Add(later, 0, wxEXPAND | wxALL, border);
     more->SetSizer(moreSizer);
@@ -183,6 +188,7 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.beep = settings.Beep != 0;
     shown_.summerTime = settings.Sommerzeit != 0;
     shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
+    shown_.keepCancelled = settings.AbgebrochenBehalten != 0;
     return wxDialog::TransferDataToWindow();
 }
 
@@ -201,6 +207,7 @@ bool CDlgParameter::TransferDataFromWindow() {
         settings.Beep = shown_.beep ? 1 : 0;
         settings.Sommerzeit = shown_.summerTime ? 1 : 0;
         settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
+        settings.AbgebrochenBehalten = shown_.keepCancelled ? 1 : 0;
     }
     return taken;
 }

@@ -45,6 +45,7 @@ class CDlgParameter : public wxDialog {
         kTimeTolerance = 1049,
         kSummerTime = 1050,
         kCompareProgram = 1051,
+        kKeepCancelled = 1052,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
@@ -93,6 +94,7 @@ class CDlgParameter : public wxDialog {
         bool beep = false;
         bool summerTime = false;
         wxString compareProgram;
+        bool keepCancelled = false;
     } shown_;
 };
 

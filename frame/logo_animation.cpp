@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <wx/dcbuffer.h>
+#include <wx/image.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +20,17 @@ CLogoAnimation::CLogoAnimation(wxWindow* parent, wxWindowID id, int tickMillisec
       strip_(res::AnimationStrip()) {
     SetMinSize(wxSize(kWidth, kHeight));
     SetMaxSize(wxSize(kWidth, kHeight));
-    // The pictures stand on black; so does the window before the first one.
-    SetBackgroundColour(*wxBLACK);
+    // The strip's pictures stand on pure magenta, which every letter pixel avoids: masked out,
+    // the bar's own colour shows through, whatever the theme.
+    if (strip_.IsOk()) {
+        for (int i = 0; i < kPictureCount; ++i) {
+            wxImage picture =
+                strip_.GetSubBitmap(strip_.CellRect(-(i + 1), kPictureCount)).ConvertToImage();
+            if (picture.HasAlpha()) picture.ClearAlpha();
+            picture.SetMaskColour(255, 0, 255);
+            pictures_[i] = wxBitmap(picture);
+        }
+    }
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CLogoAnimation::OnPaint, this);
     Bind(wxEVT_THREAD, &CLogoAnimation::OnNextPicture, this);
@@ -85,11 +96,22 @@ void CLogoAnimation::OnNextPicture(wxThreadEvent& event) {
     Refresh(false);
 }
 
+wxColour CLogoAnimation::BarColour() const {
+    // Asked at every paint: a theme changed while the program runs is followed.
+    const wxColour bar = GetParent() != nullptr ? GetParent()->GetBackgroundColour() : wxColour();
+    return bar.IsOk() ? bar : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+}
+
+void CLogoAnimation::DrawPicture(wxDC& dc, int picture, const wxColour& background) const {
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    if (picture >= 0 && picture < kPictureCount && pictures_[picture].IsOk())
+        dc.DrawBitmap(pictures_[picture], 0, 0, true);
+}
+
 void CLogoAnimation::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-    if (picture_ >= 0) strip_.DrawCell(dc, 0, 0, -(picture_ + 1), kPictureCount);
+    DrawPicture(dc, picture_, BarColour());
 }
 
 }  // namespace dolvanik

@@ -1,11 +1,12 @@
 // The small animation at the right end of the window's top bar row: the lettering of bitmap 148
-// turning once every 2.4 seconds. A worker thread keeps the time; GTK draws only on the user
-// interface thread, so the worker asks that thread to show the next picture and touches nothing
-// else of the window.
+// turning once every 2.4 seconds, on the bar's own colour. A worker thread keeps the time; GTK
+// draws only on the user interface thread, so the worker asks that thread to show the next picture
+// and touches nothing else of the window.
 #pragma once
 
 #include <wx/control.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -43,6 +44,11 @@ class CLogoAnimation : public wxControl {
     // The picture shown now, 0 ... 23, counted from the top of the strip; -1 before the first.
     int CurrentPicture() const { return picture_; }
 
+    // The colour the pictures stand on: the bar's (the parent's) own.
+    wxColour BarColour() const;
+    // Picture `picture` (0 ... 23; -1: none yet) on `background`, as the window paints it.
+    void DrawPicture(wxDC& dc, int picture, const wxColour& background) const;
+
     // 0 while the animation runs; Stop sets 1, the thread sets 0 again when it has ended.
     std::atomic<uint8_t> stopAnimation{0};
 
@@ -56,6 +62,7 @@ class CLogoAnimation : public wxControl {
     std::thread animationThread;
     const int tickMilliseconds_;
     CNewBitmap strip_;
+    std::array<wxBitmap, kPictureCount> pictures_;  // the strip's, magenta masked out
     int picture_ = -1;
 };
 

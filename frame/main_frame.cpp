@@ -107,9 +107,12 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         if (wanted > GetSize().x) SetSize(wxSize(wanted, GetSize().y));
     }
     normalRect_ = previousNormalRect_ = GetRect();
+    placedSize_ = GetSize();
+    placedInside_ = InsideSize();
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        KeepPlacedSize();
         TrackNormalRect();
         event.Skip();
     });
@@ -341,6 +344,35 @@ void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
 
 void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event) {
     event.Enable(GetActiveView() != nullptr && BarShowsRunDirectories());
+}
+
+wxSize CMainFrame::InsideSize() const {
+#ifdef __WXGTK__
+    wxSize inside;
+    GTKDoGetSize(&inside.x, &inside.y);
+    return inside;
+#else
+    return GetClientSize();
+#endif
+}
+
+void CMainFrame::KeepPlacedSize() {
+    // "Layout" keeps the outer rectangle, the window manager's frame included. The frame's size
+    // becomes known only after the window is mapped; until then wx takes it to be what it was
+    // for the last window of the process (nothing on a start), and when it turns out bigger wx
+    // grows the window around its unchanged inside. Left so, the window would grow by its frame
+    // on every start. Once the frame is known the outer size asked for is set again; a size
+    // the user gives the window (its inside changes) ends the watch.
+    if (placedSize_ == wxDefaultSize || IsMaximized() || IsIconized() || IsFullScreen()) return;
+    if (InsideSize() != placedInside_) {
+        placedSize_ = wxDefaultSize;
+        return;
+    }
+    if (GetSize() == placedSize_) return;
+    // Not from within the size event: GTK is still laying out the old size then.
+    const wxSize wanted = placedSize_;
+    placedSize_ = wxDefaultSize;
+    CallAfter([this, wanted] { SetSize(wanted); });
 }
 
 void CMainFrame::TrackNormalRect() {

@@ -90,11 +90,18 @@ class CMainFrame : public wxDocParentFrame {
     // to case).
     bool BarShowsRunDirectories() const;
     void TrackNormalRect();
+    // The window's size without the window manager's frame.
+    wxSize InsideSize() const;
+    void KeepPlacedSize();
     void SaveLayout();
 
     platform::ProfileFile* profile_;
     wxRect normalRect_;
     wxRect previousNormalRect_;
+    // The outer size the window was placed with, and its inside then, until the window
+    // manager's frame is known or the user sizes the window (wxDefaultSize: not watched).
+    wxSize placedSize_ = wxDefaultSize;
+    wxSize placedInside_;
 };
 
 }  // namespace dolvanik

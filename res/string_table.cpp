@@ -87,6 +87,12 @@ const std::unordered_map<int, std::string>& Table() {
         {236,
          "In die Logdatei '%s' kann nicht geschrieben werden: %s.\nDas Protokoll ist "
          "unvollständig."},
+        {240, "Vergleich abgebrochen"},
+        {241, "Vergleich abgebrochen: Ergebnis unvollständig"},
+        {242, "Zusammenfassung"},
+        {243, "Zusammenfassung (abgebrochen)"},
+        {244, "Zusammenfassung (abgebrochen, unvollständig)"},
+        {245, "Ergebnis unvollständig"},
         // Directory bar buttons and check boxes: prompt, line feed, tool tip.
         {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
         {1001,

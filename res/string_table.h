@@ -79,6 +79,15 @@ enum StringId : int {
     IDS_SOURCE_IS_ROOT = 235,
     // A log that could not be written in full.
     IDS_LOG_WRITE_FAILED = 236,
+    // A run stopped by Escape: the status line, and the summary's title; with the records kept
+    // that were compared to the end, the "incomplete" forms.
+    IDS_CANCELLED = 240,
+    IDS_CANCELLED_INCOMPLETE = 241,
+    IDS_SUMMARY_TITLE = 242,
+    IDS_SUMMARY_TITLE_CANCELLED = 243,
+    IDS_SUMMARY_TITLE_INCOMPLETE = 244,
+    // The window's title after such a run, behind the program's name.
+    IDS_INCOMPLETE_RESULT = 245,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

@@ -10,6 +10,7 @@
 
 #include "engine/flag_table.h"
 #include "res/icons/pictures.h"
+#include "res/string_table.h"
 #include "results/readable_colour.h"
 #include "rows/flag_counts.h"
 #include "ui/dialog_size.h"
@@ -31,11 +32,24 @@ wxFont ScaledBold(const wxFont& base, double factor) {
     return font;
 }
 
+int TitleId(CZusammenfassung::RunEnd end) {
+    switch (end) {
+        case CZusammenfassung::RunEnd::kCancelled:
+            return res::IDS_SUMMARY_TITLE_CANCELLED;
+        case CZusammenfassung::RunEnd::kCancelledKept:
+            return res::IDS_SUMMARY_TITLE_INCOMPLETE;
+        case CZusammenfassung::RunEnd::kComplete:
+            break;
+    }
+    return res::IDS_SUMMARY_TITLE;
+}
+
 }  // namespace
 
-CZusammenfassung::CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Zusammenfassung", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+CZusammenfassung::CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent,
+                                   RunEnd end)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(res::LoadString(TitleId(end))),
+               wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     CreateControls(CountFlags(entries), CountUnreadable(entries));
 }
 

@@ -16,6 +16,9 @@ namespace dolvanik {
 
 class CZusammenfassung : public wxDialog {
   public:
+    // How the run ended, as the title says.
+    enum class RunEnd { kComplete, kCancelled, kCancelledKept };
+
     // Control ids of the six counts (in the dialog's row order) and of the two headings.
     static constexpr std::array<int, 6> kCountIds = {1035, 1036, 1037, 1038, 1039, 1040};
     static constexpr int kHeadingDescription = 1041;
@@ -25,7 +28,8 @@ class CZusammenfassung : public wxDialog {
     static constexpr int kUnreadableId = 1043;
 
     // The counts are taken from `entries` now, once.
-    CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent);
+    CZusammenfassung(const std::vector<CompareEntry*>& entries, wxWindow* parent,
+                     RunEnd end = RunEnd::kComplete);
 
     // The count text of row 0 to 5, as shown.
     wxString CountText(int row) const;

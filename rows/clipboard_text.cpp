@@ -21,7 +21,7 @@ ClipText BuildClipText(const std::vector<ClipRow>& rows, const ClipChoices& choi
         if (!taken || e.name.empty()) continue;
         if (choices.withDirectory) result.text += (e.state & kInDir1) != 0 ? dir1 : dir2;
         result.text += e.name;
-        result.text += "\r\n";
+        result.text += '\n';
         ++result.count;
     }
     return result;

@@ -21,7 +21,7 @@ struct ClipRow {
 };
 
 struct ClipText {
-    std::string text;  // each name followed by CR LF
+    std::string text;  // each name followed by a line feed, as a shell takes it
     int count = 0;
 };
 

@@ -42,6 +42,8 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
     s.NurUnterschiede =
         profile.GetInt(kParameterSection, "NurUnterschiede", defaults.NurUnterschiede);
     s.Vergleichsprogramm = profile.GetString(kParameterSection, "Vergleichsprogramm", "");
+    s.AbgebrochenBehalten =
+        profile.GetInt(kParameterSection, "AbgebrochenBehalten", defaults.AbgebrochenBehalten);
     return s;
 }
 
@@ -64,6 +66,9 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "NurUnterschiede", s.NurUnterschiede, defaults.NurUnterschiede) &&
          ok;
     ok = WriteStringIfSet(profile, "Vergleichsprogramm", s.Vergleichsprogramm) && ok;
+    ok = WriteIntIfSet(profile, "AbgebrochenBehalten", s.AbgebrochenBehalten,
+                       defaults.AbgebrochenBehalten) &&
+         ok;
     return profile.EndBatch() && ok;
 }
 

@@ -3,8 +3,9 @@
 
   logo_142.png       the logo: "Dolvanik" in pale yellow letters with blue edges on pure
                      magenta (255, 0, 255), which the program draws transparent; 223 x 51.
-  animation_148.png  24 pictures of 100 x 19 stacked from top to bottom on black: the same
-                     lettering turning once about its vertical axis; 100 x 456.
+  animation_148.png  24 pictures of 100 x 19 stacked from top to bottom on pure magenta, which
+                     the program replaces by the tool bar's own colour: the same lettering
+                     turning once about its vertical axis, readable from both sides; 100 x 456.
 
 The letters are strokes of the program's own design (below), rendered with 4 x 4 supersampling
 and only the standard library, so the pictures are reproducible anywhere:
@@ -119,7 +120,6 @@ def render_word(w, h, to_design, inner, outer, fill, edge, background, shade=1.0
 MAGENTA = (255, 0, 255)
 PALE_YELLOW = (255, 246, 176)
 BLUE = (28, 64, 196)
-BLACK = (0, 0, 0)
 
 
 def logo():
@@ -145,18 +145,17 @@ def animation():
     for k in range(count):
         angle = 2 * math.pi * k / count
         c = math.cos(angle)
-        # The lettering is a flat card seen from the front: turned by `angle`, a point of the
-        # card at horizontal offset u from the axis appears at u * cos(angle). Seen from behind
-        # (cos < 0) the letters are mirrored and darker.
-        squeeze = c if abs(c) > 0.04 else math.copysign(0.04, c if c != 0 else 1)
+        # The lettering is a card with the word on both faces: turned by `angle`, a point of the
+        # card at horizontal offset u from the axis appears at u * |cos(angle)|, so the back
+        # face reads as the front does (a mirrored word looks like a fault, not a turn).
+        squeeze = max(abs(c), 0.04)
 
         def to_design(x, y, squeeze=squeeze):
             u = (x - w / 2) / scale / squeeze
             return (centre_design + u, (baseline - y) / scale)
 
-        shade = 1.0 if c >= 0 else 0.55
-        shade *= 0.6 + 0.4 * abs(c)
-        rows += render_word(w, h, to_design, 0.55, 1.0, PALE_YELLOW, BLUE, BLACK, shade)
+        shade = 0.6 + 0.4 * abs(c)
+        rows += render_word(w, h, to_design, 0.55, 1.0, PALE_YELLOW, BLUE, MAGENTA, shade)
     return rows
 
 

@@ -3,6 +3,7 @@
 // German locale is generated for the test into a temporary directory.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/print.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -110,6 +111,29 @@ TEST_F(LocaleTest, GermanButtonsOfGtkAndNumbersWithAPoint) {
         texts.ShowRate(10486, 10486);
     }
     EXPECT_EQ(Frame().statusBar->GetPaneText(kPaneRate), " 0.01 MByte/Sek");
+}
+
+// wx's own texts come from wx's catalog: the print preview's title and buttons.
+TEST_F(LocaleTest, PrintPreviewInGerman) {
+    if (!fs::exists("/usr/share/locale/de/LC_MESSAGES/wxstd-3.2.mo"))
+        GTEST_SKIP() << "wx's German catalog is not installed (package wx3.2-i18n)";
+    ScopedEnv all("LC_ALL", nullptr);
+    ScopedEnv messages("LC_MESSAGES", nullptr);
+    ScopedEnv language("LANGUAGE", nullptr);
+    ScopedEnv lang("LANG", "de_DE.UTF-8");
+    ASSERT_TRUE(Start());
+    Command(wxID_PREVIEW);
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* frame = dynamic_cast<wxPreviewFrame*>(window)) preview = frame;
+    }
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetTitle(), "Druckvorschau");
+    wxWindow* close = preview->FindWindow(wxID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetLabel(), wxString::FromUTF8("&Schließen"));
+    preview->Close(true);
+    wxTheApp->ProcessIdle();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/dolvanik_doc.h"
+#include "engine/compare_entry.h"
 #include "engine/compare_host.h"
 #include "frame/main_frame.h"
 #include "frame/my_status_bar.h"
@@ -122,6 +123,7 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "summary");
     EXPECT_EQ(dialogs.shown[0].message, "2,1,1,1,1,1");
+    EXPECT_EQ(dialogs.shown[0].title, "Zusammenfassung");
 }
 
 TEST_F(RunTest, RunEmptiesTheListAtOnceAndSetsTheTitle) {
@@ -201,6 +203,7 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     EXPECT_EQ(View().GetRowCount(), 0);
     EXPECT_EQ(View().GetListCtrl()->GetItemCount(), 0);
     EXPECT_EQ(Pane(Frame(), kPaneFiles), "Dateien: 0");
+    EXPECT_EQ(Pane(Frame(), kPaneMessage), "Vergleich abgebrochen");
     EXPECT_EQ(Frame().statusBar->GaugePercent(), -1);
     EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
     EXPECT_EQ(Pane(Frame(), kPaneTime).rfind("Zeit: ", 0) == 0, c.timeShown);
@@ -210,6 +213,7 @@ TEST_P(EscapeTest, DiscardsTheResult) {
     EXPECT_EQ(bell.Rings(), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
+    EXPECT_EQ(dialogs.shown[0].title, "Zusammenfassung (abgebrochen)");
     EXPECT_EQ(Doc().result.runDir1, trees.one.Root() + "/");
 }
 
@@ -218,6 +222,54 @@ INSTANTIATE_TEST_SUITE_P(EachPhase, EscapeTest,
                                            EscapeCase{"ReadingDir2", "Lese Verzeichnis 2", false},
                                            EscapeCase{"ComparingContents", nullptr, true}),
                          [](const auto& info) { return std::string(info.param.phase); });
+
+// With `AbgebrochenBehalten` the rows whose flag the run had settled stay, and the window says
+// that the list is not the whole result until a run goes through.
+TEST_F(RunTest, CancelKeepsTheFinishedRowsWhenSet) {
+    Trees trees;
+    WriteProfile("[Parameter]\nAbgebrochenBehalten=1\n");
+    ASSERT_TRUE(Start());
+    bool pressed = false;
+    bool gaugeShownProgress = false;
+    const PaintWatch watch(
+        *Frame().statusBar,
+        [&] {
+            // As the content phase begins: the sizes have settled "1", "2" and "<>".
+            const bool contents = gaugeShownProgress && Frame().statusBar->GaugePercent() == 0;
+            gaugeShownProgress = gaugeShownProgress || Frame().statusBar->GaugePercent() > 0;
+            if (pressed || !contents) return;
+            pressed = true;
+            auto* escape = new wxKeyEvent(wxEVT_CHAR_HOOK);
+            escape->m_keyCode = WXK_ESCAPE;
+            wxQueueEvent(&Frame(), escape);
+        },
+        true);
+    RunCompare(trees.one.Root(), trees.two.Root());
+
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(Doc().result.cancelled);
+    const long rows = View().GetRowCount();
+    EXPECT_EQ(rows, static_cast<long>(Doc().result.entries.size()));
+    EXPECT_GE(rows, 3);
+    EXPECT_LT(rows, 7);
+    for (long row = 0; row < rows; ++row)
+        EXPECT_NE(View().RowEntry(row)->state & kFlagMask, 0u) << Cell(View(), row, 1);
+    for (const char* name : {"diff.txt", "only1.txt", "only2.txt"})
+        EXPECT_NE(RowOf(View(), name), -1) << name;
+    EXPECT_EQ(Pane(Frame(), kPaneFiles), "Dateien: " + std::to_string(rows));
+    EXPECT_EQ(Pane(Frame(), kPaneMessage), "Vergleich abgebrochen: Ergebnis unvollständig");
+    EXPECT_EQ(Frame().GetTitle(), wxString::FromUTF8("Dolvanik - Ergebnis unvollständig"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Zusammenfassung (abgebrochen, unvollständig)");
+
+    // A run that goes through is whole again.
+    Command(ids::kCompare);
+    EXPECT_FALSE(Doc().result.cancelled);
+    EXPECT_EQ(View().GetRowCount(), 7);
+    EXPECT_EQ(Frame().GetTitle(), "Dolvanik");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].title, "Zusammenfassung");
+}
 
 TEST_F(RunTest, OtherInputIsSwallowedDuringTheRun) {
     Trees trees;

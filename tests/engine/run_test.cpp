@@ -170,6 +170,7 @@ TEST_P(CancelIn, DiscardsTheResult) {
     EXPECT_EQ(trees.result.runDir1, trees.Dir1());
     EXPECT_EQ(trees.result.runDir2, trees.Dir2());
     EXPECT_EQ(host.panes.at(kPaneFiles), "Dateien: 0");
+    EXPECT_EQ(host.panes.at(kPaneMessage), "Vergleich abgebrochen");
     ASSERT_GE(host.gauge.size(), 2u);
     EXPECT_EQ(std::vector<int>(host.gauge.end() - 2, host.gauge.end()), (std::vector<int>{0, -1}));
     EXPECT_EQ(host.title, "Dolvanik");
@@ -223,6 +224,49 @@ INSTANTIATE_TEST_SUITE_P(EachPhase, CancelIn,
                              }
                              return "";
                          });
+
+// Asked to keep them, a cancelled run keeps the records whose flag it had settled: the sizes
+// settle "1", "2" and a "<>" of other size, the content phase the pair it finished. The pair it
+// had not compared is gone, never shown as "=".
+TEST(Run, CancelKeepsTheFinishedRecordsWhenAsked) {
+    TwoTrees trees;
+    trees.PutBoth("a.txt", "same");
+    trees.PutBoth("b.txt", "same");
+    trees.Put(1, "only1.txt", "x");
+    trees.Put(2, "only2.txt", "y");
+    trees.Put(1, "size.txt", "short");
+    trees.Put(2, "size.txt", "longer");
+    trees.host.settings.AbgebrochenBehalten = 1;
+    trees.host.onPaneText = [&](int indicator, const std::string& text) {
+        if (indicator == kPaneMessage && text.rfind("Lese Datei: ", 0) == 0)
+            trees.host.PressEscape();
+    };
+    trees.Run();
+
+    EXPECT_TRUE(trees.result.cancelled);
+    std::map<std::string, std::string> flags = trees.Flags();
+    // The first pair of the content phase is either of the two, by the order of the scan.
+    const std::string finished = flags.count("a.txt") != 0 ? "a.txt" : "b.txt";
+    EXPECT_EQ(flags,
+              (std::map<std::string, std::string>{
+                  {finished, "="}, {"only1.txt", "1"}, {"only2.txt", "2"}, {"size.txt", "<>"}}));
+    // The index finds the kept records of directory 1, and no longer the dropped one.
+    ASSERT_NE(trees.result.FindEntry("SIZE.TXT"), nullptr);
+    EXPECT_EQ(trees.result.FindEntry("SIZE.TXT")->name, std::string_view("size.txt"));
+    EXPECT_EQ(trees.result.FindEntry(finished == "a.txt" ? "b.txt" : "a.txt"), nullptr);
+    EXPECT_EQ(trees.host.panes.at(kPaneFiles), "Dateien: 4");
+    EXPECT_EQ(trees.host.panes.at(kPaneMessage), "Vergleich abgebrochen: Ergebnis unvollständig");
+    EXPECT_EQ(trees.host.summaryEntryCount, 4u);
+
+    // Cancelled while reading, nothing has its flag yet, and nothing is kept.
+    TwoTrees reading;
+    reading.PutBoth("a.txt", "same");
+    reading.host.settings.AbgebrochenBehalten = 1;
+    reading.host.escapeAtPoll = 1;
+    reading.Run();
+    EXPECT_TRUE(reading.result.cancelled);
+    EXPECT_TRUE(reading.result.entries.empty());
+}
 
 // Escape in the content phase still shows the rate and the time of the phase.
 TEST(Run, CancelInContentPhaseShowsRateAndTime) {

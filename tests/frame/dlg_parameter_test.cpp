@@ -231,12 +231,14 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->GetValue(), "alt");
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->GetValue(), "5");
         EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kSummerTime)->GetValue());
+        EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kKeepCancelled)->GetValue());
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)->GetValue(),
                   "meld %1 %2");
 
         Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->ChangeValue(c.exclude);
         Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->ChangeValue(c.tolerance);
         Control<wxCheckBox>(dialog, CDlgParameter::kSummerTime)->SetValue(true);
+        Control<wxCheckBox>(dialog, CDlgParameter::kKeepCancelled)->SetValue(true);
         Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)
             ->ChangeValue(wxString::FromUTF8("kdiff3 \"%1\" \"%2\""));
         Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
@@ -250,6 +252,7 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             EXPECT_EQ(dialog->settings.Ausschliessen, c.exclude);
             EXPECT_EQ(dialog->settings.Zeittoleranz, std::atoi(c.tolerance));
             EXPECT_EQ(dialog->settings.Sommerzeit, 1);
+            EXPECT_EQ(dialog->settings.AbgebrochenBehalten, 1);
             EXPECT_EQ(dialog->settings.Vergleichsprogramm, "kdiff3 \"%1\" \"%2\"");
         } else {
             EXPECT_FALSE(closed);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -15,6 +16,7 @@
 #include "frame/my_status_bar.h"
 #include "platform/profile_file.h"
 #include "results/dolvanik_view.h"
+#include "run_events.h"
 #include "ui/command_ids.h"
 #include "window_fixture.h"
 
@@ -238,6 +240,42 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetSelection(), 0);
     EXPECT_EQ(Frame().directoryBar->GetDirectory(2), two.Root() + "/");
 }
+
+#ifdef __WXGTK__
+// What a window manager does to the window: it puts a frame of `decor` around it and says so
+// once the window is mapped. wx keeps the frame's size for the rest of the process; a new start
+// of the program begins without it, which `ForgetFrames` brings back.
+using Decor = wxTopLevelWindowGTK::DecorSize;
+void ForgetFrames() {
+    auto* other = new wxFrame(nullptr, wxID_ANY, "");
+    other->GTKUpdateDecorSize(Decor());
+    other->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST_F(LayoutTest, TenStartsKeepTheStoredSize) {
+    Decor titleAndBorder;
+    titleAndBorder.left = titleAndBorder.right = titleAndBorder.bottom = 1;
+    titleAndBorder.top = 24;
+    for (const Decor& decor : {Decor(), titleAndBorder}) {
+        SCOPED_TRACE(decor.top);
+        WriteProfile("[Layout]\nx=60\ny=40\ncx=720\ncy=480\n");
+        for (int start = 0; start < 10; ++start) {
+            SCOPED_TRACE(start);
+            ForgetFrames();
+            ASSERT_TRUE(Start());
+            RunEventsFor(std::chrono::milliseconds(20));
+            Frame().GTKUpdateDecorSize(decor);
+            RunEventsFor(std::chrono::milliseconds(50));
+            EXPECT_EQ(Frame().GetSize(), wxSize(720, 480));
+            Stop();
+            platform::ProfileFile profile(ProfilePath());
+            EXPECT_EQ(profile.GetInt("Layout", "cx", 0), 720);
+            EXPECT_EQ(profile.GetInt("Layout", "cy", 0), 480);
+        }
+    }
+}
+#endif
 
 TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
     ASSERT_TRUE(Start());

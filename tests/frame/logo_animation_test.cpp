@@ -2,8 +2,11 @@
 #include "frame/logo_animation.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -75,6 +78,49 @@ TEST_F(LogoAnimationTest, AWindowDestroyedWhileRunningTakesItsThreadWithIt) {
     const size_t count = shown_.size();
     RunEventsFor(50ms);
     EXPECT_EQ(shown_.size(), count);
+}
+
+// The pictures stand on the bar's own colour, light or dark, with nothing of the strip's magenta
+// left; the lettering turned to its back reads as its front does, not mirrored.
+TEST_F(LogoAnimationTest, PicturesStandOnTheBarsColourAndReadFromBothSides) {
+    CLogoAnimation* animation = MakeAnimation(5);
+    auto drawn = [&](int picture, const wxColour& bar) {
+        wxBitmap bitmap(CLogoAnimation::kWidth, CLogoAnimation::kHeight, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            animation->DrawPicture(dc, picture, bar);
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const wxColour& bar : {wxColour(246, 245, 244), wxColour(48, 48, 48)}) {
+        SCOPED_TRACE(bar.GetAsString().utf8_string());
+        frame_->SetBackgroundColour(bar);
+        EXPECT_EQ(animation->BarColour(), bar);
+        for (int picture : {-1, 0, 3, 12, 21}) {
+            SCOPED_TRACE(picture);
+            const wxImage image = drawn(picture, bar);
+            int barPixels = 0, magenta = 0;
+            for (int y = 0; y < image.GetHeight(); ++y) {
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    const wxColour c(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                    barPixels += c == bar;
+                    magenta += c == wxColour(255, 0, 255);
+                }
+            }
+            EXPECT_EQ(magenta, 0);
+            EXPECT_EQ(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)), bar);
+            const int all = image.GetWidth() * image.GetHeight();
+            if (picture == -1) {
+                EXPECT_EQ(barPixels, all);
+            } else {
+                EXPECT_LT(barPixels, all * 9 / 10);  // the lettering shows
+            }
+        }
+        const wxImage front = drawn(0, bar), back = drawn(12, bar);
+        EXPECT_TRUE(std::equal(front.GetData(),
+                               front.GetData() + 3 * front.GetWidth() * front.GetHeight(),
+                               back.GetData()));
+    }
 }
 
 }  // namespace

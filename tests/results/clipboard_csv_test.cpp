@@ -76,7 +76,7 @@ TEST_F(ClipboardTest, TheMarkedNamesInListOrderStayOnTheClipboardAfterTheDialogC
                                             {CDlgClip::kInDir2, false},
                                             {CDlgClip::kWithDirectory, false}}));
     EXPECT_EQ(presses[0].status, "3 Datei(en) zur Zwischenablage");
-    EXPECT_EQ(presses[0].text, "sub/deep.txt\r\nonly2.txt\r\ndiff.txt\r\n");
+    EXPECT_EQ(presses[0].text, "sub/deep.txt\nonly2.txt\ndiff.txt\n");
     EXPECT_EQ(ClipboardOfOtherPrograms(), presses[0].text);
 }
 
@@ -103,13 +103,12 @@ TEST_F(ClipboardTest, EachOptionTakesItsRowsOnceWithTheDirectoryOfTheirSide) {
     RunDialog(presses);
 
     EXPECT_EQ(presses[0].status, "7 Datei(en) zur Zwischenablage");
-    EXPECT_EQ(presses[0].text, dir1 + "diff.txt\r\n" + dir1 + "Newer.txt\r\n" + dir1 +
-                                   "older.txt\r\n" + dir1 + "only1.txt\r\n" + dir2 +
-                                   "only2.txt\r\n" + dir1 + "same.txt\r\n" + dir1 +
-                                   "sub/deep.txt\r\n");
+    EXPECT_EQ(presses[0].text, dir1 + "diff.txt\n" + dir1 + "Newer.txt\n" + dir1 + "older.txt\n" +
+                                   dir1 + "only1.txt\n" + dir2 + "only2.txt\n" + dir1 +
+                                   "same.txt\n" + dir1 + "sub/deep.txt\n");
     EXPECT_EQ(presses[1].status, "6 Datei(en) zur Zwischenablage");
     EXPECT_EQ(presses[1].text,
-              "diff.txt\r\nNewer.txt\r\nolder.txt\r\nonly1.txt\r\nsame.txt\r\nsub/deep.txt\r\n");
+              "diff.txt\nNewer.txt\nolder.txt\nonly1.txt\nsame.txt\nsub/deep.txt\n");
 }
 
 TEST_F(ClipboardTest, WithoutASelectedRowNothingIsTakenAndTheClipboardStays) {

@@ -129,13 +129,13 @@ TEST(BuildClipText, TakesEachRowOnceInListOrderWithItsDirectory) {
     const std::vector<ClipRow> rows = {{&a, true}, {&b, true}, {&c, false}};
 
     ClipText marked = BuildClipText(rows, ClipChoices{}, "/d1/", "/d2");
-    EXPECT_EQ(marked.text, "a.txt\r\nsub/b.txt\r\n");
+    EXPECT_EQ(marked.text, "a.txt\nsub/b.txt\n");
     EXPECT_EQ(marked.count, 2);
 
     ClipChoices withDirs{true, false, true, true};
     ClipText full = BuildClipText(rows, withDirs, "/d1/", "/d2");
     // a is selected and in directory 2, and still comes once, with directory 1 in front.
-    EXPECT_EQ(full.text, "/d1/a.txt\r\n/d2/sub/b.txt\r\n");
+    EXPECT_EQ(full.text, "/d1/a.txt\n/d2/sub/b.txt\n");
 
     ClipText none = BuildClipText(rows, ClipChoices{false, false, false, false}, "/d1/", "/d2/");
     EXPECT_EQ(none.text, "");

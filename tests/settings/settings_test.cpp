@@ -110,11 +110,12 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(defaults.Sommerzeit, 0);
     EXPECT_EQ(defaults.NurUnterschiede, 0);
     EXPECT_EQ(defaults.Vergleichsprogramm, "");
+    EXPECT_EQ(defaults.AbgebrochenBehalten, 0);
 
     TempDir temp;
     WriteFile(temp / "dolvanik.INI",
               "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
-              "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\n");
+              "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\nAbgebrochenBehalten=1\n");
     platform::ProfileFile profile(temp / "dolvanik.INI");
     AppSettings s = LoadSettings(profile);
     EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
@@ -122,6 +123,7 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(s.Sommerzeit, 1);
     EXPECT_EQ(s.NurUnterschiede, 1);
     EXPECT_EQ(s.Vergleichsprogramm, "meld %1 %2");
+    EXPECT_EQ(s.AbgebrochenBehalten, 1);
 
     // Turned back off: written as off, not dropped (a missing key would read the same, but the
     // user sees in the file what was chosen).
@@ -143,6 +145,7 @@ TEST(Settings, LaterKeys) {
     all.Sommerzeit = 1;
     all.NurUnterschiede = 1;
     all.Vergleichsprogramm = "kdiff3 %1 %2";
+    all.AbgebrochenBehalten = 1;
     ASSERT_TRUE(SaveSettings(fresh, all));
     platform::ProfileFile freshAgain(other / "dolvanik.INI");
     EXPECT_EQ(LoadSettings(freshAgain), all);

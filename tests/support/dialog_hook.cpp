@@ -29,7 +29,7 @@ int DialogHook::Enter(wxDialog* dialog) {
         if (!summary->UnreadableText().empty()) {
             counts += ";" + std::string(summary->UnreadableText().utf8_str());
         }
-        shown.push_back({"summary", counts});
+        shown.push_back({"summary", counts, 0, std::string(summary->GetTitle().utf8_str())});
         return wxID_OK;
     }
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {

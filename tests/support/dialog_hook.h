@@ -15,10 +15,11 @@ namespace dolvanik::test {
 class DialogHook : public wxModalDialogHook {
   public:
     struct Shown {
-        std::string kind;     // "message", "summary", "dir", "other"
-        std::string message;  // a message box's text, a summary's six counts joined by ",",
-                              // a folder dialog's title
-        long style = 0;       // a message box's style (its icon and buttons)
+        std::string kind;        // "message", "summary", "dir", "other"
+        std::string message;     // a message box's text, a summary's six counts joined by ",",
+                                 // a folder dialog's title
+        long style = 0;          // a message box's style (its icon and buttons)
+        std::string title = {};  // a summary's title
     };
 
     // The one hook of the test process, registered by its main.
