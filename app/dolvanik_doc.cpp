@@ -47,6 +47,7 @@ void CDolvanikDoc::OnCompare() {
     host.ShowSummary(result.entries);
 
     engine_.SetSink(nullptr);
+    frame->FocusList();
 }
 
 }  // namespace dolvanik

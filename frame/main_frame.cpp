@@ -1,11 +1,13 @@
 #include "frame/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -36,6 +38,7 @@
 #include "settings/compare_program.h"
 #include "settings/settings_store.h"
 #include "ui/command_ids.h"
+#include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
 namespace dolvanik {
@@ -54,6 +57,23 @@ wxString Prompt(int resourceId) {
 wxString Tip(int resourceId) {
     return wxString::FromUTF8(res::StringTip(resourceId));
 }
+
+// The list takes the focus back from every dialog that the window opens (the dialogs' own
+// message boxes give it back to their dialog).
+class FocusListAfterDialog : public wxModalDialogHook {
+  public:
+    explicit FocusListAfterDialog(CMainFrame& frame) : frame_(frame) { Register(); }
+    ~FocusListAfterDialog() override { Unregister(); }
+
+  protected:
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog* dialog) override {
+        if (dialog != nullptr && dialog->GetParent() == &frame_) frame_.FocusList();
+    }
+
+  private:
+    CMainFrame& frame_;
+};
 
 }  // namespace
 
@@ -106,6 +126,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         if (wanted > GetSize().x) SetSize(wxSize(wanted, GetSize().y));
     }
     normalRect_ = previousNormalRect_ = GetRect();
+    focusAfterDialog_ = std::make_unique<FocusListAfterDialog>(*this);
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -176,50 +197,43 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCsv(); }, ids::kSaveCsv);
+    for (const int combo : {ids::kComboDir1, ids::kComboDir2}) {
+        Bind(
+            wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnDirectoryEnter(); }, combo);
+    }
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::FocusList() {
+    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
+        view->GetListCtrl()->SetFocus();
+    }
+}
+
+void CMainFrame::OnDirectoryEnter() {
+    wxUpdateUIEvent state(ids::kCompare);
+    OnUpdateCompare(state);
+    if (!state.GetEnabled()) return;
+    wxCommandEvent compare(wxEVT_MENU, ids::kCompare);
+    compare.SetEventObject(this);
+    ProcessWindowEvent(compare);
 }
 
 void CMainFrame::CreateMenu() {
-    auto item = [](wxMenu* menu, int resourceId, const char* text) {
-        menu->Append(ids::WxId(resourceId), Text(text), Prompt(resourceId));
-    };
-    auto* file = new wxMenu;
-    item(file, ids::kResCompare, "Dateien einlesen und vergleichen");
-    item(file, ids::kResParameter, "Parameter ...");
-    file->AppendSeparator();
-    item(file, ids::kResSaveCsv, "Speichern ...");
-    file->AppendSeparator();
-    item(file, ids::kResPrint, "&Drucken...");
-    item(file, ids::kResPreview, "Sei&tenansicht");
-    item(file, ids::kResPrintSetup, "Drucker&einrichtung...");
-    file->AppendSeparator();
-    item(file, ids::kResExit, "&Beenden\tAlt+F4");
-
-    auto* edit = new wxMenu;
-    item(edit, ids::kResMarkRecords, "Datensätze markieren ...");
-    item(edit, ids::kResCopyMarked, "Markierten Datensätze kopieren ...");
-    item(edit, ids::kResClipboard, "Zwischenablage ...");
-    edit->AppendSeparator();
-    item(edit, ids::kBrowseDir1, "Suche Verzeichnis 1 ...");
-    item(edit, ids::kBrowseDir2, "Suche Verzeichnis 2 ...");
-    item(edit, ids::kRemoveDir1, "Lösche Verzeichnis 1 ...");
-    item(edit, ids::kRemoveDir2, "Lösche Verzeichnis 2 ...");
-
-    auto* view = new wxMenu;
-    view->AppendCheckItem(ids::kViewToolBar, Text("&Symbolleiste"), Prompt(ids::kResViewToolBar));
-    view->AppendCheckItem(ids::kViewStatusBar, Text("S&tatusleiste"),
-                          Prompt(ids::kResViewStatusBar));
-    view->AppendSeparator();
-    view->AppendCheckItem(ids::kViewDifferencesOnly, Text("&Nur Unterschiede"),
-                          Prompt(ids::kResViewDifferencesOnly));
-
-    auto* help = new wxMenu;
-    item(help, ids::kResAbout, "Inf&o über Dolvanik...");
-
     auto* bar = new wxMenuBar;
-    bar->Append(file, Text("&Datei"));
-    bar->Append(edit, Text("&Bearbeiten"));
-    bar->Append(view, Text("&Ansicht"));
-    bar->Append(help, Text("&?"));
+    for (const ids::MenuEntry& entry : ids::MainMenus()) {
+        auto* menu = new wxMenu;
+        for (const ids::MenuItemEntry& item : entry.items) {
+            if (item.kind == ids::MenuItemKind::kSeparator) {
+                menu->AppendSeparator();
+                continue;
+            }
+            menu->Append(ids::WxId(item.resourceId), Text(item.text), Prompt(item.resourceId),
+                         item.kind == ids::MenuItemKind::kCheck ? wxITEM_CHECK : wxITEM_NORMAL);
+        }
+        bar->Append(menu, Text(entry.title));
+    }
     SetMenuBar(bar);
 }
 

@@ -73,7 +73,7 @@ CMyDialogBar::CMyDialogBar(wxWindow* parent, wxWindowID id, platform::ProfileFil
 }
 
 void CMyDialogBar::CreateControls() {
-    // The controls in their tab order; their sizes come from the bar's layout in dialog units
+    // The controls' sizes come from the bar's layout in dialog units
     // and grow where a GTK control needs more room.
     auto dlu = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
     auto label = [&](const char* text) {
@@ -93,13 +93,14 @@ void CMyDialogBar::CreateControls() {
         return control;
     };
 
+    // Created row by row: the tab order follows the screen.
     wxStaticText* label1 = label("Verzeichnis 1 (Quelle)");
     combo1_ = combo(ids::kComboDir1);
     wxButton* browse1 = button(ids::kBrowseDir1, "Suchen ...");
+    wxButton* remove1 = button(ids::kRemoveDir1, "Löschen ...");
     wxStaticText* label2 = label("Verzeichnis 2 (Ziel)");
     combo2_ = combo(ids::kComboDir2);
     wxButton* browse2 = button(ids::kBrowseDir2, "Suchen ...");
-    wxButton* remove1 = button(ids::kRemoveDir1, "Löschen ...");
     wxButton* remove2 = button(ids::kRemoveDir2, "Löschen ...");
     // The place of the logo.
     auto* logo =

@@ -1,6 +1,7 @@
 // The main window: start-up and the command line, the enabling rules, the bars' switches, and
 // the layout and histories kept across starts.
 #include <gtest/gtest.h>
+#include <wx/accel.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
@@ -8,6 +9,7 @@
 #include <wx/toolbar.h>
 
 #include <fstream>
+#include <memory>
 
 #include "app/dolvanik_doc.h"
 #include "frame/main_frame.h"
@@ -102,7 +104,7 @@ TEST_F(StartTest, MenuAndToolBarCarryTheirTextsAndPrompts) {
     EXPECT_EQ(menu->GetMenuCount(), 4u);
     EXPECT_EQ(menu->GetMenuLabel(0), "&Datei");
     EXPECT_EQ(menu->GetLabel(wxID_EXIT), "&Beenden\tAlt+F4");
-    EXPECT_EQ(menu->GetLabel(ids::kRemoveDir2), wxString::FromUTF8("Lösche Verzeichnis 2 ..."));
+    EXPECT_EQ(menu->GetLabel(ids::kRemoveDir2), wxString::FromUTF8("Lösc&he Verzeichnis 2 ..."));
     EXPECT_EQ(menu->GetHelpString(ids::kCompare),
               "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen");
     EXPECT_EQ(Frame().toolBar->GetToolShortHelp(ids::kCompare),
@@ -203,6 +205,124 @@ TEST_F(EnablingTest, RulesInEachSituation) {
         Stop();
         dialogs.messageAnswer = wxID_OK;
     }
+}
+
+class KeyboardTest : public WindowTest {
+  protected:
+    static wxKeyEvent Key(int flags, int code) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetControlDown((flags & wxACCEL_CTRL) != 0);
+        event.SetAltDown((flags & wxACCEL_ALT) != 0);
+        event.SetShiftDown((flags & wxACCEL_SHIFT) != 0);
+        return event;
+    }
+    // The command of the menu item whose shortcut is the key, or -1.
+    int MenuCommandOf(int flags, int code) {
+        int found = -1;
+        wxMenuBar* bar = Frame().GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+                std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+                if (accel && accel->GetFlags() == flags && accel->GetKeyCode() == code) {
+                    EXPECT_EQ(found, -1) << "two items with one shortcut";
+                    found = item->GetId();
+                }
+            }
+        }
+        return found;
+    }
+    static bool HasFocus(wxWindow* window) {
+        for (wxWindow* w = wxWindow::FindFocus(); w != nullptr; w = w->GetParent()) {
+            if (w == window) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(KeyboardTest, ShortcutsSendTheirCommands) {
+    ASSERT_TRUE(Start());
+    const struct {
+        int flags, code, command;
+    } menuKeys[] = {
+        {wxACCEL_NORMAL, WXK_F5, ids::kCompare}, {wxACCEL_CTRL, 'S', ids::kSaveCsv},
+        {wxACCEL_CTRL, 'P', wxID_PRINT},         {wxACCEL_CTRL, ',', ids::kParameter},
+        {wxACCEL_ALT, WXK_F4, wxID_EXIT},
+    };
+    for (const auto& key : menuKeys) {
+        SCOPED_TRACE(key.command);
+        EXPECT_EQ(MenuCommandOf(key.flags, key.code), key.command);
+    }
+    // Ctrl+A and Ctrl+C belong to the list: in a directory field they edit the text.
+    EXPECT_EQ(MenuCommandOf(wxACCEL_CTRL, 'A'), -1);
+    EXPECT_EQ(MenuCommandOf(wxACCEL_CTRL, 'C'), -1);
+    const wxAcceleratorTable* table = View().GetListCtrl()->GetAcceleratorTable();
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL, 'A')), wxID_SELECTALL);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL, 'C')), wxID_COPY);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_NORMAL, 'A')), -1);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL | wxACCEL_SHIFT, 'C')), -1);
+}
+
+TEST_F(KeyboardTest, EnterInADirectoryFieldComparesWhenBothExist) {
+    TempTree one, two;
+    one.File("a.txt", "a", 0);
+    ASSERT_TRUE(Start());
+    auto enter = [&](int nDir) {
+        wxComboBox* combo = Frame().directoryBar->GetComboBox(nDir);
+        wxCommandEvent event(wxEVT_TEXT_ENTER, combo->GetId());
+        event.SetEventObject(combo);
+        combo->ProcessWindowEvent(event);
+    };
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(one.Root()));
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root() + "/nicht-da"));
+    enter(2);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(View().GetRowCount(), 0);
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
+    enter(1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "summary");
+    EXPECT_EQ(View().GetRowCount(), 1);
+}
+
+TEST_F(KeyboardTest, TheListHasTheFocusAfterARunAndAfterADialog) {
+    TempTree one, two;
+    one.File("a.txt", "a", 0);
+    ASSERT_TRUE(Start());
+    wxWindow* list = View().GetListCtrl();
+    Frame().directoryBar->GetComboBox(1)->SetFocus();
+    RunCompare(one.Root(), two.Root());
+    EXPECT_TRUE(HasFocus(list));
+    for (int command : {ids::kMarkRecords, ids::kParameter, int(wxID_ABOUT)}) {
+        SCOPED_TRACE(command);
+        Frame().directoryBar->GetComboBox(2)->SetFocus();
+        ASSERT_FALSE(HasFocus(list));
+        Command(command);
+        EXPECT_TRUE(HasFocus(list));
+    }
+}
+
+TEST_F(KeyboardTest, TabOrderFollowsTheScreen) {
+    ASSERT_TRUE(Start());
+    // The bar's controls that take the focus, in tab order: each one right of or below the one
+    // before it.
+    wxPoint previous(-1, -1);
+    int focusable = 0;
+    for (wxWindow* control : Frame().directoryBar->GetChildren()) {
+        if (!control->IsShown() || !control->CanAcceptFocus()) continue;
+        SCOPED_TRACE(control->GetId());
+        const wxRect rect = control->GetRect();
+        const bool sameRow =
+            rect.y < previous.y + rect.height / 2 && rect.y + rect.height / 2 > previous.y;
+        EXPECT_TRUE(sameRow ? rect.x > previous.x : rect.y > previous.y)
+            << rect.x << "," << rect.y << " after " << previous.x << "," << previous.y;
+        previous = rect.GetTopLeft();
+        ++focusable;
+    }
+    EXPECT_EQ(focusable, 8);
+    // The list follows the bar.
+    wxWindowList& top = Frame().GetChildren();
+    EXPECT_GT(top.IndexOf(View().GetListCtrl()), top.IndexOf(Frame().directoryBar));
 }
 
 class LayoutTest : public WindowTest {};
