@@ -1,6 +1,7 @@
 #include "results/dolvanik_view.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -17,11 +18,13 @@
 #include "results/dlg_markieren.h"
 #include "results/list_printout.h"
 #include "results/result_document.h"
+#include "rows/clipboard_text.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "rows/row_sort.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
+#include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
 namespace dolvanik {
@@ -107,6 +110,16 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
         list_->Bind(type, forget);
     }
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
+    // Keys on the rows; in the directory fields the same keys edit the text.
+    std::vector<wxAcceleratorEntry> keys;
+    for (const ids::ListShortcut& key : ids::ListShortcuts()) {
+        keys.emplace_back(key.modifiers, key.keyCode, key.command);
+    }
+    list_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    list_->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SelectAllRows(); }, wxID_SELECTALL);
+    list_->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, wxID_COPY);
     // Menu and tool bar commands reach the view through the document manager.
     Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
@@ -384,6 +397,35 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
+}
+
+void CDolvanikView::SelectAllRows() {
+    if (!list_ || rows_.empty()) return;
+    SetSelection(std::vector<char>(rows_.size(), 1));
+}
+
+bool CDolvanikView::CopySelectedNames() {
+    if (!list_) return false;
+    std::vector<ClipRow> rows;
+    const std::vector<char>& selection = Selection();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (selection[i] != 0) rows.push_back({rows_[i], true});
+    }
+    if (rows.empty()) return false;
+    // The names alone, one a line ended by a line feed: what a shell or an editor takes as
+    // pasted lines.
+    std::string text = BuildClipText(rows, ClipChoices{}, std::string(), std::string()).text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r') lines += c;
+    }
+    if (!wxTheClipboard->Open()) return false;
+    const bool taken =
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(DisplayUtf8(lines))));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+    return taken;
 }
 
 void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {

@@ -94,6 +94,12 @@ class CDolvanikView : public wxView {
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
 
+    // Ctrl+A: selects every row shown.
+    void SelectAllRows();
+    // Ctrl+C: the names of the selected rows, one a line, on the clipboard; false when no row
+    // is selected or the clipboard refuses them.
+    bool CopySelectedNames();
+
     // The commands on the rows.
     void OnColumnClick(wxListEvent& event);
     void OnMarkRecords(wxCommandEvent& event);
