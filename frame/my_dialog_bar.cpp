@@ -13,6 +13,7 @@
 
 #include "frame/logo.h"
 #include "frame/util.h"
+#include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
@@ -156,6 +157,55 @@ void CMyDialogBar::CreateControls() {
         const wxString tip = ToolTipText(control->GetId());
         if (!tip.empty()) control->SetToolTip(tip);
     }
+    // Checked as often as the compare button's state: a directory may come or go meanwhile.
+    for (int nDir : {1, 2}) {
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, nDir](wxUpdateUIEvent& event) {
+                ShowDirectoryProblem(nDir);
+                event.Skip();
+            },
+            GetComboBox(nDir)->GetId());
+    }
+}
+
+wxString CMyDialogBar::DirectoryProblem(int nDir) const {
+    const wxComboBox* combo = GetComboBox(nDir);
+    if (combo == nullptr || (combo->GetSelection() == wxNOT_FOUND && combo->GetValue().empty())) {
+        return wxString();
+    }
+    const std::string directory = GetDirectory(nDir);
+    if (platform::PathExists(directory)) return wxString();
+    // Without its separator the name is looked up as whatever it is.
+    std::string name = directory;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return wxString::FromUTF8(platform::PathExists(name) ? "Das ist kein Verzeichnis"
+                                                         : "Das Verzeichnis existiert nicht");
+}
+
+void CMyDialogBar::ShowDirectoryProblem(int nDir) {
+    wxComboBox* combo = GetComboBox(nDir);
+    if (combo == nullptr) return;
+    const wxString problem = DirectoryProblem(nDir);
+    wxString& shown = shownProblem_[nDir - 1];
+    if (problem == shown) return;
+    shown = problem;
+    if (problem.empty()) {
+        combo->SetBackgroundColour(wxNullColour);
+        combo->SetForegroundColour(wxNullColour);
+        const wxString tip = ToolTipText(combo->GetId());
+        if (tip.empty()) {
+            combo->UnsetToolTip();
+        } else {
+            combo->SetToolTip(tip);
+        }
+    } else {
+        // A light red under dark text, readable in a light and a dark theme alike.
+        combo->SetBackgroundColour(wxColour(255, 205, 205));
+        combo->SetForegroundColour(*wxBLACK);
+        combo->SetToolTip(problem);
+    }
+    combo->Refresh();
 }
 
 wxComboBox* CMyDialogBar::GetComboBox(int nDir) const {

@@ -62,6 +62,12 @@ class CMyDialogBar : public wxPanel {
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
 
+    // What is wrong with the directory typed or chosen in combo box `nDir`: empty when it is a
+    // directory (or the text is empty, the root), otherwise the reason in German.
+    wxString DirectoryProblem(int nDir) const;
+    // Shows the problem in the field: a warning colour and the reason as its tool tip.
+    void ShowDirectoryProblem(int nDir);
+
     // The tool tip of a control of the bar: the part of its string after the first line feed,
     // a carriage return starting a new line, wrapped at 256 pixels; empty for controls without
     // a string.
@@ -99,6 +105,8 @@ class CMyDialogBar : public wxPanel {
     History history1_;
     History history2_;
     bool logoShown_ = true;
+    // The problem each combo box shows (index 0 for directory 1).
+    wxString shownProblem_[2];
     // The width the bar needs with the logo.
     int widthWithLogo_ = 0;
 };

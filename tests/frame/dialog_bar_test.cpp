@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/tooltip.h>
 
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
@@ -209,6 +210,50 @@ TEST_F(DirectoryBarTest, ToolTipsAreTheSecondPartOfTheControlsString) {
                           "Unterverzeichnissen angekreuzt ist."));
     ASSERT_NE(Bar().FindWindow(ids::kRemoveDir2)->GetToolTip(), nullptr);
     EXPECT_EQ(Bar().FindWindow(ids::kComboDir1)->GetToolTip(), nullptr);
+}
+
+TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
+    TempTree tree;
+    tree.File("file.txt", "x", 0);
+    wxComboBox* combo = Bar().GetComboBox(2);
+    Bar().AddDirectory(1, wxString::FromUTF8(tree.Root()));
+    const wxColour normal = combo->GetBackgroundColour();
+    const struct {
+        std::string text;
+        const char* problem;  // nullptr: none
+    } cases[] = {
+        {tree.Root() + "/nicht-da", "Das Verzeichnis existiert nicht"},
+        {tree.Root() + "/file.txt", "Das ist kein Verzeichnis"},
+        {tree.Root() + "/file.txt/", "Das ist kein Verzeichnis"},
+        {tree.Root() + "/file.txt/x", "Das Verzeichnis existiert nicht"},
+        {tree.Root(), nullptr},
+        {"", nullptr},  // the root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        combo->SetSelection(wxNOT_FOUND);
+        combo->ChangeValue(wxString::FromUTF8(c.text));
+        UpdateUi();
+        EXPECT_EQ(MenuEnabled(ids::kCompare), c.problem == nullptr);
+        if (c.problem != nullptr) {
+            EXPECT_EQ(Bar().DirectoryProblem(2), wxString::FromUTF8(c.problem));
+            EXPECT_NE(combo->GetBackgroundColour(), normal);
+            ASSERT_NE(combo->GetToolTip(), nullptr);
+            EXPECT_EQ(combo->GetToolTip()->GetTip(), wxString::FromUTF8(c.problem));
+        } else {
+            EXPECT_EQ(Bar().DirectoryProblem(2), "");
+            EXPECT_EQ(combo->GetBackgroundColour(), normal);
+            EXPECT_EQ(combo->GetToolTip(), nullptr);
+        }
+    }
+    // A directory that goes away is shown at the next check.
+    Bar().AddDirectory(2, wxString::FromUTF8(tree.Root() + "/later"));
+    UpdateUi();
+    EXPECT_EQ(Bar().DirectoryProblem(2), "Das Verzeichnis existiert nicht");
+    tree.Directory("later");
+    UpdateUi();
+    EXPECT_EQ(combo->GetBackgroundColour(), normal);
+    EXPECT_EQ(Bar().DirectoryProblem(1), "");
 }
 
 }  // namespace
