@@ -371,13 +371,7 @@ void CMainFrame::SaveLayout() {
     profile_->WriteInt(kLayoutSection, "y", normalRect_.y);
     profile_->WriteInt(kLayoutSection, "cx", normalRect_.width);
     profile_->WriteInt(kLayoutSection, "cy", normalRect_.height);
-    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
-        wxListCtrl* list = view->GetListCtrl();
-        for (int i = 0; i < list->GetColumnCount(); ++i) {
-            profile_->WriteInt(kLayoutSection, res::FormatText("%s%d", "col", i),
-                               list->GetColumnWidth(i));
-        }
-    }
+    if (CDolvanikView* view = GetActiveView()) view->SaveColumnWidths(*profile_);
     profile_->EndBatch();
 }
 

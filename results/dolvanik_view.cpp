@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ namespace dolvanik {
 namespace {
 
 platform::ProfileFile* g_layoutProfile = nullptr;
+// The key of section "Layout" that says the name column's width was set by hand.
+constexpr const char* kNameWidthByHandKey = "col1fest";
 
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
@@ -110,6 +113,11 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
         list_->Bind(type, forget);
     }
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
+    list_->Bind(wxEVT_LIST_COL_END_DRAG, &CDolvanikView::OnColumnDragged, this);
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FitNameColumn();
+        event.Skip();
+    });
     // Keys on the rows; in the directory fields the same keys edit the text.
     std::vector<wxAcceleratorEntry> keys;
     for (const ids::ListShortcut& key : ids::ListShortcuts()) {
@@ -157,11 +165,44 @@ void CDolvanikView::BuildColumns() {
         list_->AppendColumn(wxString::FromUTF8(headings[i]),
                             rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
     }
-    if (g_layoutProfile == nullptr) return;
-    for (int i = 0; i < list_->GetColumnCount(); ++i) {
-        const int width = g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
-        if (width != 0) list_->SetColumnWidth(i, width);
+    nameWidthByHand_ = g_layoutProfile != nullptr &&
+                       g_layoutProfile->GetInt("Layout", kNameWidthByHandKey, 0) != 0;
+    if (g_layoutProfile != nullptr) {
+        for (int i = 0; i < list_->GetColumnCount(); ++i) {
+            if (i == 1 && !nameWidthByHand_) continue;
+            const int width =
+                g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
+            if (width != 0) list_->SetColumnWidth(i, width);
+        }
     }
+    FitNameColumn();
+}
+
+void CDolvanikView::FitNameColumn() {
+    if (!list_ || nameWidthByHand_ || list_->GetColumnCount() < kColumnCount) return;
+    // Room is kept for a vertical scroll bar, so that the rows of a run never bring a
+    // horizontal one.
+    int left = list_->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_.get());
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (i != 1) left -= list_->GetColumnWidth(i);
+    }
+    const int width = std::max(kDefaultWidths[1], left);
+    if (list_->GetColumnWidth(1) != width) list_->SetColumnWidth(1, width);
+}
+
+void CDolvanikView::SaveColumnWidths(platform::ProfileFile& profile) const {
+    if (!list_) return;
+    for (int i = 0; i < list_->GetColumnCount(); ++i) {
+        profile.WriteInt("Layout", res::FormatText("%s%d", "col", i), list_->GetColumnWidth(i));
+    }
+    profile.WriteInt("Layout", kNameWidthByHandKey, nameWidthByHand_ ? 1 : 0);
+}
+
+void CDolvanikView::OnColumnDragged(wxListEvent& event) {
+    // A width set by hand stays; the name column gives way to the others until then.
+    if (event.GetColumn() == 1) nameWidthByHand_ = true;
+    list_->CallAfter([this] { FitNameColumn(); });
+    event.Skip();
 }
 
 void CDolvanikView::BuildImageList() {
@@ -185,6 +226,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
         }
     }
     FillRows();
+    if (sortColumn_ >= 0) SortRowsBy(sortColumn_, sortFactor_);
     // Without hiding, the status line stays as the run left it.
     if (hideEqual_) ShowIdleText();
 }
@@ -326,9 +368,27 @@ std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
 }
 
 void CDolvanikView::SortRows(int column) {
-    if (!list_ || rows_.empty()) return;
+    if (column >= 0 && column < kColumnCount) {
+        SortRowsBy(column, sortDirection[column]);
+        return;
+    }
+    SortRowsBy(column, 1);
+}
+
+void CDolvanikView::SortRowsBy(int column, int factor) {
+    if (!list_) return;
+    if (column >= 0 && column < kColumnCount) {
+        sortColumn_ = column;
+        sortFactor_ = factor;
+        list_->ShowSortIndicator(column, factor > 0);
+    } else {
+        // Marked first is no order of a column, and the marks go with the run.
+        sortColumn_ = -1;
+        list_->RemoveSortIndicator();
+    }
+    if (order_.empty()) return;
     SortDirections directions;
-    std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
+    if (column >= 0 && column < kColumnCount) directions.factor[column] = factor;
     // Each record goes with its row's selection; the rows are the records of `order_` that are
     // not hidden, in the same order. The hidden records are sorted with the rows so that showing
     // them again keeps the order.

@@ -89,8 +89,17 @@ class CDolvanikView : public wxView {
     int CellImage(long row, long column) const;
 
     // Sorts the rows by a column (0 to 5) with the column's current direction, or puts the
-    // marked rows first (kMarkedFirst). Each row keeps its selection.
+    // marked rows first (kMarkedFirst). Each row keeps its selection. The header shows the
+    // column and direction of a sort by a column; the rows of a new run are sorted the same way.
     void SortRows(int column);
+
+    // The name column takes the width that the other columns leave in the list until the user
+    // sets its width by hand; the profile keeps which.
+    bool NameWidthByHand() const { return nameWidthByHand_; }
+    void FitNameColumn();
+    // Writes the column widths and whether the name column's was set by hand to section
+    // "Layout".
+    void SaveColumnWidths(platform::ProfileFile& profile) const;
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
 
@@ -115,6 +124,9 @@ class CDolvanikView : public wxView {
     void BuildColumns();
     void BuildImageList();
     void OnMouseMove(wxMouseEvent& event);
+    // Sorts by `column` in direction `factor` (+1 ascending, -1 descending).
+    void SortRowsBy(int column, int factor);
+    void OnColumnDragged(wxListEvent& event);
     // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
     // records.
     void FillRows();
@@ -137,6 +149,10 @@ class CDolvanikView : public wxView {
     std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
     bool hideEqual_ = false;
+    // The last sort by a column, repeated on the rows of a new run: -1 for none.
+    int sortColumn_ = -1;
+    int sortFactor_ = 1;
+    bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
     long selectedCount_ = 0;
     bool selectionKnown_ = false;

@@ -1,11 +1,13 @@
 // The main window: start-up and the command line, the enabling rules, the bars' switches, and
 // the layout and histories kept across starts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/accel.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 
 #include <fstream>
@@ -325,7 +327,32 @@ TEST_F(KeyboardTest, TabOrderFollowsTheScreen) {
     EXPECT_GT(top.IndexOf(View().GetListCtrl()), top.IndexOf(Frame().directoryBar));
 }
 
-class LayoutTest : public WindowTest {};
+class LayoutTest : public WindowTest {
+  protected:
+    // The user sets a column's width with the mouse.
+    void DragColumn(int column, int width) {
+        wxListCtrl* list = View().GetListCtrl();
+        list->SetColumnWidth(column, width);
+        wxListEvent event(wxEVT_LIST_COL_END_DRAG, list->GetId());
+        event.m_col = column;
+        event.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->Yield();
+            ::usleep(20000);
+        }
+    }
+    // The width the columns leave free in the list, room for a scroll bar kept.
+    int FreeWidth() {
+        wxListCtrl* list = View().GetListCtrl();
+        int free = list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+        for (int i = 0; i < list->GetColumnCount(); ++i) free -= list->GetColumnWidth(i);
+        return free;
+    }
+};
 
 TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     TempTree one, two;
@@ -335,7 +362,7 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
     Frame().directoryBar->SelectEntry(1, 0);
     Frame().SetSize(60, 40, 720, 480);
-    View().GetListCtrl()->SetColumnWidth(1, 350);
+    DragColumn(1, 350);
     Stop();
 
     platform::ProfileFile profile(ProfilePath());
@@ -354,18 +381,44 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().GetRect(), wxRect(60, 40, 720, 480));
     EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
+    // Set by hand, the width stays when the window grows.
+    Frame().SetSize(60, 40, 900, 480);
+    Settle();
+    EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
     EXPECT_EQ(Frame().directoryBar->GetEntryCount(1), 2);
     EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetSelection(), 0);
     EXPECT_EQ(Frame().directoryBar->GetDirectory(2), two.Root() + "/");
 }
 
-TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
+TEST_F(LayoutTest, WithoutLayoutTheNameColumnTakesTheRoomLeft) {
     ASSERT_TRUE(Start());
     wxListCtrl* list = View().GetListCtrl();
     ASSERT_EQ(list->GetColumnCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
-    EXPECT_EQ(list->GetColumnWidth(1), 200);
+    // The name column follows the window, never narrower than its built-in width.
+    for (const int width : {1200, 640, 500, 1000}) {
+        SCOPED_TRACE(width);
+        Frame().SetSize(0, 0, width, 500);
+        Settle();
+        if (list->GetColumnWidth(1) > 200) {
+            EXPECT_EQ(FreeWidth(), 0);
+        } else {
+            EXPECT_EQ(list->GetColumnWidth(1), 200);
+            EXPECT_LE(FreeWidth(), 0);
+        }
+    }
+    EXPECT_GT(list->GetColumnWidth(1), 200);
+    // Another column set by hand: the name column gives or takes the difference.
+    const int name = list->GetColumnWidth(1);
+    DragColumn(3, list->GetColumnWidth(3) + 40);
+    EXPECT_EQ(list->GetColumnWidth(1), name - 40);
+    EXPECT_FALSE(View().NameWidthByHand());
+    Stop();
+    platform::ProfileFile profile(ProfilePath());
+    EXPECT_EQ(profile.GetInt("Layout", "col1fest", -1), 0);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(FreeWidth(), 0);
 }
 
 TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
@@ -383,7 +436,7 @@ TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
         EXPECT_GE(rect.width, 500);
         EXPECT_GE(rect.height, 250);
         EXPECT_TRUE(screen.Contains(rect.GetTopLeft())) << rect.x << "," << rect.y;
-        EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 200);
+        EXPECT_GE(View().GetListCtrl()->GetColumnWidth(1), 200);
         Stop();
     }
 }

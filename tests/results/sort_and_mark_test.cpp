@@ -63,8 +63,10 @@ TEST_F(ResultTest, HeaderClicksSortEachColumnBothWaysAndKeepTheirDirectionAcross
         SCOPED_TRACE("second click on column " + std::to_string(c.column));
         ClickHeader(c.column);
         EXPECT_EQ(Column(c.cellShown), Reversed(c.ascending));
+        EXPECT_EQ(View().GetListCtrl()->GetSortIndicator(), c.column);
+        EXPECT_FALSE(View().GetListCtrl()->IsAscendingSortIndicator());
     }
-    // A new run shows the rows in the order they were read; the next click on each column is its
+    // A new run keeps the last sort, shown in the header; the next click on each column is its
     // third, ascending again.
     const std::vector<std::string> readOrder = [&] {
         std::vector<std::string> names;
@@ -72,11 +74,15 @@ TEST_F(ResultTest, HeaderClicksSortEachColumnBothWaysAndKeepTheirDirectionAcross
         return names;
     }();
     Command(ids::kCompare);
-    EXPECT_EQ(Names(), readOrder);
+    EXPECT_EQ(Column(kSortCases[5].cellShown), Reversed(kSortCases[5].ascending));
+    EXPECT_EQ(View().GetListCtrl()->GetSortIndicator(), 5);
+    EXPECT_FALSE(View().GetListCtrl()->IsAscendingSortIndicator());
     for (const SortCase& c : kSortCases) {
         SCOPED_TRACE("third click on column " + std::to_string(c.column));
         ClickHeader(c.column);
         EXPECT_EQ(Column(c.cellShown), c.ascending);
+        EXPECT_EQ(View().GetListCtrl()->GetSortIndicator(), c.column);
+        EXPECT_TRUE(View().GetListCtrl()->IsAscendingSortIndicator());
     }
     // The rows' records are not reordered by any of this.
     std::vector<std::string> names;
@@ -225,6 +231,13 @@ TEST_F(ResultTest, MarkedValuesStayWhenTheSelectionChangesByHand) {
               (std::set<std::string>{"diff.txt", "only1.txt"}));
     EXPECT_EQ(SelectedNames(), std::vector<std::string>{"same.txt"});
     EXPECT_EQ(MarkedNames(), (std::set<std::string>{"diff.txt", "only1.txt"}));
+    // Marked first is no column's order: the header shows none, and a new run keeps the order
+    // of the scan.
+    EXPECT_EQ(View().GetListCtrl()->GetSortIndicator(), -1);
+    Command(ids::kCompare);
+    std::vector<std::string> readOrder;
+    for (const auto& entry : Doc().result.entries) readOrder.emplace_back(entry->name);
+    EXPECT_EQ(Names(), readOrder);
 }
 
 }  // namespace
