@@ -4,6 +4,9 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -63,6 +66,19 @@ class ToolTipWrapper : public wxTextWrapper {
 
   private:
     wxString wrapped_;
+};
+
+// Folders dropped onto a directory field.
+class DirectoryDropTarget : public wxFileDropTarget {
+  public:
+    DirectoryDropTarget(CMyDialogBar& bar, int nDir) : bar_(bar), nDir_(nDir) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        return bar_.TakeDropped(nDir_, names);
+    }
+
+  private:
+    CMyDialogBar& bar_;
+    int nDir_;
 };
 
 }  // namespace
@@ -147,6 +163,9 @@ void CMyDialogBar::CreateControls() {
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnOnlyDir1Subdirectories(); },
         ids::kOnlyDir1Subdirectories);
     for (int nDir : {1, 2}) {
+        // Paths complete as they are typed, and a folder dropped onto the field sets it.
+        GetComboBox(nDir)->AutoCompleteDirectories();
+        GetComboBox(nDir)->SetDropTarget(new DirectoryDropTarget(*this, nDir));
         GetComboBox(nDir)->Bind(wxEVT_KILL_FOCUS, [this, nDir](wxFocusEvent& event) {
             OnKillFocusDir(nDir);
             event.Skip();
@@ -167,6 +186,13 @@ void CMyDialogBar::CreateControls() {
             },
             GetComboBox(nDir)->GetId());
     }
+}
+
+bool CMyDialogBar::TakeDropped(int nDir, const wxArrayString& names) {
+    if (names.empty() || GetComboBox(nDir) == nullptr) return false;
+    wxString folder = names[0];
+    if (!wxDirExists(folder)) folder = wxFileName(folder).GetPath();
+    return AddDirectory(nDir, folder) >= 0;
 }
 
 wxString CMyDialogBar::DirectoryProblem(int nDir) const {

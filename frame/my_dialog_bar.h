@@ -62,6 +62,10 @@ class CMyDialogBar : public wxPanel {
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
 
+    // Names dropped onto the field of `nDir`: the first one sets the field, a folder as it is,
+    // a file by the folder that holds it. False when nothing was dropped.
+    bool TakeDropped(int nDir, const wxArrayString& names);
+
     // What is wrong with the directory typed or chosen in combo box `nDir`: empty when it is a
     // directory (or the text is empty, the root), otherwise the reason in German.
     wxString DirectoryProblem(int nDir) const;

@@ -256,5 +256,29 @@ TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
     EXPECT_EQ(Bar().DirectoryProblem(1), "");
 }
 
+TEST_F(DirectoryBarTest, DroppedFoldersAndFilesSetTheField) {
+    TempTree tree;
+    tree.File("sub/file.txt", "x", 0);
+    const struct {
+        std::vector<std::string> names;
+        bool taken;
+        std::string field;
+    } cases[] = {
+        {{tree.Root() + "/sub"}, true, tree.Root() + "/sub/"},
+        {{tree.Root() + "/sub/file.txt", tree.Root()}, true, tree.Root() + "/sub/"},
+        {{tree.Root()}, true, tree.Root() + "/"},
+        {{}, false, tree.Root() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? std::string("nothing") : c.names[0]);
+        wxArrayString names;
+        for (const std::string& name : c.names) names.Add(wxString::FromUTF8(name));
+        EXPECT_EQ(Bar().GetComboBox(2)->GetDropTarget() != nullptr, true);
+        EXPECT_EQ(Bar().TakeDropped(2, names), c.taken);
+        EXPECT_EQ(Bar().GetDirectory(2), c.field);
+    }
+    EXPECT_EQ(Entries(2), tree.Root() + "|" + tree.Root() + "/sub");
+}
+
 }  // namespace
 }  // namespace dolvanik::test
