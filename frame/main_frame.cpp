@@ -38,6 +38,7 @@
 #include "settings/compare_program.h"
 #include "settings/settings_store.h"
 #include "ui/command_ids.h"
+#include "ui/display_text.h"
 #include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
@@ -402,12 +403,19 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
     const ResultDocument* document = GetActiveDocument();
     auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
     const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
-    if (entry == nullptr || document == nullptr || app == nullptr ||
-        (entry->state & (kFlagOnlyDir1 | kFlagOnlyDir2)) != 0) {
+    if (entry == nullptr || document == nullptr || app == nullptr) return;
+    const char* pathList = std::getenv("PATH");
+    if ((entry->state & kFlagOnlyDir1) != 0) {
+        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
+                                   std::string(entry->name));
+        return;
+    }
+    if ((entry->state & kFlagOnlyDir2) != 0) {
+        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir2) +
+                                   std::string(entry->NameInDir2()));
         return;
     }
     const std::string& setting = app->Settings().Vergleichsprogramm;
-    const char* pathList = std::getenv("PATH");
     std::string error;
     const auto arguments = CompareProgramArguments(
         setting,
@@ -425,6 +433,20 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
                                    arguments->front().c_str(), setting.c_str());
     }
     wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                 wxOK | wxICON_WARNING, this);
+}
+
+void CMainFrame::OpenWithDefaultApplication(const std::string& path) {
+    const char* pathList = std::getenv("PATH");
+    const std::string opener = FindProgram(kDefaultOpener, pathList != nullptr ? pathList : "");
+    // An argument vector, never a command line: no shell sees the file name.
+    const char* argv[] = {opener.c_str(), path.c_str(), nullptr};
+    if (!opener.empty() && wxExecute(argv, wxEXEC_ASYNC) != 0) return;
+    const std::string message =
+        "Die Datei kann nicht mit dem Standardprogramm geöffnet werden: " +
+        std::string(kDefaultOpener) +
+        (opener.empty() ? " wurde nicht gefunden.\n" : " kann nicht gestartet werden.\n") + path;
+    wxMessageBox(ShownText(message), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);
 }
 

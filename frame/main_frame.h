@@ -79,9 +79,12 @@ class CMainFrame : public wxDocParentFrame {
     // profile.
     void OnDifferencesOnly();
     // A double-click or Enter on a row: a file present on both sides opens in the compare
-    // program (setting "Vergleichsprogramm"); a row of one side does nothing. A program that
-    // is not found or does not start is reported in a message box.
+    // program (setting "Vergleichsprogramm"), a file of one side with the desktop's default
+    // application. A program that is not found or does not start is reported in a message box.
     void OnRowActivated(wxListEvent& event);
+    // The program that opens a file with the desktop's default application, looked up on PATH.
+    static constexpr const char* kDefaultOpener = "xdg-open";
+    void OpenWithDefaultApplication(const std::string& path);
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.
