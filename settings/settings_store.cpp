@@ -42,6 +42,10 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
     s.NurUnterschiede =
         profile.GetInt(kParameterSection, "NurUnterschiede", defaults.NurUnterschiede);
     s.Vergleichsprogramm = profile.GetString(kParameterSection, "Vergleichsprogramm", "");
+    s.NamensspalteFuellen =
+        profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
+    s.SortierungBehalten =
+        profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
     return s;
 }
 
@@ -64,6 +68,12 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "NurUnterschiede", s.NurUnterschiede, defaults.NurUnterschiede) &&
          ok;
     ok = WriteStringIfSet(profile, "Vergleichsprogramm", s.Vergleichsprogramm) && ok;
+    ok = WriteIntIfSet(profile, "NamensspalteFuellen", s.NamensspalteFuellen,
+                       defaults.NamensspalteFuellen) &&
+         ok;
+    ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
+                       defaults.SortierungBehalten) &&
+         ok;
     return profile.EndBatch() && ok;
 }
 
