@@ -148,6 +148,15 @@ void CDlgParameter::CreateControls() {
         new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                        wxGenericValidator(&shown_.compareProgram));
     fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    auto laterCheck = [&](int id, const char* text, bool* shown) {
+        fields->AddSpacer(0);
+        fields->Add(new wxCheckBox(laterBox, id, Text(text), wxDefaultPosition, wxDefaultSize, 0,
+                                   wxGenericValidator(shown)),
+                    0, wxALIGN_CENTER_VERTICAL);
+    };
+    laterCheck(kFillNameColumn, "Spalte \"Dateiname\" füllt die freie Breite",
+               &shown_.fillNameColumn);
+    laterCheck(kKeepSort, "Sortierung bei neuem Vergleich behalten", &shown_.keepSort);
     later->Add(fields, 0, wxEXPAND | wxALL, gap);
     moreSizer->Add(later, 0, wxEXPAND | wxALL, border);
     more->SetSizer(moreSizer);
@@ -183,6 +192,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.beep = settings.Beep != 0;
     shown_.summerTime = settings.Sommerzeit != 0;
     shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
+    shown_.fillNameColumn = settings.NamensspalteFuellen != 0;
+    shown_.keepSort = settings.SortierungBehalten != 0;
     return wxDialog::TransferDataToWindow();
 }
 
@@ -201,6 +212,8 @@ bool CDlgParameter::TransferDataFromWindow() {
         settings.Beep = shown_.beep ? 1 : 0;
         settings.Sommerzeit = shown_.summerTime ? 1 : 0;
         settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
+        settings.NamensspalteFuellen = shown_.fillNameColumn ? 1 : 0;
+        settings.SortierungBehalten = shown_.keepSort ? 1 : 0;
     }
     return taken;
 }

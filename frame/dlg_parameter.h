@@ -1,6 +1,6 @@
 // The settings dialog "Parameter" (template 144): the log file, the attribute filter, the
 // comparison algorithm, the status line interval and the signal at the end of a run; below
-// them the exclusions, the time tolerance and the compare program.
+// them the exclusions, the time tolerance, the compare program and the result list's choices.
 #pragma once
 
 #include <wx/dialog.h>
@@ -45,6 +45,8 @@ class CDlgParameter : public wxDialog {
         kTimeTolerance = 1049,
         kSummerTime = 1050,
         kCompareProgram = 1051,
+        kFillNameColumn = 1052,
+        kKeepSort = 1053,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
@@ -93,6 +95,8 @@ class CDlgParameter : public wxDialog {
         bool beep = false;
         bool summerTime = false;
         wxString compareProgram;
+        bool fillNameColumn = false;
+        bool keepSort = false;
     } shown_;
 };
 

@@ -386,7 +386,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnParameter() {
-    if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    RunParameterCommand(this, *app);
+    if (CDolvanikView* view = GetActiveView()) view->TakeSettings(app->Settings());
 }
 
 void CMainFrame::OnDifferencesOnly() {

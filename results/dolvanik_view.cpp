@@ -168,8 +168,9 @@ void CDolvanikView::BuildColumns() {
     nameWidthByHand_ = g_layoutProfile != nullptr &&
                        g_layoutProfile->GetInt("Layout", kNameWidthByHandKey, 0) != 0;
     if (g_layoutProfile != nullptr) {
+        // The name column's kept width is taken too: the filling, when switched on, replaces it
+        // unless it was set by hand.
         for (int i = 0; i < list_->GetColumnCount(); ++i) {
-            if (i == 1 && !nameWidthByHand_) continue;
             const int width =
                 g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
             if (width != 0) list_->SetColumnWidth(i, width);
@@ -178,8 +179,14 @@ void CDolvanikView::BuildColumns() {
     FitNameColumn();
 }
 
+void CDolvanikView::SetFillNameColumn(bool fill) {
+    fillNameColumn_ = fill;
+    FitNameColumn();
+}
+
 void CDolvanikView::FitNameColumn() {
-    if (!list_ || nameWidthByHand_ || list_->GetColumnCount() < kColumnCount) return;
+    if (!list_ || !fillNameColumn_ || nameWidthByHand_ || list_->GetColumnCount() < kColumnCount)
+        return;
     // Room is kept for a vertical scroll bar, so that the rows of a run never bring a
     // horizontal one.
     int left = list_->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_.get());
@@ -195,7 +202,9 @@ void CDolvanikView::SaveColumnWidths(platform::ProfileFile& profile) const {
     for (int i = 0; i < list_->GetColumnCount(); ++i) {
         profile.WriteInt("Layout", res::FormatText("%s%d", "col", i), list_->GetColumnWidth(i));
     }
-    profile.WriteInt("Layout", kNameWidthByHandKey, nameWidthByHand_ ? 1 : 0);
+    // Without the filling the key means nothing; a profile without it stays without it.
+    if (fillNameColumn_ || profile.HasKey("Layout", kNameWidthByHandKey))
+        profile.WriteInt("Layout", kNameWidthByHandKey, nameWidthByHand_ ? 1 : 0);
 }
 
 void CDolvanikView::OnColumnDragged(wxListEvent& event) {
@@ -226,9 +235,21 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
         }
     }
     FillRows();
-    if (sortColumn_ >= 0) SortRowsBy(sortColumn_, sortFactor_);
+    if (keepSort_ && sortColumn_ >= 0) {
+        SortRowsBy(sortColumn_, sortFactor_);
+    } else {
+        // The rows stand in the order of the scan, which the header shows as no sort.
+        sortColumn_ = -1;
+        list_->RemoveSortIndicator();
+    }
     // Without hiding, the status line stays as the run left it.
     if (hideEqual_) ShowIdleText();
+}
+
+void CDolvanikView::TakeSettings(const AppSettings& settings) {
+    SetHideEqual(settings.NurUnterschiede != 0);
+    SetFillNameColumn(settings.NamensspalteFuellen != 0);
+    SetKeepSort(settings.SortierungBehalten != 0);
 }
 
 void CDolvanikView::SetHideEqual(bool hide) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app_settings.h"
 #include "engine/compare_entry.h"
 #include "rows/row_text.h"
 
@@ -70,6 +71,8 @@ class CDolvanikView : public wxView {
     // run, in the present order; a row that stays keeps its selection, a hidden row loses its
     // selection and its mark.
     void SetHideEqual(bool hide);
+    // The settings that concern the list: hiding, the name column's filling, the kept sort.
+    void TakeSettings(const AppSettings& settings);
     bool HidesEqual() const { return hideEqual_; }
     // The records of the result that the list does not show.
     long HiddenCount() const { return static_cast<long>(order_.size() - rows_.size()); }
@@ -90,11 +93,15 @@ class CDolvanikView : public wxView {
 
     // Sorts the rows by a column (0 to 5) with the column's current direction, or puts the
     // marked rows first (kMarkedFirst). Each row keeps its selection. The header shows the
-    // column and direction of a sort by a column; the rows of a new run are sorted the same way.
+    // column and direction of a sort by a column.
     void SortRows(int column);
+    // Whether the rows of a new run are sorted as the last sort by a column sorted them, rather
+    // than shown in the order of the scan.
+    void SetKeepSort(bool keep) { keepSort_ = keep; }
 
-    // The name column takes the width that the other columns leave in the list until the user
-    // sets its width by hand; the profile keeps which.
+    // When switched on, the name column takes the width that the other columns leave in the
+    // list until the user sets its width by hand; the profile keeps which.
+    void SetFillNameColumn(bool fill);
     bool NameWidthByHand() const { return nameWidthByHand_; }
     void FitNameColumn();
     // Writes the column widths and whether the name column's was set by hand to section
@@ -152,6 +159,8 @@ class CDolvanikView : public wxView {
     // The last sort by a column, repeated on the rows of a new run: -1 for none.
     int sortColumn_ = -1;
     int sortFactor_ = 1;
+    bool keepSort_ = false;
+    bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
     long selectedCount_ = 0;
