@@ -390,35 +390,62 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     EXPECT_EQ(Frame().directoryBar->GetDirectory(2), two.Root() + "/");
 }
 
-TEST_F(LayoutTest, WithoutLayoutTheNameColumnTakesTheRoomLeft) {
+TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
     ASSERT_TRUE(Start());
     wxListCtrl* list = View().GetListCtrl();
     ASSERT_EQ(list->GetColumnCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
-    // The name column follows the window, never narrower than its built-in width.
-    for (const int width : {1200, 640, 500, 1000}) {
-        SCOPED_TRACE(width);
-        Frame().SetSize(0, 0, width, 500);
-        Settle();
-        if (list->GetColumnWidth(1) > 200) {
+    EXPECT_EQ(list->GetColumnWidth(1), 200);
+}
+
+// Without the filling the name column keeps its width whatever the window does; with it, the
+// name column follows the window, never narrower than its built-in width, until the user sets
+// its width by hand.
+TEST_F(LayoutTest, NameColumnFillsTheRoomLeftOnlyWhenSwitchedOn) {
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "filling" : "fixed");
+        WriteProfile(fill ? "[Parameter]\nNamensspalteFuellen=1\n" : "");
+        ASSERT_TRUE(Start());
+        wxListCtrl* list = View().GetListCtrl();
+        for (const int width : {1200, 640, 500, 1000}) {
+            SCOPED_TRACE(width);
+            Frame().SetSize(0, 0, width, 500);
+            Settle();
+            if (!fill) {
+                EXPECT_EQ(list->GetColumnWidth(1), 200);
+            } else if (list->GetColumnWidth(1) > 200) {
+                EXPECT_EQ(FreeWidth(), 0);
+            } else {
+                EXPECT_EQ(list->GetColumnWidth(1), 200);
+                EXPECT_LE(FreeWidth(), 0);
+            }
+        }
+        // Another column set by hand: the name column gives the difference, or stays.
+        const int name = list->GetColumnWidth(1);
+        DragColumn(3, list->GetColumnWidth(3) + 40);
+        EXPECT_EQ(list->GetColumnWidth(1), fill ? name - 40 : name);
+        EXPECT_FALSE(View().NameWidthByHand());
+        Stop();
+        {
+            platform::ProfileFile profile(ProfilePath());
+            EXPECT_EQ(profile.GetInt("Layout", "col1fest", -1), fill ? 0 : -1);
+        }
+        ASSERT_TRUE(Start());
+        if (fill) {
             EXPECT_EQ(FreeWidth(), 0);
         } else {
-            EXPECT_EQ(list->GetColumnWidth(1), 200);
-            EXPECT_LE(FreeWidth(), 0);
+            EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 200);
         }
+        // The name column set by hand keeps its width across a restart and a wider window.
+        DragColumn(1, 300);
+        Stop();
+        ASSERT_TRUE(Start());
+        Frame().SetSize(0, 0, 1100, 500);
+        Settle();
+        EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 300);
+        Stop();
     }
-    EXPECT_GT(list->GetColumnWidth(1), 200);
-    // Another column set by hand: the name column gives or takes the difference.
-    const int name = list->GetColumnWidth(1);
-    DragColumn(3, list->GetColumnWidth(3) + 40);
-    EXPECT_EQ(list->GetColumnWidth(1), name - 40);
-    EXPECT_FALSE(View().NameWidthByHand());
-    Stop();
-    platform::ProfileFile profile(ProfilePath());
-    EXPECT_EQ(profile.GetInt("Layout", "col1fest", -1), 0);
-    ASSERT_TRUE(Start());
-    EXPECT_EQ(FreeWidth(), 0);
 }
 
 TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
@@ -436,7 +463,7 @@ TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {
         EXPECT_GE(rect.width, 500);
         EXPECT_GE(rect.height, 250);
         EXPECT_TRUE(screen.Contains(rect.GetTopLeft())) << rect.x << "," << rect.y;
-        EXPECT_GE(View().GetListCtrl()->GetColumnWidth(1), 200);
+        EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 200);
         Stop();
     }
 }
