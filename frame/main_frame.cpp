@@ -153,6 +153,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnRemoveDir2(); }, ids::kRemoveDir2);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->SwapDirectories(); },
+        ids::kSwapDirectories);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(
         wxEVT_MENU,

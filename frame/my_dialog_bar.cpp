@@ -469,6 +469,25 @@ void CMyDialogBar::TakeTypedDirectories() {
     OnKillFocusDir(2);
 }
 
+void CMyDialogBar::SwapDirectories() {
+    TakeTypedDirectories();
+    wxString texts[2];
+    for (int nDir : {1, 2}) {
+        const wxComboBox* combo = GetComboBox(nDir);
+        const int selection = combo->GetSelection();
+        texts[nDir - 1] = selection != wxNOT_FOUND ? GetHistory(nDir)->entries[selection].text
+                                                   : combo->GetValue();
+    }
+    for (int nDir : {1, 2}) {
+        const wxString& text = texts[2 - nDir];
+        if (text.empty()) {
+            SelectEntry(nDir, GetEntryCount(nDir));  // no entry: the field empty
+        } else {
+            AddDirectory(nDir, text);
+        }
+    }
+}
+
 void CMyDialogBar::OnWithSubdirectories() {
     if (!withSubdirectories_->GetValue() && onlyDir1Subdirectories_->GetValue()) {
         onlyDir1Subdirectories_->SetValue(false);

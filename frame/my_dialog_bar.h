@@ -61,6 +61,10 @@ class CMyDialogBar : public wxPanel {
     void TakeTypedDirectories();
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
+    // Directory 1 becomes directory 2 and the other way round: each field's text enters the
+    // other's history as its current entry. A typed text enters its own history first, as
+    // when a run starts; an empty field leaves the other one empty.
+    void SwapDirectories();
 
     // Names dropped onto the field of `nDir`: the first one sets the field, a folder as it is,
     // a file by the folder that holds it. False when nothing was dropped.

@@ -22,6 +22,7 @@ constexpr MenuItemEntry kSeparator{0, nullptr, MenuItemKind::kSeparator};
 constexpr std::array kFile = {
     Item(kResCompare, "Dateien einlesen und ver&gleichen\tF5"),
     Item(kResParameter, "&Parameter ...\tCtrl+,"),
+    Item(kSwapDirectories, "&Verzeichnisse tauschen"),
     kSeparator,
     Item(kResSaveCsv, "&Speichern ...\tCtrl+S"),
     kSeparator,

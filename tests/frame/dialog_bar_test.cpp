@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/tooltip.h>
 
 #include "frame/main_frame.h"
@@ -114,6 +115,53 @@ TEST_F(DirectoryBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenThe
     EXPECT_EQ(Bar().GetDirectory(1), one.Root() + "/");
     EXPECT_EQ(Bar().GetDirectory(2), three.Root() + "/");
     EXPECT_EQ(Bar().GetEntryCount(2), 2);
+}
+
+// The fields' texts change places through the histories; a typed text enters its own history
+// first, and an empty field empties the other one.
+TEST_F(DirectoryBarTest, SwappingExchangesTheDirectoriesThroughTheHistories) {
+    struct Case {
+        const char* what;
+        const char* field1;  // chosen from the history when it starts with "=", else typed
+        const char* field2;
+        const char* entries1;  // the histories and the fields' texts afterwards
+        const char* entries2;
+        const char* after1;
+        const char* after2;
+    };
+    const Case cases[] = {
+        {"TypedAndEmpty", "/typed", "", "/a|/c|/typed", "/b|/c|/typed", "", "/typed"},
+        {"SameNameOtherCase", "=/c", "/C", "/a|/c", "/b|/c", "/c", "/c"},
+        {"BothChosen", "=/a", "=/b", "/a|/b|/c", "/a|/b|/c", "/b", "/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        WriteProfile("");
+        ASSERT_TRUE(Start());
+        for (int nDir : {1, 2}) {
+            for (const char* entry : {nDir == 1 ? "/a" : "/b", "/c"})
+                Bar().AddDirectory(nDir, entry);
+            const std::string field = nDir == 1 ? c.field1 : c.field2;
+            wxComboBox* combo = Bar().GetComboBox(nDir);
+            if (!field.empty() && field[0] == '=') {
+                Bar().AddDirectory(nDir, wxString::FromUTF8(field.substr(1)));
+            } else {
+                combo->SetSelection(wxNOT_FOUND);
+                combo->ChangeValue(wxString::FromUTF8(field));
+            }
+        }
+        Command(ids::kSwapDirectories);
+        EXPECT_EQ(Entries(1), c.entries1);
+        EXPECT_EQ(Entries(2), c.entries2);
+        EXPECT_EQ(Bar().GetComboBox(1)->GetValue().utf8_string(), c.after1);
+        EXPECT_EQ(Bar().GetComboBox(2)->GetValue().utf8_string(), c.after2);
+    }
+    // Twice is where it started.
+    Command(ids::kSwapDirectories);
+    EXPECT_EQ(Bar().GetComboBox(1)->GetValue(), "/a");
+    EXPECT_EQ(Bar().GetComboBox(2)->GetValue(), "/b");
+    EXPECT_EQ(Frame().GetMenuBar()->GetLabel(ids::kSwapDirectories), "&Verzeichnisse tauschen");
 }
 
 TEST_F(DirectoryBarTest, RemoveEntryAsksFirst) {
