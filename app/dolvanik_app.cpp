@@ -147,8 +147,7 @@ bool CDolvanikApp::InitInstance() {
     frame->Update();
 
     settings = LoadSettings(Profile());
-    if (CDolvanikView* view = frame->GetActiveView())
-        view->SetHideEqual(settings.NurUnterschiede != 0);
+    if (CDolvanikView* view = frame->GetActiveView()) view->TakeSettings(settings);
     OpenLog(false);
     // The copy dialog logs every step into the application's log.
     CDlgCopy::SetLogWriter([this](const std::string& text) { WriteLog(text); },

@@ -59,6 +59,7 @@ void CDolvanikDoc::OnCompare() {
                                                         : RunEnd::kComplete);
 
     engine_.SetSink(nullptr);
+    frame->FocusList();
 }
 
 }  // namespace dolvanik

@@ -25,6 +25,8 @@ struct AppSettings {
     int32_t NurUnterschiede = 0;  // non-zero: the list hides the "=" rows
     std::string Vergleichsprogramm;   // "program %1 %2"; empty = the first viewer on the PATH
     int32_t AbgebrochenBehalten = 0;  // non-zero: a cancelled run keeps the pairs it finished
+    int32_t NamensspalteFuellen = 0;  // non-zero: the name column takes the width left over
+    int32_t SortierungBehalten = 0;   // non-zero: a new run keeps the sort by a column
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -148,11 +148,17 @@ void CDlgParameter::CreateControls() {
         new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                        wxGenericValidator(&shown_.compareProgram));
     fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-    fields->AddSpacer(0);
-    auto* keepCancelled = new wxCheckBox(
-        laterBox, kKeepCancelled, Text("Bei Abbruch die fertig verglichenen Dateien behalten"),
-        wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&shown_.keepCancelled));
-    fields->Add(keepCancelled, 0, wxALIGN_CENTER_VERTICAL);
+    auto laterCheck = [&](int id, const char* text, bool* shown) {
+        fields->AddSpacer(0);
+        fields->Add(new wxCheckBox(laterBox, id, Text(text), wxDefaultPosition, wxDefaultSize, 0,
+                                   wxGenericValidator(shown)),
+                    0, wxALIGN_CENTER_VERTICAL);
+    };
+    laterCheck(kFillNameColumn, "Spalte \"Dateiname\" füllt die freie Breite",
+               &shown_.fillNameColumn);
+    laterCheck(kKeepSort, "Sortierung bei neuem Vergleich behalten", &shown_.keepSort);
+    laterCheck(kKeepCancelled, "Bei Abbruch die fertig verglichenen Dateien behalten",
+               &shown_.keepCancelled);
     later->Add(fields, 0, wxEXPAND | wxALL, gap);
     moreSizer->Add(later, 0, wxEXPAND | wxALL, border);
     more->SetSizer(moreSizer);
@@ -189,6 +195,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.summerTime = settings.Sommerzeit != 0;
     shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
     shown_.keepCancelled = settings.AbgebrochenBehalten != 0;
+    shown_.fillNameColumn = settings.NamensspalteFuellen != 0;
+    shown_.keepSort = settings.SortierungBehalten != 0;
     return wxDialog::TransferDataToWindow();
 }
 
@@ -208,6 +216,8 @@ bool CDlgParameter::TransferDataFromWindow() {
         settings.Sommerzeit = shown_.summerTime ? 1 : 0;
         settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
         settings.AbgebrochenBehalten = shown_.keepCancelled ? 1 : 0;
+        settings.NamensspalteFuellen = shown_.fillNameColumn ? 1 : 0;
+        settings.SortierungBehalten = shown_.keepSort ? 1 : 0;
     }
     return taken;
 }

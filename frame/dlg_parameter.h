@@ -1,6 +1,6 @@
 // The settings dialog "Parameter" (template 144): the log file, the attribute filter, the
 // comparison algorithm, the status line interval and the signal at the end of a run; below
-// them the exclusions, the time tolerance and the compare program.
+// them the exclusions, the time tolerance, the compare program and the result list's choices.
 #pragma once
 
 #include <wx/dialog.h>
@@ -46,6 +46,8 @@ class CDlgParameter : public wxDialog {
         kSummerTime = 1050,
         kCompareProgram = 1051,
         kKeepCancelled = 1052,
+        kFillNameColumn = 1053,
+        kKeepSort = 1054,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
@@ -95,6 +97,8 @@ class CDlgParameter : public wxDialog {
         bool summerTime = false;
         wxString compareProgram;
         bool keepCancelled = false;
+        bool fillNameColumn = false;
+        bool keepSort = false;
     } shown_;
 };
 

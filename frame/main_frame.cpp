@@ -1,11 +1,13 @@
 #include "frame/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -37,6 +39,8 @@
 #include "settings/compare_program.h"
 #include "settings/settings_store.h"
 #include "ui/command_ids.h"
+#include "ui/display_text.h"
+#include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
 namespace dolvanik {
@@ -55,6 +59,23 @@ wxString Prompt(int resourceId) {
 wxString Tip(int resourceId) {
     return wxString::FromUTF8(res::StringTip(resourceId));
 }
+
+// The list takes the focus back from every dialog that the window opens (the dialogs' own
+// message boxes give it back to their dialog).
+class FocusListAfterDialog : public wxModalDialogHook {
+  public:
+    explicit FocusListAfterDialog(CMainFrame& frame) : frame_(frame) { Register(); }
+    ~FocusListAfterDialog() override { Unregister(); }
+
+  protected:
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog* dialog) override {
+        if (dialog != nullptr && dialog->GetParent() == &frame_) frame_.FocusList();
+    }
+
+  private:
+    CMainFrame& frame_;
+};
 
 }  // namespace
 
@@ -109,6 +130,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     normalRect_ = previousNormalRect_ = GetRect();
     placedSize_ = GetSize();
     placedInside_ = InsideSize();
+    focusAfterDialog_ = std::make_unique<FocusListAfterDialog>(*this);
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -134,6 +156,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnRemoveDir1(); }, ids::kRemoveDir1);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->OnRemoveDir2(); }, ids::kRemoveDir2);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { directoryBar->SwapDirectories(); },
+        ids::kSwapDirectories);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(
@@ -180,50 +205,43 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_MENU, [this](wxCommandEvent&) { OnParameter(); }, ids::kParameter);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnSaveCsv(); }, ids::kSaveCsv);
+    for (const int combo : {ids::kComboDir1, ids::kComboDir2}) {
+        Bind(
+            wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnDirectoryEnter(); }, combo);
+    }
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::FocusList() {
+    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
+        view->GetListCtrl()->SetFocus();
+    }
+}
+
+void CMainFrame::OnDirectoryEnter() {
+    wxUpdateUIEvent state(ids::kCompare);
+    OnUpdateCompare(state);
+    if (!state.GetEnabled()) return;
+    wxCommandEvent compare(wxEVT_MENU, ids::kCompare);
+    compare.SetEventObject(this);
+    ProcessWindowEvent(compare);
 }
 
 void CMainFrame::CreateMenu() {
-    auto item = [](wxMenu* menu, int resourceId, const char* text) {
-        menu->Append(ids::WxId(resourceId), Text(text), Prompt(resourceId));
-    };
-    auto* file = new wxMenu;
-    item(file, ids::kResCompare, "Dateien einlesen und vergleichen");
-    item(file, ids::kResParameter, "Parameter ...");
-    file->AppendSeparator();
-    item(file, ids::kResSaveCsv, "Speichern ...");
-    file->AppendSeparator();
-    item(file, ids::kResPrint, "&Drucken...");
-    item(file, ids::kResPreview, "Sei&tenansicht");
-    item(file, ids::kResPrintSetup, "Drucker&einrichtung...");
-    file->AppendSeparator();
-    item(file, ids::kResExit, "&Beenden\tAlt+F4");
-
-    auto* edit = new wxMenu;
-    item(edit, ids::kResMarkRecords, "Datensätze markieren ...");
-    item(edit, ids::kResCopyMarked, "Markierten Datensätze kopieren ...");
-    item(edit, ids::kResClipboard, "Zwischenablage ...");
-    edit->AppendSeparator();
-    item(edit, ids::kBrowseDir1, "Suche Verzeichnis 1 ...");
-    item(edit, ids::kBrowseDir2, "Suche Verzeichnis 2 ...");
-    item(edit, ids::kRemoveDir1, "Lösche Verzeichnis 1 ...");
-    item(edit, ids::kRemoveDir2, "Lösche Verzeichnis 2 ...");
-
-    auto* view = new wxMenu;
-    view->AppendCheckItem(ids::kViewToolBar, Text("&Symbolleiste"), Prompt(ids::kResViewToolBar));
-    view->AppendCheckItem(ids::kViewStatusBar, Text("S&tatusleiste"),
-                          Prompt(ids::kResViewStatusBar));
-    view->AppendSeparator();
-    view->AppendCheckItem(ids::kViewDifferencesOnly, Text("&Nur Unterschiede"),
-                          Prompt(ids::kResViewDifferencesOnly));
-
-    auto* help = new wxMenu;
-    item(help, ids::kResAbout, "Inf&o über Dolvanik...");
-
     auto* bar = new wxMenuBar;
-    bar->Append(file, Text("&Datei"));
-    bar->Append(edit, Text("&Bearbeiten"));
-    bar->Append(view, Text("&Ansicht"));
-    bar->Append(help, Text("&?"));
+    for (const ids::MenuEntry& entry : ids::MainMenus()) {
+        auto* menu = new wxMenu;
+        for (const ids::MenuItemEntry& item : entry.items) {
+            if (item.kind == ids::MenuItemKind::kSeparator) {
+                menu->AppendSeparator();
+                continue;
+            }
+            menu->Append(ids::WxId(item.resourceId), Text(item.text), Prompt(item.resourceId),
+                         item.kind == ids::MenuItemKind::kCheck ? wxITEM_CHECK : wxITEM_NORMAL);
+        }
+        bar->Append(menu, Text(entry.title));
+    }
     SetMenuBar(bar);
 }
 
@@ -390,13 +408,7 @@ void CMainFrame::SaveLayout() {
     profile_->WriteInt(kLayoutSection, "y", normalRect_.y);
     profile_->WriteInt(kLayoutSection, "cx", normalRect_.width);
     profile_->WriteInt(kLayoutSection, "cy", normalRect_.height);
-    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
-        wxListCtrl* list = view->GetListCtrl();
-        for (int i = 0; i < list->GetColumnCount(); ++i) {
-            profile_->WriteInt(kLayoutSection, res::FormatText("%s%d", "col", i),
-                               CDolvanikView::ColumnWidthInRange(list->GetColumnWidth(i)));
-        }
-    }
+    if (CDolvanikView* view = GetActiveView()) view->SaveColumnWidths(*profile_);
     profile_->EndBatch();
 }
 
@@ -410,7 +422,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnParameter() {
-    if (auto* app = dynamic_cast<ParameterHost*>(wxTheApp)) RunParameterCommand(this, *app);
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    RunParameterCommand(this, *app);
+    if (CDolvanikView* view = GetActiveView()) view->TakeSettings(app->Settings());
 }
 
 void CMainFrame::OnDifferencesOnly() {
@@ -427,12 +442,19 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
     const ResultDocument* document = GetActiveDocument();
     auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
     const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
-    if (entry == nullptr || document == nullptr || app == nullptr ||
-        (entry->state & (kFlagOnlyDir1 | kFlagOnlyDir2)) != 0) {
+    if (entry == nullptr || document == nullptr || app == nullptr) return;
+    const char* pathList = std::getenv("PATH");
+    if ((entry->state & kFlagOnlyDir1) != 0) {
+        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
+                                   std::string(entry->name));
+        return;
+    }
+    if ((entry->state & kFlagOnlyDir2) != 0) {
+        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir2) +
+                                   std::string(entry->NameInDir2()));
         return;
     }
     const std::string& setting = app->Settings().Vergleichsprogramm;
-    const char* pathList = std::getenv("PATH");
     std::string error;
     const auto arguments = CompareProgramArguments(
         setting,
@@ -451,6 +473,20 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
                                std::strerror(code), setting.c_str());
     }
     wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                 wxOK | wxICON_WARNING, this);
+}
+
+void CMainFrame::OpenWithDefaultApplication(const std::string& path) {
+    const char* pathList = std::getenv("PATH");
+    const std::string opener = FindProgram(kDefaultOpener, pathList != nullptr ? pathList : "");
+    // An argument vector, never a command line: no shell sees the file name.
+    const char* argv[] = {opener.c_str(), path.c_str(), nullptr};
+    if (!opener.empty() && wxExecute(argv, wxEXEC_ASYNC) != 0) return;
+    const std::string message =
+        "Die Datei kann nicht mit dem Standardprogramm geöffnet werden: " +
+        std::string(kDefaultOpener) +
+        (opener.empty() ? " wurde nicht gefunden.\n" : " kann nicht gestartet werden.\n") + path;
+    wxMessageBox(ShownText(message), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);
 }
 

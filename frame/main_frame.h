@@ -6,10 +6,12 @@
 
 #include <wx/docview.h>
 
+#include <memory>
 #include <string>
 
 class wxToolBar;
 class wxListEvent;
+class wxModalDialogHook;
 
 namespace dolvanik {
 namespace platform {
@@ -28,6 +30,7 @@ class CMainFrame : public wxDocParentFrame {
 
     // `profile` (not owned) holds sections "Layout", "Verzeichnis1" and "Verzeichnis2".
     CMainFrame(wxDocManager* manager, platform::ProfileFile* profile);
+    ~CMainFrame() override;
 
     CMyStatusBar* statusBar = nullptr;
     wxToolBar* toolBar = nullptr;
@@ -63,6 +66,11 @@ class CMainFrame : public wxDocParentFrame {
     // reason, and the lines written so far stay.
     bool WriteCsv(const wxString& path);
 
+    // Gives the keyboard focus to the result list (after a run, after a dialog).
+    void FocusList();
+    // Enter in a directory field: the comparison starts when the command is enabled.
+    void OnDirectoryEnter();
+
     // Stores the histories, the placement and the column widths, then lets the window close.
     void OnClose(wxCloseEvent& event);
     // Command "Parameter ...": the settings dialog.
@@ -71,9 +79,12 @@ class CMainFrame : public wxDocParentFrame {
     // profile.
     void OnDifferencesOnly();
     // A double-click or Enter on a row: a file present on both sides opens in the compare
-    // program (setting "Vergleichsprogramm"); a row of one side does nothing. A program that
-    // is not found or does not start is reported in a message box.
+    // program (setting "Vergleichsprogramm"), a file of one side with the desktop's default
+    // application. A program that is not found or does not start is reported in a message box.
     void OnRowActivated(wxListEvent& event);
+    // The program that opens a file with the desktop's default application, looked up on PATH.
+    static constexpr const char* kDefaultOpener = "xdg-open";
+    void OpenWithDefaultApplication(const std::string& path);
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.
@@ -96,6 +107,8 @@ class CMainFrame : public wxDocParentFrame {
     void SaveLayout();
 
     platform::ProfileFile* profile_;
+    // Gives the list the focus when a dialog of the window closes.
+    std::unique_ptr<wxModalDialogHook> focusAfterDialog_;
     wxRect normalRect_;
     wxRect previousNormalRect_;
     // The outer size the window was placed with, and its inside then, until the window

@@ -4,6 +4,9 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/dnd.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -13,6 +16,7 @@
 
 #include "frame/logo.h"
 #include "frame/util.h"
+#include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "res/format_text.h"
@@ -64,6 +68,19 @@ class ToolTipWrapper : public wxTextWrapper {
     wxString wrapped_;
 };
 
+// Folders dropped onto a directory field.
+class DirectoryDropTarget : public wxFileDropTarget {
+  public:
+    DirectoryDropTarget(CMyDialogBar& bar, int nDir) : bar_(bar), nDir_(nDir) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        return bar_.TakeDropped(nDir_, names);
+    }
+
+  private:
+    CMyDialogBar& bar_;
+    int nDir_;
+};
+
 }  // namespace
 
 CMyDialogBar::CMyDialogBar(wxWindow* parent, wxWindowID id, platform::ProfileFile* profile)
@@ -73,7 +90,7 @@ CMyDialogBar::CMyDialogBar(wxWindow* parent, wxWindowID id, platform::ProfileFil
 }
 
 void CMyDialogBar::CreateControls() {
-    // The controls in their tab order; their sizes come from the bar's layout in dialog units
+    // The controls' sizes come from the bar's layout in dialog units
     // and grow where a GTK control needs more room.
     auto dlu = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
     auto label = [&](const char* text) {
@@ -93,13 +110,14 @@ void CMyDialogBar::CreateControls() {
         return control;
     };
 
+    // Created row by row: the tab order follows the screen.
     wxStaticText* label1 = label("Verzeichnis 1 (Quelle)");
     combo1_ = combo(ids::kComboDir1);
     wxButton* browse1 = button(ids::kBrowseDir1, "Suchen ...");
+    wxButton* remove1 = button(ids::kRemoveDir1, "Löschen ...");
     wxStaticText* label2 = label("Verzeichnis 2 (Ziel)");
     combo2_ = combo(ids::kComboDir2);
     wxButton* browse2 = button(ids::kBrowseDir2, "Suchen ...");
-    wxButton* remove1 = button(ids::kRemoveDir1, "Löschen ...");
     wxButton* remove2 = button(ids::kRemoveDir2, "Löschen ...");
     // The place of the logo.
     auto* logo =
@@ -145,6 +163,9 @@ void CMyDialogBar::CreateControls() {
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnOnlyDir1Subdirectories(); },
         ids::kOnlyDir1Subdirectories);
     for (int nDir : {1, 2}) {
+        // Paths complete as they are typed, and a folder dropped onto the field sets it.
+        GetComboBox(nDir)->AutoCompleteDirectories();
+        GetComboBox(nDir)->SetDropTarget(new DirectoryDropTarget(*this, nDir));
         GetComboBox(nDir)->Bind(wxEVT_KILL_FOCUS, [this, nDir](wxFocusEvent& event) {
             OnKillFocusDir(nDir);
             event.Skip();
@@ -155,6 +176,62 @@ void CMyDialogBar::CreateControls() {
         const wxString tip = ToolTipText(control->GetId());
         if (!tip.empty()) control->SetToolTip(tip);
     }
+    // Checked as often as the compare button's state: a directory may come or go meanwhile.
+    for (int nDir : {1, 2}) {
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, nDir](wxUpdateUIEvent& event) {
+                ShowDirectoryProblem(nDir);
+                event.Skip();
+            },
+            GetComboBox(nDir)->GetId());
+    }
+}
+
+bool CMyDialogBar::TakeDropped(int nDir, const wxArrayString& names) {
+    if (names.empty() || GetComboBox(nDir) == nullptr) return false;
+    wxString folder = names[0];
+    if (!wxDirExists(folder)) folder = wxFileName(folder).GetPath();
+    return AddDirectory(nDir, folder) >= 0;
+}
+
+wxString CMyDialogBar::DirectoryProblem(int nDir) const {
+    const wxComboBox* combo = GetComboBox(nDir);
+    if (combo == nullptr || (combo->GetSelection() == wxNOT_FOUND && combo->GetValue().empty())) {
+        return wxString();
+    }
+    const std::string directory = GetDirectory(nDir);
+    if (platform::PathExists(directory)) return wxString();
+    // Without its separator the name is looked up as whatever it is.
+    std::string name = directory;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return wxString::FromUTF8(platform::PathExists(name) ? "Das ist kein Verzeichnis"
+                                                         : "Das Verzeichnis existiert nicht");
+}
+
+void CMyDialogBar::ShowDirectoryProblem(int nDir) {
+    wxComboBox* combo = GetComboBox(nDir);
+    if (combo == nullptr) return;
+    const wxString problem = DirectoryProblem(nDir);
+    wxString& shown = shownProblem_[nDir - 1];
+    if (problem == shown) return;
+    shown = problem;
+    if (problem.empty()) {
+        combo->SetBackgroundColour(wxNullColour);
+        combo->SetForegroundColour(wxNullColour);
+        const wxString tip = ToolTipText(combo->GetId());
+        if (tip.empty()) {
+            combo->UnsetToolTip();
+        } else {
+            combo->SetToolTip(tip);
+        }
+    } else {
+        // A light red under dark text, readable in a light and a dark theme alike.
+        combo->SetBackgroundColour(wxColour(255, 205, 205));
+        combo->SetForegroundColour(*wxBLACK);
+        combo->SetToolTip(problem);
+    }
+    combo->Refresh();
 }
 
 wxComboBox* CMyDialogBar::GetComboBox(int nDir) const {
@@ -390,6 +467,25 @@ void CMyDialogBar::OnKillFocusDir(int nDir) {
 void CMyDialogBar::TakeTypedDirectories() {
     OnKillFocusDir(1);
     OnKillFocusDir(2);
+}
+
+void CMyDialogBar::SwapDirectories() {
+    TakeTypedDirectories();
+    wxString texts[2];
+    for (int nDir : {1, 2}) {
+        const wxComboBox* combo = GetComboBox(nDir);
+        const int selection = combo->GetSelection();
+        texts[nDir - 1] = selection != wxNOT_FOUND ? GetHistory(nDir)->entries[selection].text
+                                                   : combo->GetValue();
+    }
+    for (int nDir : {1, 2}) {
+        const wxString& text = texts[2 - nDir];
+        if (text.empty()) {
+            SelectEntry(nDir, GetEntryCount(nDir));  // no entry: the field empty
+        } else {
+            AddDirectory(nDir, text);
+        }
+    }
 }
 
 void CMyDialogBar::OnWithSubdirectories() {

@@ -61,6 +61,20 @@ class CMyDialogBar : public wxPanel {
     void TakeTypedDirectories();
     void OnWithSubdirectories();
     void OnOnlyDir1Subdirectories();
+    // Directory 1 becomes directory 2 and the other way round: each field's text enters the
+    // other's history as its current entry. A typed text enters its own history first, as
+    // when a run starts; an empty field leaves the other one empty.
+    void SwapDirectories();
+
+    // Names dropped onto the field of `nDir`: the first one sets the field, a folder as it is,
+    // a file by the folder that holds it. False when nothing was dropped.
+    bool TakeDropped(int nDir, const wxArrayString& names);
+
+    // What is wrong with the directory typed or chosen in combo box `nDir`: empty when it is a
+    // directory (or the text is empty, the root), otherwise the reason in German.
+    wxString DirectoryProblem(int nDir) const;
+    // Shows the problem in the field: a warning colour and the reason as its tool tip.
+    void ShowDirectoryProblem(int nDir);
 
     // The tool tip of a control of the bar: the part of its string after the first line feed,
     // a carriage return starting a new line, wrapped at 256 pixels; empty for controls without
@@ -99,6 +113,8 @@ class CMyDialogBar : public wxPanel {
     History history1_;
     History history2_;
     bool logoShown_ = true;
+    // The problem each combo box shows (index 0 for directory 1).
+    wxString shownProblem_[2];
     // The width the bar needs with the logo.
     int widthWithLogo_ = 0;
 };

@@ -107,6 +107,8 @@ const std::unordered_map<int, std::string>& Table() {
          "\nWenn angekreuzt, so werden nur die Unterverzeichnisse berücksichtigt, die in "
          "Verzeichnis 1 (Quelle) stehen.\rEs ist auch notwendig, dass Mit Unterverzeichnissen "
          "angekreuzt ist."},
+        // The command that swaps the two directories.
+        {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
         // Menu and tool bar commands: prompt, line feed, tool tip.
         {32771,
          "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -1,7 +1,9 @@
 #include "results/dolvanik_view.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -17,17 +19,21 @@
 #include "results/dlg_markieren.h"
 #include "results/list_printout.h"
 #include "results/result_document.h"
+#include "rows/clipboard_text.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "rows/row_sort.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
+#include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
 namespace dolvanik {
 namespace {
 
 platform::ProfileFile* g_layoutProfile = nullptr;
+// The key of section "Layout" that says the name column's width was set by hand.
+constexpr const char* kNameWidthByHandKey = "col1fest";
 
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
@@ -107,6 +113,21 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
         list_->Bind(type, forget);
     }
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
+    list_->Bind(wxEVT_LIST_COL_END_DRAG, &CDolvanikView::OnColumnDragged, this);
+    list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FitNameColumn();
+        event.Skip();
+    });
+    // Keys on the rows; in the directory fields the same keys edit the text.
+    std::vector<wxAcceleratorEntry> keys;
+    for (const ids::ListShortcut& key : ids::ListShortcuts()) {
+        keys.emplace_back(key.modifiers, key.keyCode, key.command);
+    }
+    list_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    list_->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SelectAllRows(); }, wxID_SELECTALL);
+    list_->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, wxID_COPY);
     // Menu and tool bar commands reach the view through the document manager.
     Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
@@ -148,12 +169,54 @@ void CDolvanikView::BuildColumns() {
         list_->AppendColumn(wxString::FromUTF8(headings[i]),
                             rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
     }
-    if (g_layoutProfile == nullptr) return;
-    for (int i = 0; i < list_->GetColumnCount(); ++i) {
-        // 0 (or nothing) keeps the built-in width; anything else is taken within the range.
-        const int width = g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
-        if (width != 0) list_->SetColumnWidth(i, ColumnWidthInRange(width));
+    nameWidthByHand_ = g_layoutProfile != nullptr &&
+                       g_layoutProfile->GetInt("Layout", kNameWidthByHandKey, 0) != 0;
+    if (g_layoutProfile != nullptr) {
+        // The name column's kept width is taken too: the filling, when switched on, replaces it
+        // unless it was set by hand.
+        for (int i = 0; i < list_->GetColumnCount(); ++i) {
+            const int width =
+                g_layoutProfile->GetInt("Layout", res::FormatText("%s%d", "col", i), 0);
+            if (width != 0) list_->SetColumnWidth(i, ColumnWidthInRange(width));
+        }
     }
+    FitNameColumn();
+}
+
+void CDolvanikView::SetFillNameColumn(bool fill) {
+    fillNameColumn_ = fill;
+    FitNameColumn();
+}
+
+void CDolvanikView::FitNameColumn() {
+    if (!list_ || !fillNameColumn_ || nameWidthByHand_ || list_->GetColumnCount() < kColumnCount)
+        return;
+    // Room is kept for a vertical scroll bar, so that the rows of a run never bring a
+    // horizontal one.
+    int left = list_->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_.get());
+    for (int i = 0; i < kColumnCount; ++i) {
+        if (i != 1) left -= list_->GetColumnWidth(i);
+    }
+    const int width = std::max(kDefaultWidths[1], left);
+    if (list_->GetColumnWidth(1) != width) list_->SetColumnWidth(1, width);
+}
+
+void CDolvanikView::SaveColumnWidths(platform::ProfileFile& profile) const {
+    if (!list_) return;
+    for (int i = 0; i < list_->GetColumnCount(); ++i) {
+        profile.WriteInt("Layout", res::FormatText("%s%d", "col", i),
+                         ColumnWidthInRange(list_->GetColumnWidth(i)));
+    }
+    // Without the filling the key means nothing; a profile without it stays without it.
+    if (fillNameColumn_ || profile.HasKey("Layout", kNameWidthByHandKey))
+        profile.WriteInt("Layout", kNameWidthByHandKey, nameWidthByHand_ ? 1 : 0);
+}
+
+void CDolvanikView::OnColumnDragged(wxListEvent& event) {
+    // A width set by hand stays; the name column gives way to the others until then.
+    if (event.GetColumn() == 1) nameWidthByHand_ = true;
+    list_->CallAfter([this] { FitNameColumn(); });
+    event.Skip();
 }
 
 void CDolvanikView::BuildImageList() {
@@ -177,8 +240,21 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
         }
     }
     FillRows();
+    if (keepSort_ && sortColumn_ >= 0) {
+        SortRowsBy(sortColumn_, sortFactor_);
+    } else {
+        // The rows stand in the order of the scan, which the header shows as no sort.
+        sortColumn_ = -1;
+        list_->RemoveSortIndicator();
+    }
     // Without hiding, the status line stays as the run left it.
     if (hideEqual_) ShowIdleText();
+}
+
+void CDolvanikView::TakeSettings(const AppSettings& settings) {
+    SetHideEqual(settings.NurUnterschiede != 0);
+    SetFillNameColumn(settings.NamensspalteFuellen != 0);
+    SetKeepSort(settings.SortierungBehalten != 0);
 }
 
 void CDolvanikView::SetHideEqual(bool hide) {
@@ -318,9 +394,27 @@ std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
 }
 
 void CDolvanikView::SortRows(int column) {
-    if (!list_ || rows_.empty()) return;
+    if (column >= 0 && column < kColumnCount) {
+        SortRowsBy(column, sortDirection[column]);
+        return;
+    }
+    SortRowsBy(column, 1);
+}
+
+void CDolvanikView::SortRowsBy(int column, int factor) {
+    if (!list_) return;
+    if (column >= 0 && column < kColumnCount) {
+        sortColumn_ = column;
+        sortFactor_ = factor;
+        list_->ShowSortIndicator(column, factor > 0);
+    } else {
+        // Marked first is no order of a column, and the marks go with the run.
+        sortColumn_ = -1;
+        list_->RemoveSortIndicator();
+    }
+    if (order_.empty()) return;
     SortDirections directions;
-    std::copy(std::begin(sortDirection), std::end(sortDirection), directions.factor.begin());
+    if (column >= 0 && column < kColumnCount) directions.factor[column] = factor;
     // Each record goes with its row's selection; the rows are the records of `order_` that are
     // not hidden, in the same order. The hidden records are sorted with the rows so that showing
     // them again keeps the order.
@@ -389,6 +483,35 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
+}
+
+void CDolvanikView::SelectAllRows() {
+    if (!list_ || rows_.empty()) return;
+    SetSelection(std::vector<char>(rows_.size(), 1));
+}
+
+bool CDolvanikView::CopySelectedNames() {
+    if (!list_) return false;
+    std::vector<ClipRow> rows;
+    const std::vector<char>& selection = Selection();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (selection[i] != 0) rows.push_back({rows_[i], true});
+    }
+    if (rows.empty()) return false;
+    // The names alone, one a line ended by a line feed: what a shell or an editor takes as
+    // pasted lines.
+    std::string text = BuildClipText(rows, ClipChoices{}, std::string(), std::string()).text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r') lines += c;
+    }
+    if (!wxTheClipboard->Open()) return false;
+    const bool taken =
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(DisplayUtf8(lines))));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+    return taken;
 }
 
 void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {

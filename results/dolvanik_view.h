@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app_settings.h"
 #include "engine/compare_entry.h"
 #include "rows/row_text.h"
 
@@ -77,6 +78,8 @@ class CDolvanikView : public wxView {
     // run, in the present order; a row that stays keeps its selection, a hidden row loses its
     // selection and its mark.
     void SetHideEqual(bool hide);
+    // The settings that concern the list: hiding, the name column's filling, the kept sort.
+    void TakeSettings(const AppSettings& settings);
     bool HidesEqual() const { return hideEqual_; }
     // The records of the result that the list does not show.
     long HiddenCount() const { return static_cast<long>(order_.size() - rows_.size()); }
@@ -96,10 +99,29 @@ class CDolvanikView : public wxView {
     int CellImage(long row, long column) const;
 
     // Sorts the rows by a column (0 to 5) with the column's current direction, or puts the
-    // marked rows first (kMarkedFirst). Each row keeps its selection.
+    // marked rows first (kMarkedFirst). Each row keeps its selection. The header shows the
+    // column and direction of a sort by a column.
     void SortRows(int column);
+    // Whether the rows of a new run are sorted as the last sort by a column sorted them, rather
+    // than shown in the order of the scan.
+    void SetKeepSort(bool keep) { keepSort_ = keep; }
+
+    // When switched on, the name column takes the width that the other columns leave in the
+    // list until the user sets its width by hand; the profile keeps which.
+    void SetFillNameColumn(bool fill);
+    bool NameWidthByHand() const { return nameWidthByHand_; }
+    void FitNameColumn();
+    // Writes the column widths and whether the name column's was set by hand to section
+    // "Layout".
+    void SaveColumnWidths(platform::ProfileFile& profile) const;
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
+
+    // Ctrl+A: selects every row shown.
+    void SelectAllRows();
+    // Ctrl+C: the names of the selected rows, one a line, on the clipboard; false when no row
+    // is selected or the clipboard refuses them.
+    bool CopySelectedNames();
 
     // The commands on the rows.
     void OnColumnClick(wxListEvent& event);
@@ -116,6 +138,9 @@ class CDolvanikView : public wxView {
     void BuildColumns();
     void BuildImageList();
     void OnMouseMove(wxMouseEvent& event);
+    // Sorts by `column` in direction `factor` (+1 ascending, -1 descending).
+    void SortRowsBy(int column, int factor);
+    void OnColumnDragged(wxListEvent& event);
     // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
     // records.
     void FillRows();
@@ -138,6 +163,12 @@ class CDolvanikView : public wxView {
     std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
     bool hideEqual_ = false;
+    // The last sort by a column, repeated on the rows of a new run: -1 for none.
+    int sortColumn_ = -1;
+    int sortFactor_ = 1;
+    bool keepSort_ = false;
+    bool fillNameColumn_ = false;
+    bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
     long selectedCount_ = 0;
     bool selectionKnown_ = false;

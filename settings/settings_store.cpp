@@ -44,6 +44,10 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
     s.Vergleichsprogramm = profile.GetString(kParameterSection, "Vergleichsprogramm", "");
     s.AbgebrochenBehalten =
         profile.GetInt(kParameterSection, "AbgebrochenBehalten", defaults.AbgebrochenBehalten);
+    s.NamensspalteFuellen =
+        profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
+    s.SortierungBehalten =
+        profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
     return s;
 }
 
@@ -68,6 +72,12 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteStringIfSet(profile, "Vergleichsprogramm", s.Vergleichsprogramm) && ok;
     ok = WriteIntIfSet(profile, "AbgebrochenBehalten", s.AbgebrochenBehalten,
                        defaults.AbgebrochenBehalten) &&
+         ok;
+    ok = WriteIntIfSet(profile, "NamensspalteFuellen", s.NamensspalteFuellen,
+                       defaults.NamensspalteFuellen) &&
+         ok;
+    ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
+                       defaults.SortierungBehalten) &&
          ok;
     return profile.EndBatch() && ok;
 }

@@ -34,6 +34,7 @@ inline constexpr int kComboDir2 = 1005;
 inline constexpr int kWithSubdirectories = 1026;
 inline constexpr int kLogoFrame = 1033;
 inline constexpr int kOnlyDir1Subdirectories = 1047;
+inline constexpr int kSwapDirectories = 1060;
 
 // wx ids of the program's own commands above the limit.
 inline constexpr int kCompare = 12771;

@@ -1,5 +1,6 @@
-// A double-click (or Enter) on a row: the pair opens in the compare program of the settings,
-// started with an argument vector, so that no character of a file name reaches a shell.
+// A double-click (or Enter) on a row: the pair opens in the compare program of the settings, a
+// file of one side with the desktop's opener, each started with an argument vector, so that no
+// character of a file name reaches a shell.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/listctrl.h>
@@ -31,12 +32,15 @@ class CompareProgramTest : public WindowTest {
         WindowTest::SetUp();
         const char* path = std::getenv("PATH");
         keptPath_ = path != nullptr ? path : "";
-        // The recorder: writes its arguments, one a line, into "args" beside itself.
-        const std::string script = bin_.Root() + "/recorder";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << bin_.Root()
-                              << "/args.tmp\"\nmv \"" << bin_.Root() << "/args.tmp\" \""
-                              << bin_.Root() << "/args\"\n";
-        ::chmod(script.c_str(), 0755);
+        // The recorder: writes its arguments, one a line, into "args" beside itself. It stands in
+        // for the desktop's opener too.
+        for (const char* name : {"recorder", CMainFrame::kDefaultOpener}) {
+            const std::string script = bin_.Root() + "/" + name;
+            std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << bin_.Root()
+                                  << "/args.tmp\"\nmv \"" << bin_.Root() << "/args.tmp\" \""
+                                  << bin_.Root() << "/args\"\n";
+            ::chmod(script.c_str(), 0755);
+        }
         ::setenv("PATH", (bin_.Root() + ":" + keptPath_).c_str(), 1);
     }
     void TearDown() override {
@@ -140,6 +144,7 @@ struct ActivateCase {
     std::string setting;
     std::string row;
     std::string message;  // the message box's text; empty = none
+    int openedFrom = 0;   // the directory whose file the opener got; 0 = nothing started
 };
 
 void PrintTo(const ActivateCase& c, std::ostream* out) {
@@ -165,14 +170,40 @@ TEST_P(CompareProgramCaseTest, OnlyAPairStartsAndAMissingProgramIsNamed) {
     for (const auto& shown : dialogs.shown) messages.push_back(shown.message);
     EXPECT_EQ(messages,
               c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
-    // Neither a row of one side nor a missing program starts anything.
-    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
+    // A row of one side opens its file with the desktop's opener; a missing compare program
+    // starts nothing.
+    const std::string opened = c.openedFrom == 0   ? std::string()
+                               : c.openedFrom == 1 ? one.Root() + "/" + c.row + "\n"
+                                                   : two.Root() + "/" + c.row + "\n";
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(opened.empty() ? 300 : 20000)), opened);
+}
+
+TEST_F(CompareProgramTest, AFileOfOneSideOpensWithoutAShellAndAMissingOpenerIsNamed) {
+    TempTree one, two;
+    one.File(kAwkwardName, "aaa", 1000);
+    WriteProfile("[Parameter]\nBeep=0\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    dialogs.shown.clear();
+    Activate(kAwkwardName);
+    EXPECT_EQ(RecordedArguments(std::chrono::seconds(20)), one.Root() + "/" + kAwkwardName + "\n");
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_NE(::access((bin_.Root() + "/pwned").c_str(), F_OK), 0);
+    // Without an opener on the PATH the message names it and the file.
+    ::unlink((bin_.Root() + "/" + CMainFrame::kDefaultOpener).c_str());
+    ::setenv("PATH", bin_.Root().c_str(), 1);
+    Activate(kAwkwardName);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message,
+              "Die Datei kann nicht mit dem Standardprogramm geöffnet werden: xdg-open wurde "
+              "nicht gefunden.\n" +
+                  one.Root() + "/" + kAwkwardName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompareProgramCaseTest,
-    ::testing::Values(ActivateCase{"OnlyInDir1", "recorder %1 %2", "only1.txt", ""},
-                      ActivateCase{"OnlyInDir2", "recorder %1 %2", "only2.txt", ""},
+    ::testing::Values(ActivateCase{"OnlyInDir1", "recorder %1 %2", "only1.txt", "", 1},
+                      ActivateCase{"OnlyInDir2", "recorder %1 %2", "only2.txt", "", 2},
                       ActivateCase{"MissingProgram", "nicht-da %1 %2", "pair.txt",
                                    DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_MISSING, "nicht-da",
                                                       "nicht-da %1 %2")},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/tooltip.h>
 
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
@@ -115,6 +117,53 @@ TEST_F(DirectoryBarTest, TypedDirectoriesEnterTheHistoryWhenARunStartsAndWhenThe
     EXPECT_EQ(Bar().GetEntryCount(2), 2);
 }
 
+// The fields' texts change places through the histories; a typed text enters its own history
+// first, and an empty field empties the other one.
+TEST_F(DirectoryBarTest, SwappingExchangesTheDirectoriesThroughTheHistories) {
+    struct Case {
+        const char* what;
+        const char* field1;  // chosen from the history when it starts with "=", else typed
+        const char* field2;
+        const char* entries1;  // the histories and the fields' texts afterwards
+        const char* entries2;
+        const char* after1;
+        const char* after2;
+    };
+    const Case cases[] = {
+        {"TypedAndEmpty", "/typed", "", "/a|/c|/typed", "/b|/c|/typed", "", "/typed"},
+        {"SameNameOtherCase", "=/c", "/C", "/a|/c", "/b|/c", "/c", "/c"},
+        {"BothChosen", "=/a", "=/b", "/a|/b|/c", "/a|/b|/c", "/b", "/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        WriteProfile("");
+        ASSERT_TRUE(Start());
+        for (int nDir : {1, 2}) {
+            for (const char* entry : {nDir == 1 ? "/a" : "/b", "/c"})
+                Bar().AddDirectory(nDir, entry);
+            const std::string field = nDir == 1 ? c.field1 : c.field2;
+            wxComboBox* combo = Bar().GetComboBox(nDir);
+            if (!field.empty() && field[0] == '=') {
+                Bar().AddDirectory(nDir, wxString::FromUTF8(field.substr(1)));
+            } else {
+                combo->SetSelection(wxNOT_FOUND);
+                combo->ChangeValue(wxString::FromUTF8(field));
+            }
+        }
+        Command(ids::kSwapDirectories);
+        EXPECT_EQ(Entries(1), c.entries1);
+        EXPECT_EQ(Entries(2), c.entries2);
+        EXPECT_EQ(Bar().GetComboBox(1)->GetValue().utf8_string(), c.after1);
+        EXPECT_EQ(Bar().GetComboBox(2)->GetValue().utf8_string(), c.after2);
+    }
+    // Twice is where it started.
+    Command(ids::kSwapDirectories);
+    EXPECT_EQ(Bar().GetComboBox(1)->GetValue(), "/a");
+    EXPECT_EQ(Bar().GetComboBox(2)->GetValue(), "/b");
+    EXPECT_EQ(Frame().GetMenuBar()->GetLabel(ids::kSwapDirectories), "&Verzeichnisse tauschen");
+}
+
 TEST_F(DirectoryBarTest, RemoveEntryAsksFirst) {
     Bar().AddDirectory(2, "/b");
     Bar().AddDirectory(2, "/a");
@@ -209,6 +258,74 @@ TEST_F(DirectoryBarTest, ToolTipsAreTheSecondPartOfTheControlsString) {
                           "Unterverzeichnissen angekreuzt ist."));
     ASSERT_NE(Bar().FindWindow(ids::kRemoveDir2)->GetToolTip(), nullptr);
     EXPECT_EQ(Bar().FindWindow(ids::kComboDir1)->GetToolTip(), nullptr);
+}
+
+TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
+    TempTree tree;
+    tree.File("file.txt", "x", 0);
+    wxComboBox* combo = Bar().GetComboBox(2);
+    Bar().AddDirectory(1, wxString::FromUTF8(tree.Root()));
+    const wxColour normal = combo->GetBackgroundColour();
+    const struct {
+        std::string text;
+        const char* problem;  // nullptr: none
+    } cases[] = {
+        {tree.Root() + "/nicht-da", "Das Verzeichnis existiert nicht"},
+        {tree.Root() + "/file.txt", "Das ist kein Verzeichnis"},
+        {tree.Root() + "/file.txt/", "Das ist kein Verzeichnis"},
+        {tree.Root() + "/file.txt/x", "Das Verzeichnis existiert nicht"},
+        {tree.Root(), nullptr},
+        {"", nullptr},  // the root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        combo->SetSelection(wxNOT_FOUND);
+        combo->ChangeValue(wxString::FromUTF8(c.text));
+        UpdateUi();
+        EXPECT_EQ(MenuEnabled(ids::kCompare), c.problem == nullptr);
+        if (c.problem != nullptr) {
+            EXPECT_EQ(Bar().DirectoryProblem(2), wxString::FromUTF8(c.problem));
+            EXPECT_NE(combo->GetBackgroundColour(), normal);
+            ASSERT_NE(combo->GetToolTip(), nullptr);
+            EXPECT_EQ(combo->GetToolTip()->GetTip(), wxString::FromUTF8(c.problem));
+        } else {
+            EXPECT_EQ(Bar().DirectoryProblem(2), "");
+            EXPECT_EQ(combo->GetBackgroundColour(), normal);
+            EXPECT_EQ(combo->GetToolTip(), nullptr);
+        }
+    }
+    // A directory that goes away is shown at the next check.
+    Bar().AddDirectory(2, wxString::FromUTF8(tree.Root() + "/later"));
+    UpdateUi();
+    EXPECT_EQ(Bar().DirectoryProblem(2), "Das Verzeichnis existiert nicht");
+    tree.Directory("later");
+    UpdateUi();
+    EXPECT_EQ(combo->GetBackgroundColour(), normal);
+    EXPECT_EQ(Bar().DirectoryProblem(1), "");
+}
+
+TEST_F(DirectoryBarTest, DroppedFoldersAndFilesSetTheField) {
+    TempTree tree;
+    tree.File("sub/file.txt", "x", 0);
+    const struct {
+        std::vector<std::string> names;
+        bool taken;
+        std::string field;
+    } cases[] = {
+        {{tree.Root() + "/sub"}, true, tree.Root() + "/sub/"},
+        {{tree.Root() + "/sub/file.txt", tree.Root()}, true, tree.Root() + "/sub/"},
+        {{tree.Root()}, true, tree.Root() + "/"},
+        {{}, false, tree.Root() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? std::string("nothing") : c.names[0]);
+        wxArrayString names;
+        for (const std::string& name : c.names) names.Add(wxString::FromUTF8(name));
+        EXPECT_EQ(Bar().GetComboBox(2)->GetDropTarget() != nullptr, true);
+        EXPECT_EQ(Bar().TakeDropped(2, names), c.taken);
+        EXPECT_EQ(Bar().GetDirectory(2), c.field);
+    }
+    EXPECT_EQ(Entries(2), tree.Root() + "|" + tree.Root() + "/sub");
 }
 
 }  // namespace

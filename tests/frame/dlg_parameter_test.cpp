@@ -173,6 +173,8 @@ TEST_F(ParameterDialogTest, TheRefreshIntervalIsReadLikeFormattedInputAndChecked
         Control<wxCheckBox>(dialog, CDlgParameter::kBeep)->SetValue(true);
         auto* field = Control<wxTextCtrl>(dialog, CDlgParameter::kRefreshTime);
         field->ChangeValue(wxString::FromUTF8(c.entry));
+        Control<wxCheckBox>(dialog, CDlgParameter::kFillNameColumn)->SetValue(true);
+        Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->SetValue(false);
         Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
 
         const bool closed = PressOk(dialog);
@@ -226,6 +228,7 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         dialog->settings.Zeittoleranz = 5;
         dialog->settings.Sommerzeit = 0;
         dialog->settings.Vergleichsprogramm = "meld %1 %2";
+        dialog->settings.SortierungBehalten = 1;
         dialog->TransferDataToWindow();
         dialog->Show();
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->GetValue(), "alt");
@@ -234,6 +237,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kKeepCancelled)->GetValue());
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)->GetValue(),
                   "meld %1 %2");
+        EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kFillNameColumn)->GetValue());
+        EXPECT_TRUE(Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->GetValue());
 
         Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->ChangeValue(c.exclude);
         Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->ChangeValue(c.tolerance);
@@ -241,6 +246,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         Control<wxCheckBox>(dialog, CDlgParameter::kKeepCancelled)->SetValue(true);
         Control<wxTextCtrl>(dialog, CDlgParameter::kCompareProgram)
             ->ChangeValue(wxString::FromUTF8("kdiff3 \"%1\" \"%2\""));
+        Control<wxCheckBox>(dialog, CDlgParameter::kFillNameColumn)->SetValue(true);
+        Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->SetValue(false);
         Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
 
         const bool closed = PressOk(dialog);
@@ -254,7 +261,11 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             EXPECT_EQ(dialog->settings.Sommerzeit, 1);
             EXPECT_EQ(dialog->settings.AbgebrochenBehalten, 1);
             EXPECT_EQ(dialog->settings.Vergleichsprogramm, "kdiff3 \"%1\" \"%2\"");
+            EXPECT_EQ(dialog->settings.NamensspalteFuellen, 1);
+            EXPECT_EQ(dialog->settings.SortierungBehalten, 0);
         } else {
+            EXPECT_EQ(dialog->settings.NamensspalteFuellen, 0);
+            EXPECT_EQ(dialog->settings.SortierungBehalten, 1);
             EXPECT_FALSE(closed);
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].message, c.message);

@@ -1,14 +1,18 @@
 // The main window: start-up and the command line, the enabling rules, the bars' switches, and
 // the layout and histories kept across starts.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/accel.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 
 #include <fstream>
+#include <memory>
 
 #include "app/dolvanik_doc.h"
 #include "frame/main_frame.h"
@@ -104,7 +108,7 @@ TEST_F(StartTest, MenuAndToolBarCarryTheirTextsAndPrompts) {
     EXPECT_EQ(menu->GetMenuCount(), 4u);
     EXPECT_EQ(menu->GetMenuLabel(0), "&Datei");
     EXPECT_EQ(menu->GetLabel(wxID_EXIT), "&Beenden\tAlt+F4");
-    EXPECT_EQ(menu->GetLabel(ids::kRemoveDir2), wxString::FromUTF8("Lösche Verzeichnis 2 ..."));
+    EXPECT_EQ(menu->GetLabel(ids::kRemoveDir2), wxString::FromUTF8("Lösc&he Verzeichnis 2 ..."));
     EXPECT_EQ(menu->GetHelpString(ids::kCompare),
               "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen");
     EXPECT_EQ(Frame().toolBar->GetToolShortHelp(ids::kCompare),
@@ -207,7 +211,150 @@ TEST_F(EnablingTest, RulesInEachSituation) {
     }
 }
 
-class LayoutTest : public WindowTest {};
+class KeyboardTest : public WindowTest {
+  protected:
+    static wxKeyEvent Key(int flags, int code) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetControlDown((flags & wxACCEL_CTRL) != 0);
+        event.SetAltDown((flags & wxACCEL_ALT) != 0);
+        event.SetShiftDown((flags & wxACCEL_SHIFT) != 0);
+        return event;
+    }
+    // The command of the menu item whose shortcut is the key, or -1.
+    int MenuCommandOf(int flags, int code) {
+        int found = -1;
+        wxMenuBar* bar = Frame().GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+                std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+                if (accel && accel->GetFlags() == flags && accel->GetKeyCode() == code) {
+                    EXPECT_EQ(found, -1) << "two items with one shortcut";
+                    found = item->GetId();
+                }
+            }
+        }
+        return found;
+    }
+    static bool HasFocus(wxWindow* window) {
+        for (wxWindow* w = wxWindow::FindFocus(); w != nullptr; w = w->GetParent()) {
+            if (w == window) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(KeyboardTest, ShortcutsSendTheirCommands) {
+    ASSERT_TRUE(Start());
+    const struct {
+        int flags, code, command;
+    } menuKeys[] = {
+        {wxACCEL_NORMAL, WXK_F5, ids::kCompare}, {wxACCEL_CTRL, 'S', ids::kSaveCsv},
+        {wxACCEL_CTRL, 'P', wxID_PRINT},         {wxACCEL_CTRL, ',', ids::kParameter},
+        {wxACCEL_ALT, WXK_F4, wxID_EXIT},
+    };
+    for (const auto& key : menuKeys) {
+        SCOPED_TRACE(key.command);
+        EXPECT_EQ(MenuCommandOf(key.flags, key.code), key.command);
+    }
+    // Ctrl+A and Ctrl+C belong to the list: in a directory field they edit the text.
+    EXPECT_EQ(MenuCommandOf(wxACCEL_CTRL, 'A'), -1);
+    EXPECT_EQ(MenuCommandOf(wxACCEL_CTRL, 'C'), -1);
+    const wxAcceleratorTable* table = View().GetListCtrl()->GetAcceleratorTable();
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL, 'A')), wxID_SELECTALL);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL, 'C')), wxID_COPY);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_NORMAL, 'A')), -1);
+    EXPECT_EQ(table->GetCommand(Key(wxACCEL_CTRL | wxACCEL_SHIFT, 'C')), -1);
+}
+
+TEST_F(KeyboardTest, EnterInADirectoryFieldComparesWhenBothExist) {
+    TempTree one, two;
+    one.File("a.txt", "a", 0);
+    ASSERT_TRUE(Start());
+    auto enter = [&](int nDir) {
+        wxComboBox* combo = Frame().directoryBar->GetComboBox(nDir);
+        wxCommandEvent event(wxEVT_TEXT_ENTER, combo->GetId());
+        event.SetEventObject(combo);
+        combo->ProcessWindowEvent(event);
+    };
+    Frame().directoryBar->AddDirectory(1, wxString::FromUTF8(one.Root()));
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root() + "/nicht-da"));
+    enter(2);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(View().GetRowCount(), 0);
+    Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
+    enter(1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "summary");
+    EXPECT_EQ(View().GetRowCount(), 1);
+}
+
+TEST_F(KeyboardTest, TheListHasTheFocusAfterARunAndAfterADialog) {
+    TempTree one, two;
+    one.File("a.txt", "a", 0);
+    ASSERT_TRUE(Start());
+    wxWindow* list = View().GetListCtrl();
+    Frame().directoryBar->GetComboBox(1)->SetFocus();
+    RunCompare(one.Root(), two.Root());
+    EXPECT_TRUE(HasFocus(list));
+    for (int command : {ids::kMarkRecords, ids::kParameter, int(wxID_ABOUT)}) {
+        SCOPED_TRACE(command);
+        Frame().directoryBar->GetComboBox(2)->SetFocus();
+        ASSERT_FALSE(HasFocus(list));
+        Command(command);
+        EXPECT_TRUE(HasFocus(list));
+    }
+}
+
+TEST_F(KeyboardTest, TabOrderFollowsTheScreen) {
+    ASSERT_TRUE(Start());
+    // The bar's controls that take the focus, in tab order: each one right of or below the one
+    // before it.
+    wxPoint previous(-1, -1);
+    int focusable = 0;
+    for (wxWindow* control : Frame().directoryBar->GetChildren()) {
+        if (!control->IsShown() || !control->CanAcceptFocus()) continue;
+        SCOPED_TRACE(control->GetId());
+        const wxRect rect = control->GetRect();
+        const bool sameRow =
+            rect.y < previous.y + rect.height / 2 && rect.y + rect.height / 2 > previous.y;
+        EXPECT_TRUE(sameRow ? rect.x > previous.x : rect.y > previous.y)
+            << rect.x << "," << rect.y << " after " << previous.x << "," << previous.y;
+        previous = rect.GetTopLeft();
+        ++focusable;
+    }
+    EXPECT_EQ(focusable, 8);
+    // The list follows the bar.
+    wxWindowList& top = Frame().GetChildren();
+    EXPECT_GT(top.IndexOf(View().GetListCtrl()), top.IndexOf(Frame().directoryBar));
+}
+
+class LayoutTest : public WindowTest {
+  protected:
+    // The user sets a column's width with the mouse.
+    void DragColumn(int column, int width) {
+        wxListCtrl* list = View().GetListCtrl();
+        list->SetColumnWidth(column, width);
+        wxListEvent event(wxEVT_LIST_COL_END_DRAG, list->GetId());
+        event.m_col = column;
+        event.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->Yield();
+            ::usleep(20000);
+        }
+    }
+    // The width the columns leave free in the list, room for a scroll bar kept.
+    int FreeWidth() {
+        wxListCtrl* list = View().GetListCtrl();
+        int free = list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+        for (int i = 0; i < list->GetColumnCount(); ++i) free -= list->GetColumnWidth(i);
+        return free;
+    }
+};
 
 TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     TempTree one, two;
@@ -217,7 +364,7 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
     Frame().directoryBar->AddDirectory(2, wxString::FromUTF8(two.Root()));
     Frame().directoryBar->SelectEntry(1, 0);
     Frame().SetSize(60, 40, 720, 480);
-    View().GetListCtrl()->SetColumnWidth(1, 350);
+    DragColumn(1, 350);
     Stop();
 
     platform::ProfileFile profile(ProfilePath());
@@ -235,6 +382,10 @@ TEST_F(LayoutTest, PlacementColumnsAndHistoriesSurviveARestart) {
 
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().GetRect(), wxRect(60, 40, 720, 480));
+    EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
+    // Set by hand, the width stays when the window grows.
+    Frame().SetSize(60, 40, 900, 480);
+    Settle();
     EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 350);
     EXPECT_EQ(Frame().directoryBar->GetEntryCount(1), 2);
     EXPECT_EQ(Frame().directoryBar->GetComboBox(1)->GetSelection(), 0);
@@ -284,6 +435,55 @@ TEST_F(LayoutTest, WithoutLayoutTheColumnsKeepTheirBuiltInWidths) {
     for (int i = 0; i < 6; ++i)
         EXPECT_GE(list->GetColumnWidth(i), CDolvanikView::kDefaultWidths[i]);
     EXPECT_EQ(list->GetColumnWidth(1), 200);
+}
+
+// Without the filling the name column keeps its width whatever the window does; with it, the
+// name column follows the window, never narrower than its built-in width, until the user sets
+// its width by hand.
+TEST_F(LayoutTest, NameColumnFillsTheRoomLeftOnlyWhenSwitchedOn) {
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "filling" : "fixed");
+        WriteProfile(fill ? "[Parameter]\nNamensspalteFuellen=1\n" : "");
+        ASSERT_TRUE(Start());
+        wxListCtrl* list = View().GetListCtrl();
+        for (const int width : {1200, 640, 500, 1000}) {
+            SCOPED_TRACE(width);
+            Frame().SetSize(0, 0, width, 500);
+            Settle();
+            if (!fill) {
+                EXPECT_EQ(list->GetColumnWidth(1), 200);
+            } else if (list->GetColumnWidth(1) > 200) {
+                EXPECT_EQ(FreeWidth(), 0);
+            } else {
+                EXPECT_EQ(list->GetColumnWidth(1), 200);
+                EXPECT_LE(FreeWidth(), 0);
+            }
+        }
+        // Another column set by hand: the name column gives the difference, or stays.
+        const int name = list->GetColumnWidth(1);
+        DragColumn(3, list->GetColumnWidth(3) + 40);
+        EXPECT_EQ(list->GetColumnWidth(1), fill ? name - 40 : name);
+        EXPECT_FALSE(View().NameWidthByHand());
+        Stop();
+        {
+            platform::ProfileFile profile(ProfilePath());
+            EXPECT_EQ(profile.GetInt("Layout", "col1fest", -1), fill ? 0 : -1);
+        }
+        ASSERT_TRUE(Start());
+        if (fill) {
+            EXPECT_EQ(FreeWidth(), 0);
+        } else {
+            EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 200);
+        }
+        // The name column set by hand keeps its width across a restart and a wider window.
+        DragColumn(1, 300);
+        Stop();
+        ASSERT_TRUE(Start());
+        Frame().SetSize(0, 0, 1100, 500);
+        Settle();
+        EXPECT_EQ(View().GetListCtrl()->GetColumnWidth(1), 300);
+        Stop();
+    }
 }
 
 TEST_F(LayoutTest, AbsurdLayoutStillOpensOnScreen) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
+#include <wx/listctrl.h>
 #include <wx/utils.h>
 
 #include <cerrno>
@@ -78,6 +79,41 @@ TEST_F(ClipboardTest, TheMarkedNamesInListOrderStayOnTheClipboardAfterTheDialogC
     EXPECT_EQ(presses[0].status, "3 Datei(en) zur Zwischenablage");
     EXPECT_EQ(presses[0].text, "sub/deep.txt\nonly2.txt\ndiff.txt\n");
     EXPECT_EQ(ClipboardOfOtherPrograms(), presses[0].text);
+}
+
+// A key pressed on the list, sent as its shortcut table sends it.
+void PressOnList(wxListCtrl& list, int code) {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetControlDown(true);
+    const int command = list.GetAcceleratorTable()->GetCommand(key);
+    ASSERT_NE(command, -1);
+    wxCommandEvent event(wxEVT_MENU, command);
+    event.SetEventObject(&list);
+    list.ProcessWindowEvent(event);
+}
+
+TEST_F(ClipboardTest, CtrlCPutsTheSelectedNamesOnTheClipboardOneALine) {
+    Trees trees;
+    StartAndCompare(trees.one.Root(), trees.two.Root());
+    ClickHeader(1);  // by name
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("vorher"));
+    wxTheClipboard->Close();
+    // Nothing selected: the clipboard stays.
+    PressOnList(*View().GetListCtrl(), 'C');
+    EXPECT_EQ(ClipboardOfOtherPrograms(), "vorher");
+    Select("sub/deep.txt");
+    Select("only1.txt");
+    PressOnList(*View().GetListCtrl(), 'C');
+    EXPECT_EQ(ClipboardOfOtherPrograms(), "only1.txt\nsub/deep.txt\n");
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Ctrl+A takes every row shown.
+    PressOnList(*View().GetListCtrl(), 'A');
+    EXPECT_EQ(View().CountSelectedRows(), View().GetRowCount());
+    EXPECT_EQ(SelectedNames(), Names());
+    PressOnList(*View().GetListCtrl(), 'C');
+    EXPECT_EQ(Lines(ClipboardOfOtherPrograms(), "\n"), Names());
 }
 
 TEST_F(ClipboardTest, EachOptionTakesItsRowsOnceWithTheDirectoryOfTheirSide) {

@@ -50,38 +50,57 @@ std::vector<std::string> Reversed(std::vector<std::string> v) {
 }
 
 TEST_F(ResultTest, HeaderClicksSortEachColumnBothWaysAndKeepTheirDirectionAcrossRuns) {
-    Trees trees;
-    StartAndCompare(trees.one.Root(), trees.two.Root());
-    // First click on each column: ascending, whatever was clicked before.
-    for (const SortCase& c : kSortCases) {
-        SCOPED_TRACE("first click on column " + std::to_string(c.column));
-        ClickHeader(c.column);
-        EXPECT_EQ(Column(c.cellShown), c.ascending);
-    }
-    // Second click on each, with the other columns clicked in between: descending.
-    for (const SortCase& c : kSortCases) {
-        SCOPED_TRACE("second click on column " + std::to_string(c.column));
-        ClickHeader(c.column);
-        EXPECT_EQ(Column(c.cellShown), Reversed(c.ascending));
-    }
-    // A new run shows the rows in the order they were read; the next click on each column is its
-    // third, ascending again.
-    const std::vector<std::string> readOrder = [&] {
+    // A new run shows the rows in the order they were read, or, with the setting, as the last
+    // sort by a column left them.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "sort kept" : "scan order");
+        WriteProfile(keep ? "[Parameter]\nSortierungBehalten=1\n" : "");
+        dialogs.shown.clear();  // the summary of the previous pass
+        Trees trees;
+        StartAndCompare(trees.one.Root(), trees.two.Root());
+        wxListCtrl* list = View().GetListCtrl();
+        // First click on each column: ascending, whatever was clicked before.
+        for (const SortCase& c : kSortCases) {
+            SCOPED_TRACE("first click on column " + std::to_string(c.column));
+            ClickHeader(c.column);
+            EXPECT_EQ(Column(c.cellShown), c.ascending);
+        }
+        // Second click on each, with the other columns clicked in between: descending.
+        for (const SortCase& c : kSortCases) {
+            SCOPED_TRACE("second click on column " + std::to_string(c.column));
+            ClickHeader(c.column);
+            EXPECT_EQ(Column(c.cellShown), Reversed(c.ascending));
+            EXPECT_EQ(list->GetSortIndicator(), c.column);
+            EXPECT_FALSE(list->IsAscendingSortIndicator());
+        }
+        const std::vector<std::string> readOrder = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : Doc().result.entries) names.emplace_back(entry->name);
+            return names;
+        }();
+        Command(ids::kCompare);
+        if (keep) {
+            EXPECT_EQ(Column(kSortCases[5].cellShown), Reversed(kSortCases[5].ascending));
+            EXPECT_EQ(list->GetSortIndicator(), 5);
+            EXPECT_FALSE(list->IsAscendingSortIndicator());
+        } else {
+            EXPECT_EQ(Names(), readOrder);
+            EXPECT_EQ(list->GetSortIndicator(), -1);
+        }
+        // The next click on each column is its third, ascending again.
+        for (const SortCase& c : kSortCases) {
+            SCOPED_TRACE("third click on column " + std::to_string(c.column));
+            ClickHeader(c.column);
+            EXPECT_EQ(Column(c.cellShown), c.ascending);
+            EXPECT_EQ(list->GetSortIndicator(), c.column);
+            EXPECT_TRUE(list->IsAscendingSortIndicator());
+        }
+        // The rows' records are not reordered by any of this.
         std::vector<std::string> names;
         for (const auto& entry : Doc().result.entries) names.emplace_back(entry->name);
-        return names;
-    }();
-    Command(ids::kCompare);
-    EXPECT_EQ(Names(), readOrder);
-    for (const SortCase& c : kSortCases) {
-        SCOPED_TRACE("third click on column " + std::to_string(c.column));
-        ClickHeader(c.column);
-        EXPECT_EQ(Column(c.cellShown), c.ascending);
+        EXPECT_EQ(names, readOrder);
+        Stop();
     }
-    // The rows' records are not reordered by any of this.
-    std::vector<std::string> names;
-    for (const auto& entry : Doc().result.entries) names.emplace_back(entry->name);
-    EXPECT_EQ(names, readOrder);
 }
 
 TEST_F(ResultTest, TheSelectionMovesWithItsRows) {
@@ -225,6 +244,13 @@ TEST_F(ResultTest, MarkedValuesStayWhenTheSelectionChangesByHand) {
               (std::set<std::string>{"diff.txt", "only1.txt"}));
     EXPECT_EQ(SelectedNames(), std::vector<std::string>{"same.txt"});
     EXPECT_EQ(MarkedNames(), (std::set<std::string>{"diff.txt", "only1.txt"}));
+    // Marked first is no column's order: the header shows none, and a new run keeps the order
+    // of the scan.
+    EXPECT_EQ(View().GetListCtrl()->GetSortIndicator(), -1);
+    Command(ids::kCompare);
+    std::vector<std::string> readOrder;
+    for (const auto& entry : Doc().result.entries) readOrder.emplace_back(entry->name);
+    EXPECT_EQ(Names(), readOrder);
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ void DialogHook::Reset() {
 }
 
 int DialogHook::Enter(wxDialog* dialog) {
+    const int result = Answer(dialog);
+    // The answered dialog ends as a shown one does: the program's own hooks hear of its end.
+    CallExit(dialog);
+    return result;
+}
+
+int DialogHook::Answer(wxDialog* dialog) {
     if (auto* summary = dynamic_cast<CZusammenfassung*>(dialog)) {
         std::string counts;
         for (int row = 0; row < 6; ++row) {

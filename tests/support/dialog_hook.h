@@ -39,6 +39,9 @@ class DialogHook : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog*) override {}
+
+  private:
+    int Answer(wxDialog* dialog);
 };
 
 }  // namespace dolvanik::test
