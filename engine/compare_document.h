@@ -2,6 +2,7 @@
 // nothing but its read buffers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ class CompareDocument {
     ProgressSink* sink_;
     ExclusionFilter exclusions_;                  // the names the run leaves out
     platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
+    std::atomic<bool> readerStop_{false};         // set when the scan lets go of its reader
     ContentComparison contents_;                  // keeps its read buffers from one run to the next
 };
 

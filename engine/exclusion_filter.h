@@ -9,27 +9,57 @@
 //
 // Matching is on the bytes of the relative name, whatever the locale: a name that is not UTF-8
 // matches like any other.
+//
+// Lists of hundreds of thousands of patterns are common (generated ignore files), so the usual
+// forms are looked up in hash tables and cost the same however many there are: literal names and
+// literal paths ("core", "doc/old", "build/"), anchored literal paths ("/a/b"), and a "*" before
+// a literal ending ("*.o"). Only the rest is tried pattern by pattern.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/dir_search.h"
 
 namespace dolvanik {
 
 class ExclusionFilter {
   public:
+    // kCompiled sorts the usual forms into hash tables; kEachPattern tries every pattern in turn,
+    // which is slow for long lists and serves as the reference the tables are checked against.
+    enum class Matching { kCompiled, kEachPattern };
+
+    explicit ExclusionFilter(Matching matching = Matching::kCompiled) : matching_(matching) {}
+
     // The filter of `patterns`; nothing, with a German message in `error` naming the first
     // pattern that is not valid (an unclosed "[", a "\" at the end, an empty name between two
     // "/", a leading "!").
     static std::optional<ExclusionFilter> Make(const std::vector<std::string>& patterns,
-                                               std::string& error);
+                                               std::string& error,
+                                               Matching matching = Matching::kCompiled);
 
-    bool Empty() const { return patterns_.empty(); }
+    // Adds `patterns` to the filter; false, with the message as Make gives it, when one is not
+    // valid (the filter then holds some of them and is not to be used).
+    bool Add(const std::vector<std::string>& patterns, std::string& error);
+
+    // The message for the first pattern of `patterns` that is not valid; true when all are.
+    // Makes nothing, so it is cheap for a long list.
+    static bool Check(const std::vector<std::string>& patterns, std::string& error);
+
+    bool Empty() const { return count_ == 0; }
 
     // True when `relativeName` ("/" between components, no leading "/") is left out.
     bool Excludes(std::string_view relativeName, bool isDirectory) const;
+
+    // What one name costs to match, in units of about one hash lookup: grows with the patterns
+    // that are tried one by one. Lets a long filtering poll for a cancel at a steady pace.
+    size_t CostPerName() const { return 1 + eachPattern_.size(); }
 
   private:
     struct Pattern {
@@ -37,12 +67,43 @@ class ExclusionFilter {
         bool directoryOnly = false;
         bool anchored = false;
     };
-    std::vector<Pattern> patterns_;
+    // Hashes a std::string key looked up as a std::string_view without a copy.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    // The literal keys of one form, each with the kinds of entry it leaves out (kAnyKind,
+    // kDirectoriesOnly), and the lengths the keys come in (components or bytes, ascending).
+    struct Table {
+        std::unordered_map<std::string, uint8_t, KeyHash, std::equal_to<>> keys;
+        std::vector<size_t> lengths;
+        void Insert(std::string key, size_t length, bool directoryOnly);
+        bool Has(std::string_view key, bool isDirectory) const;
+    };
+
+    bool MatchesEachPattern(std::string_view relativeName, bool isDirectory) const;
+
+    Matching matching_;
+    size_t count_ = 0;
+    Table paths_;                       // anchored literal paths: the whole relative name
+    Table suffixes_;                    // unanchored literal paths: the last components of the name
+    Table endings_;                     // "*" and a literal: the last bytes of the last component
+    std::vector<Pattern> eachPattern_;  // the other forms
 };
+
+// Takes the names `exclusions` leaves out of a listing of `relativeDir` ("" for the top). Asks
+// `stop` now and then, at a pace that keeps a long list of patterns answering; false when it
+// said to stop (the listing is then only partly filtered, and not to be used).
+bool DropExcluded(const ExclusionFilter& exclusions, const std::string& relativeDir,
+                  std::vector<platform::DirEntryInfo>& listing, const std::function<bool()>& stop);
 
 // The patterns of the setting `Ausschliessen`: separated by ";", blanks around each removed,
 // empty ones dropped.
 std::vector<std::string> SplitPatternList(std::string_view list);
+
+// The largest file of patterns that is read (--exclude-from): a larger one is refused rather than
+// filling the memory, as an endless one such as /dev/zero would.
+inline constexpr size_t kMaxPatternFileBytes = size_t{64} << 20;
 
 // The patterns of a file given to --exclude-from: one a line; blank lines and lines beginning
 // with "#" are skipped, a carriage return at the end of a line is dropped.
