@@ -5,6 +5,7 @@
 #include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "platform/profile_file.h"
 #include "res/string_table.h"
 #include "ui/command_ids.h"
 
@@ -37,9 +38,13 @@ void CDolvanikDoc::OnCompare() {
     host.ClearList();
     result = CompareResult{};
     const CMyDialogBar& directoryBar = *frame->directoryBar;
-    const CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
+    const CompareRequest request{directoryBar.GetDirectory(1),
+                                 directoryBar.GetDirectory(2),
                                  directoryBar.IsWithSubdirectories() != 0,
-                                 directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
+                                 directoryBar.IsOnlyDir1Subdirectories() != 0,
+                                 settings,
+                                 {},
+                                 wxGetApp().Profile().Path()};
     result = engine_.Run(request);
     host.SetTitle(keptTitle);
     host.UpdateViews();

@@ -121,14 +121,15 @@ int main(int argc, char** argv) {
     if (commandLine->ignoreDst) settings.Sommerzeit = 1;
 
     // Every pattern is checked before anything is read: a wrong one stops the program as a
-    // usage error does, whether it came from the command line or from the profile.
-    std::vector<std::string> exclusions = commandLine->exclusions;
-    if (!ReadPatternFiles(commandLine->excludeFiles, exclusions)) return 2;
+    // usage error does, whether it came from the command line or from the profile (the message
+    // then names the profile).
+    CompareRequest request = cli::MakeRequest(run, settings);
+    request.settingsFile = profile.Path();
+    request.exclusions = commandLine->exclusions;
+    if (!ReadPatternFiles(commandLine->excludeFiles, request.exclusions)) return 2;
     {
-        std::vector<std::string> all = SplitPatternList(settings.Ausschliessen);
-        all.insert(all.end(), exclusions.begin(), exclusions.end());
         std::string patternError;
-        if (!ExclusionFilter::Make(all, patternError)) {
+        if (!CheckExclusions(request, patternError)) {
             std::fprintf(stderr, "dolvanik-cli: %s\n", patternError.c_str());
             return 2;
         }
@@ -146,8 +147,6 @@ int main(int argc, char** argv) {
     // As the window's command: the time pane emptied, the run, the summary (also after a
     // cancel). The terminal has no title, list or signal.
     texts.RunStarting(settings.RefreshTime);
-    CompareRequest request = cli::MakeRequest(run, settings);
-    request.exclusions = std::move(exclusions);
     const CompareResult result = document.Run(request);
     if (!result.exclusionError.empty()) return 2;  // told on standard error by the run
     host.ShowSummary(result.entries);

@@ -33,10 +33,8 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
 
     // A pattern that is not valid stops the run before anything is read: a comparison with a
     // filter other than the one asked for would look right and be wrong.
-    std::vector<std::string> patterns = SplitPatternList(runSettings.Ausschliessen);
-    patterns.insert(patterns.end(), request.exclusions.begin(), request.exclusions.end());
     std::string patternError;
-    std::optional<ExclusionFilter> exclusions = ExclusionFilter::Make(patterns, patternError);
+    std::optional<ExclusionFilter> exclusions = MakeExclusions(request, patternError);
     if (!exclusions) {
         exclusions_ = ExclusionFilter();
         sink_->Failure(patternError, true);

@@ -1,6 +1,38 @@
 #include "engine/compare_request.h"
 
+#include "res/format_text.h"
+#include "res/string_table.h"
+
 namespace dolvanik {
+namespace {
+
+// `batch` applied to the patterns of the setting, then to those of the request, until one
+// fails; the message of the setting's patterns tells where they come from.
+template <typename Batch>
+bool EachPatternList(const CompareRequest& request, std::string& error, Batch batch) {
+    if (!batch(SplitPatternList(request.settings.Ausschliessen), error)) {
+        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
+                                   error.c_str());
+        return false;
+    }
+    return batch(request.exclusions, error);
+}
+
+}  // namespace
+
+std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error) {
+    ExclusionFilter filter;
+    const bool valid = EachPatternList(
+        request, error, [&](const std::vector<std::string>& patterns, std::string& message) {
+            return filter.Add(patterns, message);
+        });
+    if (!valid) return std::nullopt;
+    return filter;
+}
+
+bool CheckExclusions(const CompareRequest& request, std::string& error) {
+    return EachPatternList(request, error, &ExclusionFilter::Check);
+}
 
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {
     CompareEntry* spelledSo = nullptr;

@@ -4,12 +4,14 @@
 // the printout and the terminal's output all read the records and directories from it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
+#include "engine/exclusion_filter.h"
 #include "engine/name_index.h"
 #include "engine/record_storage.h"
 
@@ -23,7 +25,17 @@ struct CompareRequest {
     AppSettings settings;  // as they are when the run starts
     // Exclusion patterns besides those of the setting `Ausschliessen` (the terminal's --exclude).
     std::vector<std::string> exclusions = {};
+    // The settings file that `settings` were read from: a message about a setting names it.
+    std::string settingsFile = {};
 };
+
+// The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of
+// the request; nothing, with the message in `error`, when one is not valid. The message of a
+// pattern of the setting says so and names the settings file; that of a pattern of the request
+// is the pattern's own.
+std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error);
+// The same check without making the filter: true when every pattern is valid.
+bool CheckExclusions(const CompareRequest& request, std::string& error);
 
 struct CompareResult {
     std::vector<CompareEntry*> entries;  // the records, in scan order; `storage` holds them

@@ -54,6 +54,7 @@ const std::unordered_map<int, std::string>& Table() {
         {203, "zwischen zwei \"/\" steht kein Name"},
         {204, "zu \"[\" fehlt die schließende \"]\""},
         {205, "es endet mit einem einzelnen \"\\\""},
+        {230, "Einstellung \"Ausschliessen\" in der Einstellungsdatei '%s': %s"},
         {206, "kopiert"},
         {207, "verschoben"},
         {208,

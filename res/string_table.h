@@ -53,6 +53,7 @@ enum StringId : int {
     IDS_EXCLUDE_EMPTY_NAME = 203,
     IDS_EXCLUDE_UNCLOSED_BRACKET = 204,
     IDS_EXCLUDE_TRAILING_BACKSLASH = 205,
+    IDS_EXCLUDE_SETTING = 230,
     // What happened to a file copied or moved from the terminal.
     IDS_TRANSFER_COPIED = 206,
     IDS_TRANSFER_MOVED = 207,

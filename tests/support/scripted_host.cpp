@@ -18,8 +18,13 @@ CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
     const std::string keptTitle = title;
     SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     ClearList();
-    CompareResult result =
-        document.Run({dir1, dir2, withSubdirectories != 0, onlyDir1Subdirectories != 0, settings});
+    CompareResult result = document.Run({dir1,
+                                         dir2,
+                                         withSubdirectories != 0,
+                                         onlyDir1Subdirectories != 0,
+                                         settings,
+                                         {},
+                                         settingsFile});
     SetTitle(keptTitle);
     UpdateViews();
     if (settings.Beep != 0) Signal();
