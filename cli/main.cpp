@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
@@ -20,6 +18,7 @@
 #include "engine/flag_table.h"
 #include "engine/status_texts.h"
 #include "platform/profile_file.h"
+#include "platform/whole_file.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
 
@@ -59,18 +58,32 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
 }
 
 // The patterns of the --exclude-from files added to `patterns`; false with a message on standard
-// error when one cannot be read.
+// error when one is not a regular file, is too large or cannot be read.
 bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& patterns) {
+    using dolvanik::platform::WholeFileOutcome;
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
-            std::fprintf(stderr, "dolvanik-cli: cannot read '%s': %s\n", path.c_str(),
-                         std::strerror(errno));
-            return false;
+        std::string text;
+        const dolvanik::platform::WholeFileResult read =
+            dolvanik::platform::ReadWholeFile(path, dolvanik::kMaxPatternFileBytes, text);
+        switch (read.outcome) {
+            case WholeFileOutcome::kRead:
+                break;
+            case WholeFileOutcome::kNotRegular:
+                std::fprintf(stderr, "dolvanik-cli: cannot read '%s': not a regular file\n",
+                             path.c_str());
+                return false;
+            case WholeFileOutcome::kTooLarge:
+                std::fprintf(stderr,
+                             "dolvanik-cli: cannot read '%s': a list of patterns larger than "
+                             "%zu MB is refused\n",
+                             path.c_str(), dolvanik::kMaxPatternFileBytes >> 20);
+                return false;
+            case WholeFileOutcome::kFailed:
+                std::fprintf(stderr, "dolvanik-cli: cannot read '%s': %s\n", path.c_str(),
+                             std::strerror(read.code));
+                return false;
         }
-        for (std::string& pattern : dolvanik::PatternLines(text.str())) {
+        for (std::string& pattern : dolvanik::PatternLines(text)) {
             patterns.push_back(std::move(pattern));
         }
     }
