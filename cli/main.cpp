@@ -74,8 +74,8 @@ bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::st
                 return false;
             case WholeFileOutcome::kTooLarge:
                 std::fprintf(stderr,
-                             "dolvanik-cli: cannot read '%s': a list of patterns larger than "
-                             "%zu MB is refused\n",
+                             "dolvanik-cli: cannot read '%s': larger than %zu MB, the most a "
+                             "list of patterns may take\n",
                              path.c_str(), dolvanik::kMaxPatternFileBytes >> 20);
                 return false;
             case WholeFileOutcome::kFailed:
