@@ -38,13 +38,10 @@ void CDolvanikDoc::OnCompare() {
     host.ClearList();
     result = CompareResult{};
     const CMyDialogBar& directoryBar = *frame->directoryBar;
-    const CompareRequest request{directoryBar.GetDirectory(1),
-                                 directoryBar.GetDirectory(2),
-                                 directoryBar.IsWithSubdirectories() != 0,
-                                 directoryBar.IsOnlyDir1Subdirectories() != 0,
-                                 settings,
-                                 {},
-                                 wxGetApp().Profile().Path()};
+    CompareRequest request{directoryBar.GetDirectory(1), directoryBar.GetDirectory(2),
+                           directoryBar.IsWithSubdirectories() != 0,
+                           directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
+    request.settingsFile = wxGetApp().Profile().Path();  // named when a setting is not valid
     result = engine_.Run(request);
     host.SetTitle(keptTitle);
     host.UpdateViews();

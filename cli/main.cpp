@@ -57,9 +57,9 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result) {
     return code == 0;
 }
 
-// The patterns of the --exclude-from files added to `patterns`; false with a message on standard
-// error when one is not a regular file, is too large or cannot be read.
-bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& patterns) {
+// The texts of the --exclude-from files added to `lists`; false with a message on standard error
+// when one is not a regular file, is too large or cannot be read.
+bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& lists) {
     using dolvanik::platform::WholeFileOutcome;
     for (const std::string& path : files) {
         std::string text;
@@ -83,9 +83,7 @@ bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::st
                              std::strerror(read.code));
                 return false;
         }
-        for (std::string& pattern : dolvanik::PatternLines(text)) {
-            patterns.push_back(std::move(pattern));
-        }
+        lists.push_back(std::move(text));
     }
     return true;
 }
@@ -139,7 +137,7 @@ int main(int argc, char** argv) {
     CompareRequest request = cli::MakeRequest(run, settings);
     request.settingsFile = profile.Path();
     request.exclusions = commandLine->exclusions;
-    if (!ReadPatternFiles(commandLine->excludeFiles, request.exclusions)) return 2;
+    if (!ReadPatternFiles(commandLine->excludeFiles, request.exclusionLists)) return 2;
     {
         std::string patternError;
         if (!CheckExclusions(request, patternError)) {

@@ -6,16 +6,22 @@
 namespace dolvanik {
 namespace {
 
-// `batch` applied to the patterns of the setting, then to those of the request, until one
-// fails; the message of the setting's patterns tells where they come from.
-template <typename Batch>
-bool EachPatternList(const CompareRequest& request, std::string& error, Batch batch) {
-    if (!batch(SplitPatternList(request.settings.Ausschliessen), error)) {
+// `patterns` applied to the patterns of the setting, then to those of the request, and `lines`
+// to each of its lists, until one fails; the message of the setting's patterns tells where
+// they come from.
+template <typename Patterns, typename Lines>
+bool EachPatternList(const CompareRequest& request, std::string& error, Patterns patterns,
+                     Lines lines) {
+    if (!patterns(SplitPatternList(request.settings.Ausschliessen), error)) {
         error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
                                    error.c_str());
         return false;
     }
-    return batch(request.exclusions, error);
+    if (!patterns(request.exclusions, error)) return false;
+    for (const std::string& text : request.exclusionLists) {
+        if (!lines(text, error)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -23,15 +29,19 @@ bool EachPatternList(const CompareRequest& request, std::string& error, Batch ba
 std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error) {
     ExclusionFilter filter;
     const bool valid = EachPatternList(
-        request, error, [&](const std::vector<std::string>& patterns, std::string& message) {
+        request, error,
+        [&](const std::vector<std::string>& patterns, std::string& message) {
             return filter.Add(patterns, message);
+        },
+        [&](std::string_view text, std::string& message) {
+            return filter.AddLines(text, message);
         });
     if (!valid) return std::nullopt;
     return filter;
 }
 
 bool CheckExclusions(const CompareRequest& request, std::string& error) {
-    return EachPatternList(request, error, &ExclusionFilter::Check);
+    return EachPatternList(request, error, &ExclusionFilter::Check, &ExclusionFilter::CheckLines);
 }
 
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {

@@ -25,12 +25,16 @@ struct CompareRequest {
     AppSettings settings;  // as they are when the run starts
     // Exclusion patterns besides those of the setting `Ausschliessen` (the terminal's --exclude).
     std::vector<std::string> exclusions = {};
+    // The texts of files of exclusion patterns, one pattern a line (the terminal's
+    // --exclude-from): taken whole, since such a list may hold hundreds of thousands.
+    std::vector<std::string> exclusionLists = {};
     // The settings file that `settings` were read from: a message about a setting names it.
     std::string settingsFile = {};
 };
 
 // The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of
-// the request; nothing, with the message in `error`, when one is not valid. The message of a
+// the request (its patterns, then its lists); nothing, with the message in `error`, when one is
+// not valid. The message of a
 // pattern of the setting says so and names the settings file; that of a pattern of the request
 // is the pattern's own.
 std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error);

@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/path.h"
 #include "res/format_text.h"
@@ -74,17 +75,69 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// A pattern taken apart: its components without the "**" that an unanchored pattern begins
-// with implicitly, and with "**/**" made one "**".
-struct PatternParts {
-    bool anchored = false;
-    bool directoryOnly = false;
-    std::vector<std::string_view> components;
+// Appends the name a component without wildcards stands for, its "\" escapes resolved, to
+// `out`; false when it has a wildcard or a bracket. A zero byte ends the pattern for fnmatch, so
+// such a component is left to it.
+bool AppendLiteral(std::string_view component, std::string& out) {
+    for (size_t i = 0; i < component.size(); ++i) {
+        char c = component[i];
+        if (c == '*' || c == '?' || c == '[' || c == '\0') return false;
+        if (c == '\\') {
+            c = component[++i];  // a valid component never ends in "\"
+            if (c == '\0') return false;
+        }
+        out.push_back(c);
+    }
+    return true;
+}
+
+uint32_t KeyHash(std::string_view key) {
+    const size_t hash = std::hash<std::string_view>{}(key);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+constexpr uint8_t kAnyKind = 1;
+constexpr uint8_t kDirectoriesOnly = 2;
+
+std::string FaultMessage(std::string_view text, int reason) {
+    return DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_INVALID, std::string(text).c_str(),
+                              res::LoadString(reason).c_str());
+}
+
+// The patterns of a list, given one after the other to `each` until it returns false; false
+// then.
+struct VectorPatterns {
+    const std::vector<std::string>& patterns;
+    template <typename Each>
+    bool ForEach(Each each) const {
+        for (const std::string& pattern : patterns) {
+            if (!each(std::string_view(pattern))) return false;
+        }
+        return true;
+    }
 };
 
-// Takes `text` apart into `parts`; the id of the text saying why it is not a valid pattern, or
-// 0 when it is.
-int ParsePattern(std::string_view text, PatternParts& parts) {
+// The patterns of a file's text: one a line; blank lines and lines beginning with "#" are
+// skipped, a carriage return at the end of a line is dropped.
+struct LinePatterns {
+    std::string_view text;
+    template <typename Each>
+    bool ForEach(Each each) const {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!Trimmed(line).empty() && line.front() != '#' && !each(line)) return false;
+            start = end + 1;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int ExclusionFilter::Parse(std::string_view text, PatternParts& parts) {
     parts.anchored = false;
     parts.directoryOnly = false;
     parts.components.clear();
@@ -118,44 +171,65 @@ int ParsePattern(std::string_view text, PatternParts& parts) {
     return 0;
 }
 
-// The name a component without wildcards stands for, its "\" escapes resolved; nothing when it
-// has a wildcard or a bracket. A zero byte ends the pattern for fnmatch, so such a component is
-// left to it.
-std::optional<std::string> LiteralName(std::string_view component) {
-    std::string name;
-    name.reserve(component.size());
-    for (size_t i = 0; i < component.size(); ++i) {
-        char c = component[i];
-        if (c == '*' || c == '?' || c == '[' || c == '\0') return std::nullopt;
-        if (c == '\\') {
-            c = component[++i];  // a valid component never ends in "\"
-            if (c == '\0') return std::nullopt;
+bool ExclusionFilter::KeyTable::Insert(std::string_view key, size_t length, bool directoryOnly) {
+    const uint8_t kind = directoryOnly ? kDirectoriesOnly : kAnyKind;
+    const uint32_t hash = KeyHash(key);
+    if (!slots_.empty()) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i].kinds != 0; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.hash == hash &&
+                std::string_view(keys_).substr(slot.offset, slot.size) == key) {
+                slots_[i].kinds |= kind;
+                return true;
+            }
         }
-        name.push_back(c);
     }
-    return name;
+    if (keys_.size() + key.size() > UINT32_MAX) return false;
+    if ((used_ + 1) * 4 > slots_.size() * 3) Rehash(std::max<size_t>(16, slots_.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].kinds != 0) i = (i + 1) & mask;
+    slots_[i] = {static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), hash,
+                 kind};
+    keys_.append(key);
+    ++used_;
+    const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length);
+    if (at == lengths_.end() || *at != length) lengths_.insert(at, length);
+    return true;
 }
 
-constexpr uint8_t kAnyKind = 1;
-constexpr uint8_t kDirectoriesOnly = 2;
-
-std::string FaultMessage(const std::string& text, int reason) {
-    return DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_INVALID, text.c_str(),
-                              res::LoadString(reason).c_str());
+void ExclusionFilter::KeyTable::Reserve(size_t keys, size_t bytes) {
+    keys_.reserve(keys_.size() + bytes);
+    size_t capacity = std::max<size_t>(16, slots_.size());
+    while ((used_ + keys) * 4 > capacity * 3) capacity *= 2;
+    if (capacity > slots_.size()) Rehash(capacity);
 }
 
-}  // namespace
-
-void ExclusionFilter::Table::Insert(std::string key, size_t length, bool directoryOnly) {
-    keys[std::move(key)] |= directoryOnly ? kDirectoriesOnly : kAnyKind;
-    const auto at = std::lower_bound(lengths.begin(), lengths.end(), length);
-    if (at == lengths.end() || *at != length) lengths.insert(at, length);
+void ExclusionFilter::KeyTable::Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.kinds == 0) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].kinds != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
-bool ExclusionFilter::Table::Has(std::string_view key, bool isDirectory) const {
-    const auto found = keys.find(key);
-    return found != keys.end() &&
-           (found->second & (isDirectory ? kAnyKind | kDirectoriesOnly : kAnyKind)) != 0;
+bool ExclusionFilter::KeyTable::Has(std::string_view key, bool isDirectory) const {
+    if (used_ == 0) return false;
+    const uint8_t wanted = isDirectory ? kAnyKind | kDirectoriesOnly : kAnyKind;
+    const uint32_t hash = KeyHash(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; slots_[i].kinds != 0; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.hash == hash && std::string_view(keys_).substr(slot.offset, slot.size) == key) {
+            return (slot.kinds & wanted) != 0;
+        }
+    }
+    return false;
 }
 
 std::optional<ExclusionFilter> ExclusionFilter::Make(const std::vector<std::string>& patterns,
@@ -165,73 +239,120 @@ std::optional<ExclusionFilter> ExclusionFilter::Make(const std::vector<std::stri
     return filter;
 }
 
-bool ExclusionFilter::Check(const std::vector<std::string>& patterns, std::string& error) {
+template <typename Patterns>
+bool ExclusionFilter::CheckEach(const Patterns& patterns, std::string& error) {
     PatternParts parts;
-    for (const std::string& text : patterns) {
-        if (const int reason = ParsePattern(text, parts)) {
+    return patterns.ForEach([&](std::string_view text) {
+        const int reason = Parse(text, parts);
+        if (reason != 0) error = FaultMessage(text, reason);
+        return reason == 0;
+    });
+}
+
+bool ExclusionFilter::Check(const std::vector<std::string>& patterns, std::string& error) {
+    return CheckEach(VectorPatterns{patterns}, error);
+}
+
+bool ExclusionFilter::CheckLines(std::string_view text, std::string& error) {
+    return CheckEach(LinePatterns{text}, error);
+}
+
+ExclusionFilter::KeyTable* ExclusionFilter::TableFor(const PatternParts& parts, std::string& key,
+                                                     size_t& length) {
+    const std::vector<std::string_view>& components = parts.components;
+    if (matching_ != Matching::kCompiled || components.empty() ||
+        std::find(components.begin(), components.end(), kAnyDirectories) != components.end()) {
+        return nullptr;
+    }
+    // Literal components: the whole name (anchored) or its last components.
+    key.clear();
+    bool literal = true;
+    for (const std::string_view component : components) {
+        if (!key.empty()) key.push_back(kSeparator);
+        if (!AppendLiteral(component, key)) {
+            literal = false;
+            break;
+        }
+    }
+    if (literal) {
+        length = components.size();
+        return parts.anchored ? &paths_ : &suffixes_;
+    }
+    // "*" and a literal ending, at any depth: "*" matches any bytes, none included.
+    key.clear();
+    if (!parts.anchored && components.size() == 1 && components[0].front() == '*' &&
+        AppendLiteral(components[0].substr(1), key)) {
+        length = key.size();
+        return &endings_;
+    }
+    return nullptr;
+}
+
+template <typename Patterns>
+bool ExclusionFilter::AddEach(const Patterns& patterns, std::string& error) {
+    PatternParts parts;
+    std::string key;
+    size_t length = 0;
+    // Every pattern is checked and the tables are sized before anything is added: a long list
+    // then fills each table once, without growing it step by step.
+    struct Size {
+        KeyTable* table;
+        size_t keys = 0;
+        size_t bytes = 0;
+    } sizes[] = {{&paths_}, {&suffixes_}, {&endings_}};
+    const bool valid = patterns.ForEach([&](std::string_view text) {
+        if (const int reason = Parse(text, parts)) {
             error = FaultMessage(text, reason);
             return false;
         }
-    }
+        if (KeyTable* table = TableFor(parts, key, length)) {
+            for (Size& size : sizes) {
+                if (size.table != table) continue;
+                ++size.keys;
+                size.bytes += key.size();
+            }
+        }
+        return true;
+    });
+    if (!valid) return false;
+    for (const Size& size : sizes) size.table->Reserve(size.keys, size.bytes);
+
+    patterns.ForEach([&](std::string_view text) {
+        Parse(text, parts);
+        ++count_;
+        KeyTable* table = TableFor(parts, key, length);
+        if (table != nullptr && table->Insert(key, length, parts.directoryOnly)) return true;
+        Pattern pattern;
+        pattern.anchored = parts.anchored;
+        pattern.directoryOnly = parts.directoryOnly;
+        const std::vector<std::string_view>& components = parts.components;
+        pattern.lastNameOnly = matching_ == Matching::kCompiled && !parts.anchored &&
+                               components.size() == 1 && components[0] != kAnyDirectories;
+        if (!parts.anchored) pattern.components.emplace_back(kAnyDirectories);
+        pattern.components.insert(pattern.components.end(), components.begin(), components.end());
+        eachPattern_.push_back(std::move(pattern));
+        return true;
+    });
     return true;
 }
 
 bool ExclusionFilter::Add(const std::vector<std::string>& patterns, std::string& error) {
-    PatternParts parts;
-    for (const std::string& text : patterns) {
-        if (const int reason = ParsePattern(text, parts)) {
-            error = FaultMessage(text, reason);
-            return false;
-        }
-        ++count_;
-        const std::vector<std::string_view>& components = parts.components;
-        if (matching_ == Matching::kCompiled && !components.empty() &&
-            std::find(components.begin(), components.end(), kAnyDirectories) == components.end()) {
-            // Literal components: the whole name (anchored) or its last components.
-            std::string path;
-            bool literal = true;
-            for (const std::string_view component : components) {
-                const std::optional<std::string> name = LiteralName(component);
-                if (!name) {
-                    literal = false;
-                    break;
-                }
-                if (!path.empty()) path.push_back(kSeparator);
-                path += *name;
-            }
-            if (literal) {
-                (parts.anchored ? paths_ : suffixes_)
-                    .Insert(std::move(path), components.size(), parts.directoryOnly);
-                continue;
-            }
-            // "*" and a literal ending, at any depth: "*" matches any bytes, none included.
-            if (!parts.anchored && components.size() == 1 && components[0].front() == '*') {
-                if (std::optional<std::string> ending = LiteralName(components[0].substr(1))) {
-                    const size_t length = ending->size();
-                    endings_.Insert(std::move(*ending), length, parts.directoryOnly);
-                    continue;
-                }
-            }
-        }
-        Pattern pattern;
-        pattern.anchored = parts.anchored;
-        pattern.directoryOnly = parts.directoryOnly;
-        if (!parts.anchored) pattern.components.push_back(kAnyDirectories);
-        pattern.components.insert(pattern.components.end(), components.begin(), components.end());
-        eachPattern_.push_back(std::move(pattern));
-    }
-    return true;
+    return AddEach(VectorPatterns{patterns}, error);
+}
+
+bool ExclusionFilter::AddLines(std::string_view text, std::string& error) {
+    return AddEach(LinePatterns{text}, error);
 }
 
 bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) const {
     if (count_ == 0) return false;
-    if (!paths_.keys.empty() && paths_.Has(relativeName, isDirectory)) return true;
+    if (paths_.Has(relativeName, isDirectory)) return true;
     const size_t lastSeparator = relativeName.rfind(kSeparator);
-    if (!suffixes_.keys.empty()) {
+    if (!suffixes_.Empty()) {
         // The last `components` components begin after `separator` (npos: the whole name).
         size_t separator = lastSeparator;
         size_t components = 1;
-        for (const size_t wanted : suffixes_.lengths) {
+        for (const size_t wanted : suffixes_.Lengths()) {
             while (components < wanted && separator != std::string_view::npos) {
                 separator = separator == 0 ? std::string_view::npos
                                            : relativeName.rfind(kSeparator, separator - 1);
@@ -244,11 +365,11 @@ bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) 
             if (suffixes_.Has(suffix, isDirectory)) return true;
         }
     }
-    if (!endings_.keys.empty()) {
+    if (!endings_.Empty()) {
         const std::string_view last = lastSeparator == std::string_view::npos
                                           ? relativeName
                                           : relativeName.substr(lastSeparator + 1);
-        for (const size_t length : endings_.lengths) {
+        for (const size_t length : endings_.Lengths()) {
             if (length > last.size()) break;
             if (endings_.Has(last.substr(last.size() - length), isDirectory)) return true;
         }
@@ -257,12 +378,13 @@ bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) 
 }
 
 bool ExclusionFilter::MatchesEachPattern(std::string_view relativeName, bool isDirectory) const {
-    std::vector<std::string> names;
-    for (size_t start = 0;;) {
-        const size_t end = relativeName.find(kSeparator, start);
-        names.emplace_back(relativeName.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+    // The components, each ended by a zero byte as fnmatch wants them.
+    std::string buffer(relativeName);
+    std::vector<const char*> names = {buffer.c_str()};
+    for (char& c : buffer) {
+        if (c != kSeparator) continue;
+        c = '\0';
+        names.push_back(&c + 1);
     }
     const size_t n = names.size();
     ByteLocaleScope byteLocale;
@@ -270,6 +392,10 @@ bool ExclusionFilter::MatchesEachPattern(std::string_view relativeName, bool isD
     for (const Pattern& pattern : eachPattern_) {
         if (pattern.directoryOnly && !isDirectory) continue;
         const std::vector<std::string>& parts = pattern.components;
+        if (pattern.lastNameOnly) {
+            if (::fnmatch(parts.back().c_str(), names.back(), 0) == 0) return true;
+            continue;
+        }
         const size_t m = parts.size();
         from.assign((m + 1) * (n + 1), 0);
         auto at = [&](size_t p, size_t k) -> char& { return from[p * (n + 1) + k]; };
@@ -283,8 +409,8 @@ bool ExclusionFilter::MatchesEachPattern(std::string_view relativeName, bool isD
                     at(p, k) =
                         (!last && at(p + 1, k)) || (k < n && (at(p + 1, k + 1) || at(p, k + 1)));
                 } else {
-                    at(p, k) = k < n && at(p + 1, k + 1) &&
-                               ::fnmatch(parts[p].c_str(), names[k].c_str(), 0) == 0;
+                    at(p, k) =
+                        k < n && at(p + 1, k + 1) && ::fnmatch(parts[p].c_str(), names[k], 0) == 0;
                 }
             }
         }
@@ -338,14 +464,10 @@ std::vector<std::string> SplitPatternList(std::string_view list) {
 
 std::vector<std::string> PatternLines(std::string_view text) {
     std::vector<std::string> patterns;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!Trimmed(line).empty() && line.front() != '#') patterns.emplace_back(line);
-        start = end + 1;
-    }
+    LinePatterns{text}.ForEach([&](std::string_view line) {
+        patterns.emplace_back(line);
+        return true;
+    });
     return patterns;
 }
 

@@ -22,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dir_search.h"
@@ -45,12 +44,16 @@ class ExclusionFilter {
                                                Matching matching = Matching::kCompiled);
 
     // Adds `patterns` to the filter; false, with the message as Make gives it, when one is not
-    // valid (the filter then holds some of them and is not to be used).
+    // valid (none of them is added then).
     bool Add(const std::vector<std::string>& patterns, std::string& error);
+    // The same with the patterns of the text of a file, one a line (see PatternLines); a long
+    // list is taken without a string for each pattern.
+    bool AddLines(std::string_view text, std::string& error);
 
     // The message for the first pattern of `patterns` that is not valid; true when all are.
     // Makes nothing, so it is cheap for a long list.
     static bool Check(const std::vector<std::string>& patterns, std::string& error);
+    static bool CheckLines(std::string_view text, std::string& error);
 
     bool Empty() const { return count_ == 0; }
 
@@ -62,32 +65,67 @@ class ExclusionFilter {
     size_t CostPerName() const { return 1 + eachPattern_.size(); }
 
   private:
+    // A pattern taken apart: its components without the "**" that an unanchored pattern begins
+    // with implicitly, and with "**/**" made one "**".
+    struct PatternParts {
+        bool anchored = false;
+        bool directoryOnly = false;
+        std::vector<std::string_view> components;
+    };
+    // Takes `text` apart into `parts`; the id of the text saying why it is not a valid pattern,
+    // or 0 when it is.
+    static int Parse(std::string_view text, PatternParts& parts);
+
     struct Pattern {
         std::vector<std::string> components;  // "**" stands for any number of directories
         bool directoryOnly = false;
         bool anchored = false;
+        // Compiled: one name pattern at any depth, tried on the last component alone.
+        bool lastNameOnly = false;
     };
-    // Hashes a std::string key looked up as a std::string_view without a copy.
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    // The literal keys of one form, each with the kinds of entry it leaves out (kAnyKind,
-    // kDirectoriesOnly), and the lengths the keys come in (components or bytes, ascending).
-    struct Table {
-        std::unordered_map<std::string, uint8_t, KeyHash, std::equal_to<>> keys;
-        std::vector<size_t> lengths;
-        void Insert(std::string key, size_t length, bool directoryOnly);
+    // Literal keys, each with the kinds of entry it leaves out, and the lengths the keys come in
+    // (components or bytes, ascending). The keys lie in one block of memory and the table is
+    // open, so that a list of hundreds of thousands costs a few allocations, not one a key.
+    class KeyTable {
+      public:
+        bool Empty() const { return used_ == 0; }
+        // Room for `keys` more keys of `bytes` bytes in all.
+        void Reserve(size_t keys, size_t bytes);
+        // False when the table cannot take the key (4 GB of keys): the caller tries the pattern
+        // as a pattern then.
+        bool Insert(std::string_view key, size_t length, bool directoryOnly);
         bool Has(std::string_view key, bool isDirectory) const;
+        const std::vector<size_t>& Lengths() const { return lengths_; }
+
+      private:
+        struct Slot {
+            uint32_t offset = 0;  // of the key in `keys_`
+            uint32_t size = 0;
+            uint32_t hash = 0;
+            uint8_t kinds = 0;  // kAnyKind, kDirectoriesOnly; 0 for an empty slot
+        };
+        void Rehash(size_t capacity);
+
+        std::string keys_;
+        std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+        size_t used_ = 0;
+        std::vector<size_t> lengths_;
     };
 
+    template <typename Patterns>
+    bool AddEach(const Patterns& patterns, std::string& error);
+    template <typename Patterns>
+    static bool CheckEach(const Patterns& patterns, std::string& error);
+    // The table that takes the pattern of `parts`, with its key and the key's length in the
+    // table's measure; nullptr when the pattern is to be tried as a pattern.
+    KeyTable* TableFor(const PatternParts& parts, std::string& key, size_t& length);
     bool MatchesEachPattern(std::string_view relativeName, bool isDirectory) const;
 
     Matching matching_;
     size_t count_ = 0;
-    Table paths_;                       // anchored literal paths: the whole relative name
-    Table suffixes_;                    // unanchored literal paths: the last components of the name
-    Table endings_;                     // "*" and a literal: the last bytes of the last component
+    KeyTable paths_;                    // anchored literal paths: the whole relative name
+    KeyTable suffixes_;                 // unanchored literal paths: the last components of the name
+    KeyTable endings_;                  // "*" and a literal: the last bytes of the last component
     std::vector<Pattern> eachPattern_;  // the other forms
 };
 

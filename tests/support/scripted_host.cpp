@@ -18,13 +18,10 @@ CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
     const std::string keptTitle = title;
     SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
     ClearList();
-    CompareResult result = document.Run({dir1,
-                                         dir2,
-                                         withSubdirectories != 0,
-                                         onlyDir1Subdirectories != 0,
-                                         settings,
-                                         {},
-                                         settingsFile});
+    CompareRequest request{dir1, dir2, withSubdirectories != 0, onlyDir1Subdirectories != 0,
+                           settings};
+    request.settingsFile = settingsFile;
+    CompareResult result = document.Run(request);
     SetTitle(keptTitle);
     UpdateViews();
     if (settings.Beep != 0) Signal();
