@@ -140,10 +140,12 @@ int main(int argc, char** argv) {
     if (!ReadPatternFiles(commandLine->excludeFiles, request.exclusionLists)) return 2;
     {
         std::string patternError;
-        if (!CheckExclusions(request, patternError)) {
+        std::optional<ExclusionFilter> exclusions = MakeExclusions(request, patternError);
+        if (!exclusions) {
             std::fprintf(stderr, "dolvanik-cli: %s\n", patternError.c_str());
             return 2;
         }
+        request.exclusionFilter = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
 
     InstallInterruptHandler();

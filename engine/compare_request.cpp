@@ -40,10 +40,6 @@ std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std
     return filter;
 }
 
-bool CheckExclusions(const CompareRequest& request, std::string& error) {
-    return EachPatternList(request, error, &ExclusionFilter::Check, &ExclusionFilter::CheckLines);
-}
-
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {
     CompareEntry* spelledSo = nullptr;
     CompareEntry* sameLetters = nullptr;

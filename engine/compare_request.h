@@ -4,6 +4,7 @@
 // the printout and the terminal's output all read the records and directories from it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ struct CompareRequest {
     std::vector<std::string> exclusionLists = {};
     // The settings file that `settings` were read from: a message about a setting names it.
     std::string settingsFile = {};
+    // The filter of the exclusion patterns above (MakeExclusions), when the front end has made
+    // it already to report a faulty pattern in its own words before the run; the run makes it
+    // itself when there is none.
+    std::shared_ptr<const ExclusionFilter> exclusionFilter = {};
 };
 
 // The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of
@@ -38,8 +43,6 @@ struct CompareRequest {
 // pattern of the setting says so and names the settings file; that of a pattern of the request
 // is the pattern's own.
 std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error);
-// The same check without making the filter: true when every pattern is valid.
-bool CheckExclusions(const CompareRequest& request, std::string& error);
 
 struct CompareResult {
     std::vector<CompareEntry*> entries;  // the records, in scan order; `storage` holds them

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/path.h"
 #include "res/format_text.h"
@@ -104,10 +105,45 @@ std::string FaultMessage(std::string_view text, int reason) {
                               res::LoadString(reason).c_str());
 }
 
+// What precedes a key in the filter's keys: its hash, its size, the kinds of entry it leaves
+// out and its table. Kept unaligned, as the keys around it fall.
+struct KeyHeader {
+    uint32_t hash;
+    uint32_t size;
+    uint8_t kinds;
+    uint8_t table;
+
+    static constexpr size_t kBytes = 10;
+
+    static KeyHeader At(std::string_view keys, size_t at) {
+        KeyHeader header{};
+        std::memcpy(&header.hash, keys.data() + at, 4);
+        std::memcpy(&header.size, keys.data() + at + 4, 4);
+        header.kinds = static_cast<uint8_t>(keys[at + 8]);
+        header.table = static_cast<uint8_t>(keys[at + 9]);
+        return header;
+    }
+    static std::string_view KeyAt(std::string_view keys, size_t at, const KeyHeader& header) {
+        return keys.substr(at + kBytes, header.size);
+    }
+    void Store(char* out) const {
+        std::memcpy(out, &hash, 4);
+        std::memcpy(out + 4, &size, 4);
+        out[8] = static_cast<char>(kinds);
+        out[9] = static_cast<char>(table);
+    }
+};
+
 // The patterns of a list, given one after the other to `each` until it returns false; false
-// then.
+// then. `Count` and `Bytes` are at least their number and their bytes in all.
 struct VectorPatterns {
     const std::vector<std::string>& patterns;
+    size_t Count() const { return patterns.size(); }
+    size_t Bytes() const {
+        size_t bytes = 0;
+        for (const std::string& pattern : patterns) bytes += pattern.size();
+        return bytes;
+    }
     template <typename Each>
     bool ForEach(Each each) const {
         for (const std::string& pattern : patterns) {
@@ -121,6 +157,10 @@ struct VectorPatterns {
 // skipped, a carriage return at the end of a line is dropped.
 struct LinePatterns {
     std::string_view text;
+    size_t Count() const {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    }
+    size_t Bytes() const { return text.size(); }
     template <typename Each>
     bool ForEach(Each each) const {
         for (size_t start = 0; start < text.size();) {
@@ -171,65 +211,60 @@ int ExclusionFilter::Parse(std::string_view text, PatternParts& parts) {
     return 0;
 }
 
-bool ExclusionFilter::KeyTable::Insert(std::string_view key, size_t length, bool directoryOnly) {
-    const uint8_t kind = directoryOnly ? kDirectoriesOnly : kAnyKind;
-    const uint32_t hash = KeyHash(key);
-    if (!slots_.empty()) {
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask; slots_[i].kinds != 0; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.hash == hash &&
-                std::string_view(keys_).substr(slot.offset, slot.size) == key) {
-                slots_[i].kinds |= kind;
-                return true;
-            }
-        }
-    }
-    if (keys_.size() + key.size() > UINT32_MAX) return false;
-    if ((used_ + 1) * 4 > slots_.size() * 3) Rehash(std::max<size_t>(16, slots_.size() * 2));
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].kinds != 0) i = (i + 1) & mask;
-    slots_[i] = {static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), hash,
-                 kind};
-    keys_.append(key);
-    ++used_;
+void ExclusionFilter::KeyTable::NoteLength(size_t length) {
     const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), length);
     if (at == lengths_.end() || *at != length) lengths_.insert(at, length);
-    return true;
 }
 
-void ExclusionFilter::KeyTable::Reserve(size_t keys, size_t bytes) {
-    keys_.reserve(keys_.size() + bytes);
+void ExclusionFilter::KeyTable::Reserve(size_t more) {
     size_t capacity = std::max<size_t>(16, slots_.size());
-    while ((used_ + keys) * 4 > capacity * 3) capacity *= 2;
-    if (capacity > slots_.size()) Rehash(capacity);
-}
-
-void ExclusionFilter::KeyTable::Rehash(size_t capacity) {
+    while ((used_ + more) * 4 > capacity * 3) capacity *= 2;
+    if (capacity == slots_.size()) return;
     std::vector<Slot> old(capacity);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.kinds == 0) continue;
+        if (slot.at == 0) continue;
         size_t i = slot.hash & mask;
-        while (slots_[i].kinds != 0) i = (i + 1) & mask;
+        while (slots_[i].at != 0) i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
 
-bool ExclusionFilter::KeyTable::Has(std::string_view key, bool isDirectory) const {
-    if (used_ == 0) return false;
-    const uint8_t wanted = isDirectory ? kAnyKind | kDirectoriesOnly : kAnyKind;
+void ExclusionFilter::KeyTable::Put(std::string& keys, size_t at, uint32_t hash) {
+    const KeyHeader header = KeyHeader::At(keys, at);
+    const std::string_view key = KeyHeader::KeyAt(keys, at, header);
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (; slots_[i].at != 0; i = (i + 1) & mask) {
+        if (slots_[i].hash != hash) continue;
+        const size_t otherAt = slots_[i].at - 1;
+        KeyHeader other = KeyHeader::At(keys, otherAt);
+        if (KeyHeader::KeyAt(keys, otherAt, other) != key) continue;
+        other.kinds |= header.kinds;
+        other.Store(keys.data() + otherAt);
+        return;
+    }
+    slots_[i] = {static_cast<uint32_t>(at + 1), hash};
+    ++used_;
+}
+
+uint8_t ExclusionFilter::KeyTable::Kinds(std::string_view keys, std::string_view key) const {
+    if (used_ == 0) return 0;
     const uint32_t hash = KeyHash(key);
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask; slots_[i].kinds != 0; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.hash == hash && std::string_view(keys_).substr(slot.offset, slot.size) == key) {
-            return (slot.kinds & wanted) != 0;
-        }
+    for (size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask) {
+        if (slots_[i].hash != hash) continue;
+        const size_t at = slots_[i].at - 1;
+        const KeyHeader header = KeyHeader::At(keys, at);
+        if (KeyHeader::KeyAt(keys, at, header) == key) return header.kinds;
     }
-    return false;
+    return 0;
+}
+
+bool ExclusionFilter::Has(TableId table, std::string_view key, bool isDirectory) const {
+    const uint8_t wanted = isDirectory ? kAnyKind | kDirectoriesOnly : kAnyKind;
+    return (tables_[table].Kinds(keys_, key) & wanted) != 0;
 }
 
 std::optional<ExclusionFilter> ExclusionFilter::Make(const std::vector<std::string>& patterns,
@@ -239,30 +274,12 @@ std::optional<ExclusionFilter> ExclusionFilter::Make(const std::vector<std::stri
     return filter;
 }
 
-template <typename Patterns>
-bool ExclusionFilter::CheckEach(const Patterns& patterns, std::string& error) {
-    PatternParts parts;
-    return patterns.ForEach([&](std::string_view text) {
-        const int reason = Parse(text, parts);
-        if (reason != 0) error = FaultMessage(text, reason);
-        return reason == 0;
-    });
-}
-
-bool ExclusionFilter::Check(const std::vector<std::string>& patterns, std::string& error) {
-    return CheckEach(VectorPatterns{patterns}, error);
-}
-
-bool ExclusionFilter::CheckLines(std::string_view text, std::string& error) {
-    return CheckEach(LinePatterns{text}, error);
-}
-
-ExclusionFilter::KeyTable* ExclusionFilter::TableFor(const PatternParts& parts, std::string& key,
-                                                     size_t& length) {
+ExclusionFilter::TableId ExclusionFilter::TableFor(const PatternParts& parts,
+                                                   std::string& key) const {
     const std::vector<std::string_view>& components = parts.components;
     if (matching_ != Matching::kCompiled || components.empty() ||
         std::find(components.begin(), components.end(), kAnyDirectories) != components.end()) {
-        return nullptr;
+        return kTables;
     }
     // Literal components: the whole name (anchored) or its last components.
     key.clear();
@@ -274,54 +291,48 @@ ExclusionFilter::KeyTable* ExclusionFilter::TableFor(const PatternParts& parts, 
             break;
         }
     }
-    if (literal) {
-        length = components.size();
-        return parts.anchored ? &paths_ : &suffixes_;
-    }
-    // "*" and a literal ending, at any depth: "*" matches any bytes, none included.
+    if (literal) return parts.anchored ? kPaths : kSuffixes;
+    // "*" and a literal ending, at any depth: "*" matches any bytes, none included. An ending
+    // that is "." and a name without "." is what lies from the last "." of a name that has it.
     key.clear();
     if (!parts.anchored && components.size() == 1 && components[0].front() == '*' &&
         AppendLiteral(components[0].substr(1), key)) {
-        length = key.size();
-        return &endings_;
+        const bool extension =
+            !key.empty() && key[0] == '.' && key.find('.', 1) == std::string::npos;
+        return extension ? kExtensions : kEndings;
     }
-    return nullptr;
+    return kTables;
 }
 
 template <typename Patterns>
 bool ExclusionFilter::AddEach(const Patterns& patterns, std::string& error) {
+    const size_t keptCount = count_;
+    const size_t keptPatterns = eachPattern_.size();
+    const size_t keptKeys = keys_.size();
+    // The keys of the list, behind their headers, go after those there; the tables take them
+    // once the whole list is known to be valid. Reserving at once spares the copies of growing.
+    keys_.reserve(keys_.size() + patterns.Bytes() + patterns.Count() * KeyHeader::kBytes);
+    size_t staged[kTables] = {};
     PatternParts parts;
     std::string key;
-    size_t length = 0;
-    // Every pattern is checked and the tables are sized before anything is added: a long list
-    // then fills each table once, without growing it step by step.
-    struct Size {
-        KeyTable* table;
-        size_t keys = 0;
-        size_t bytes = 0;
-    } sizes[] = {{&paths_}, {&suffixes_}, {&endings_}};
     const bool valid = patterns.ForEach([&](std::string_view text) {
         if (const int reason = Parse(text, parts)) {
             error = FaultMessage(text, reason);
             return false;
         }
-        if (KeyTable* table = TableFor(parts, key, length)) {
-            for (Size& size : sizes) {
-                if (size.table != table) continue;
-                ++size.keys;
-                size.bytes += key.size();
-            }
-        }
-        return true;
-    });
-    if (!valid) return false;
-    for (const Size& size : sizes) size.table->Reserve(size.keys, size.bytes);
-
-    patterns.ForEach([&](std::string_view text) {
-        Parse(text, parts);
         ++count_;
-        KeyTable* table = TableFor(parts, key, length);
-        if (table != nullptr && table->Insert(key, length, parts.directoryOnly)) return true;
+        const TableId table = TableFor(parts, key);
+        if (table != kTables &&
+            keys_.size() + KeyHeader::kBytes + key.size() < UINT32_MAX) {  // a slot's offset
+            const KeyHeader header{KeyHash(key), static_cast<uint32_t>(key.size()),
+                                   parts.directoryOnly ? kDirectoriesOnly : kAnyKind, table};
+            char bytes[KeyHeader::kBytes];
+            header.Store(bytes);
+            keys_.append(bytes, sizeof bytes);
+            keys_.append(key);
+            ++staged[table];
+            return true;
+        }
         Pattern pattern;
         pattern.anchored = parts.anchored;
         pattern.directoryOnly = parts.directoryOnly;
@@ -333,6 +344,25 @@ bool ExclusionFilter::AddEach(const Patterns& patterns, std::string& error) {
         eachPattern_.push_back(std::move(pattern));
         return true;
     });
+    if (!valid) {
+        count_ = keptCount;
+        eachPattern_.resize(keptPatterns);
+        keys_.resize(keptKeys);
+        return false;
+    }
+    for (int t = 0; t < kTables; ++t) tables_[t].Reserve(staged[t]);
+    for (size_t at = keptKeys; at < keys_.size();) {
+        const KeyHeader header = KeyHeader::At(keys_, at);
+        KeyTable& table = tables_[header.table];
+        table.Put(keys_, at, header.hash);
+        // Suffixes are looked up by their number of components, endings by their bytes.
+        const std::string_view key = KeyHeader::KeyAt(keys_, at, header);
+        table.NoteLength(header.table == kSuffixes
+                             ? static_cast<size_t>(std::count(key.begin(), key.end(), kSeparator)) +
+                                   1
+                             : key.size());
+        at += KeyHeader::kBytes + header.size;
+    }
     return true;
 }
 
@@ -346,13 +376,13 @@ bool ExclusionFilter::AddLines(std::string_view text, std::string& error) {
 
 bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) const {
     if (count_ == 0) return false;
-    if (paths_.Has(relativeName, isDirectory)) return true;
+    if (Has(kPaths, relativeName, isDirectory)) return true;
     const size_t lastSeparator = relativeName.rfind(kSeparator);
-    if (!suffixes_.Empty()) {
+    if (!tables_[kSuffixes].Empty()) {
         // The last `components` components begin after `separator` (npos: the whole name).
         size_t separator = lastSeparator;
         size_t components = 1;
-        for (const size_t wanted : suffixes_.Lengths()) {
+        for (const size_t wanted : tables_[kSuffixes].Lengths()) {
             while (components < wanted && separator != std::string_view::npos) {
                 separator = separator == 0 ? std::string_view::npos
                                            : relativeName.rfind(kSeparator, separator - 1);
@@ -362,16 +392,22 @@ bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) 
             const std::string_view suffix = separator == std::string_view::npos
                                                 ? relativeName
                                                 : relativeName.substr(separator + 1);
-            if (suffixes_.Has(suffix, isDirectory)) return true;
+            if (Has(kSuffixes, suffix, isDirectory)) return true;
         }
     }
-    if (!endings_.Empty()) {
-        const std::string_view last = lastSeparator == std::string_view::npos
-                                          ? relativeName
-                                          : relativeName.substr(lastSeparator + 1);
-        for (const size_t length : endings_.Lengths()) {
+    const std::string_view last = lastSeparator == std::string_view::npos
+                                      ? relativeName
+                                      : relativeName.substr(lastSeparator + 1);
+    if (!tables_[kExtensions].Empty()) {
+        const size_t dot = last.rfind('.');
+        if (dot != std::string_view::npos && Has(kExtensions, last.substr(dot), isDirectory)) {
+            return true;
+        }
+    }
+    if (!tables_[kEndings].Empty()) {
+        for (const size_t length : tables_[kEndings].Lengths()) {
             if (length > last.size()) break;
-            if (endings_.Has(last.substr(last.size() - length), isDirectory)) return true;
+            if (Has(kEndings, last.substr(last.size() - length), isDirectory)) return true;
         }
     }
     return !eachPattern_.empty() && MatchesEachPattern(relativeName, isDirectory);

@@ -50,11 +50,6 @@ class ExclusionFilter {
     // list is taken without a string for each pattern.
     bool AddLines(std::string_view text, std::string& error);
 
-    // The message for the first pattern of `patterns` that is not valid; true when all are.
-    // Makes nothing, so it is cheap for a long list.
-    static bool Check(const std::vector<std::string>& patterns, std::string& error);
-    static bool CheckLines(std::string_view text, std::string& error);
-
     bool Empty() const { return count_ == 0; }
 
     // True when `relativeName` ("/" between components, no leading "/") is left out.
@@ -83,49 +78,50 @@ class ExclusionFilter {
         // Compiled: one name pattern at any depth, tried on the last component alone.
         bool lastNameOnly = false;
     };
-    // Literal keys, each with the kinds of entry it leaves out, and the lengths the keys come in
-    // (components or bytes, ascending). The keys lie in one block of memory and the table is
-    // open, so that a list of hundreds of thousands costs a few allocations, not one a key.
+    // The literal keys of one form, found by their hash, and the lengths they come in
+    // (components or bytes, ascending). The keys themselves lie in the filter's `keys_`, each
+    // behind a header (KeyHeader in the source) that also holds the kinds of entry it leaves
+    // out. A slot is eight bytes and a list's keys are put in once it is read whole, so that
+    // hundreds of thousands of them take few allocations and little memory to touch.
     class KeyTable {
       public:
         bool Empty() const { return used_ == 0; }
-        // Room for `keys` more keys of `bytes` bytes in all.
-        void Reserve(size_t keys, size_t bytes);
-        // False when the table cannot take the key (4 GB of keys): the caller tries the pattern
-        // as a pattern then.
-        bool Insert(std::string_view key, size_t length, bool directoryOnly);
-        bool Has(std::string_view key, bool isDirectory) const;
         const std::vector<size_t>& Lengths() const { return lengths_; }
+        void NoteLength(size_t length);
+        // Room for `more` keys besides those in the table.
+        void Reserve(size_t more);
+        // Puts the key at `at` of `keys` into the table; a key already there takes its kinds.
+        void Put(std::string& keys, size_t at, uint32_t hash);
+        // The kinds of `key` (0 when the table does not have it).
+        uint8_t Kinds(std::string_view keys, std::string_view key) const;
 
       private:
         struct Slot {
-            uint32_t offset = 0;  // of the key in `keys_`
-            uint32_t size = 0;
+            uint32_t at = 0;  // the key's header in the keys, plus one; 0 for an empty slot
             uint32_t hash = 0;
-            uint8_t kinds = 0;  // kAnyKind, kDirectoriesOnly; 0 for an empty slot
         };
-        void Rehash(size_t capacity);
-
-        std::string keys_;
         std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
         size_t used_ = 0;
         std::vector<size_t> lengths_;
     };
+    enum TableId : uint8_t { kPaths, kSuffixes, kExtensions, kEndings, kTables };
 
     template <typename Patterns>
     bool AddEach(const Patterns& patterns, std::string& error);
-    template <typename Patterns>
-    static bool CheckEach(const Patterns& patterns, std::string& error);
-    // The table that takes the pattern of `parts`, with its key and the key's length in the
-    // table's measure; nullptr when the pattern is to be tried as a pattern.
-    KeyTable* TableFor(const PatternParts& parts, std::string& key, size_t& length);
+    // The table that takes the pattern of `parts`, and its key; kTables when the pattern is to
+    // be tried as a pattern.
+    TableId TableFor(const PatternParts& parts, std::string& key) const;
+    bool Has(TableId table, std::string_view key, bool isDirectory) const;
     bool MatchesEachPattern(std::string_view relativeName, bool isDirectory) const;
 
     Matching matching_;
     size_t count_ = 0;
-    KeyTable paths_;                    // anchored literal paths: the whole relative name
-    KeyTable suffixes_;                 // unanchored literal paths: the last components of the name
-    KeyTable endings_;                  // "*" and a literal: the last bytes of the last component
+    // kPaths: anchored literal paths, the whole relative name. kSuffixes: unanchored literal
+    // paths, the last components of the name. kExtensions: "*" and a literal "." ending without
+    // another ".", what lies from the last "." of the last component. kEndings: "*" and another
+    // literal, the last bytes of the last component.
+    KeyTable tables_[kTables];
+    std::string keys_;                  // every key of the tables, each behind its header
     std::vector<Pattern> eachPattern_;  // the other forms
 };
 

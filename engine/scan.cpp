@@ -154,9 +154,9 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
         if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
             enter = PairedSubdirectoryFilter(subdirSet.get());
         }
-        if (!exclusions_.Empty()) {
+        if (!exclusions_->Empty()) {
             readerStop_.store(false);
-            enter = WithoutExcluded(&exclusions_, &readerStop_, std::move(enter));
+            enter = WithoutExcluded(exclusions_.get(), &readerStop_, std::move(enter));
         }
         ownReader =
             std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
@@ -198,8 +198,8 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
-    if (!exclusions_.Empty() &&
-        !DropExcluded(exclusions_, relativeDir, listing, [this] { return PollCancel(); })) {
+    if (!exclusions_->Empty() &&
+        !DropExcluded(*exclusions_, relativeDir, listing, [this] { return PollCancel(); })) {
         return false;
     }
 

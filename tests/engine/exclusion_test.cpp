@@ -120,7 +120,7 @@ TEST(ExclusionPatterns, TablesAgreeWithEachPatternTried) {
         for (int c = 0; c < components; ++c) pattern += (c > 0 ? "/" : "") + pick(patternPieces);
         if (upTo(3) == 1) pattern += "/";
         std::string error;
-        if (ExclusionFilter::Check({pattern}, error)) patterns.push_back(pattern);
+        if (ExclusionFilter::Make({pattern}, error)) patterns.push_back(pattern);
     }
     std::vector<std::pair<std::string, bool>> names;
     for (int i = 0; i < 300; ++i) {
@@ -289,9 +289,9 @@ TEST(ExclusionRun, FaultOfTheSettingNamesTheSettingsFile) {
             EXPECT_EQ(result.exclusionError.rfind("Das Muster zum Ausschließen '[y'", 0), 0u)
                 << result.exclusionError;
         }
-        std::string checked;
-        EXPECT_FALSE(CheckExclusions(request, checked));
-        EXPECT_EQ(checked, result.exclusionError);
+        std::string made;
+        EXPECT_FALSE(MakeExclusions(request, made));
+        EXPECT_EQ(made, result.exclusionError);
     }
 }
 
