@@ -23,7 +23,7 @@ bench_warm "$TREES/a" "$TREES/b" 2>/dev/null || true
 make_patterns() {
     awk -v n="$1" 'BEGIN {
         srand(19)
-        split("*~|*.sw[op]|.#*|#*#|tmp*|*.py[cod]|/logs/**/*.log|**/cache/**|*.bak[0-9]|f*[!0-9].dat", globs, "|")
+        split("*~|*.sw[op]|.#*|#*#|tmp*|*.py[cod]|/logs/**/*.log|**/cache/**|*.bak[0-9]|[Dd]ebug/|[Bb]in/|*.[Cc]ache|npm-debug.log*|*.sw?", globs, "|")
         for (g in globs) { print globs[g]; --n }
         for (k = 0; k < 100; ++k) { print "f" (k * 200 + 7) ".dat"; --n }
         for (i = 0; i < n; ++i) {

@@ -341,6 +341,7 @@ bool ExclusionFilter::AddEach(const Patterns& patterns, std::string& error) {
                                components.size() == 1 && components[0] != kAnyDirectories;
         if (!parts.anchored) pattern.components.emplace_back(kAnyDirectories);
         pattern.components.insert(pattern.components.end(), components.begin(), components.end());
+        Prepare(pattern);
         eachPattern_.push_back(std::move(pattern));
         return true;
     });
@@ -413,25 +414,97 @@ bool ExclusionFilter::Excludes(std::string_view relativeName, bool isDirectory) 
     return !eachPattern_.empty() && MatchesEachPattern(relativeName, isDirectory);
 }
 
-bool ExclusionFilter::MatchesEachPattern(std::string_view relativeName, bool isDirectory) const {
-    // The components, each ended by a zero byte as fnmatch wants them.
-    std::string buffer(relativeName);
-    std::vector<const char*> names = {buffer.c_str()};
-    for (char& c : buffer) {
-        if (c != kSeparator) continue;
-        c = '\0';
-        names.push_back(&c + 1);
+void ExclusionFilter::Prepare(Pattern& pattern) const {
+    if (matching_ != Matching::kCompiled) return;
+    if (pattern.lastNameOnly) {
+        // The literal bytes before the first wildcard or bracket begin the name; a run of them
+        // between two wildcards lies in it somewhere. A bracket ends what is known: where its
+        // set closes is fnmatch's to decide.
+        const std::string& text = pattern.components.back();
+        if (text.find('\0') != std::string::npos) return;
+        std::string run;
+        bool first = true;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const char c = i < text.size() ? text[i] : '*';
+            if (c == '*' || c == '?' || c == '[') {
+                if (first) {
+                    pattern.prefix = run;
+                } else if (run.size() > pattern.inner.size()) {
+                    pattern.inner = run;
+                }
+                first = false;
+                run.clear();
+                if (c == '[') break;
+            } else {
+                run.push_back(c == '\\' ? text[++i] : c);
+            }
+        }
+        // A last byte that is no wildcard, does not close a bracket and has no "\" before it
+        // is matched as it is. (After a "\" it might be escaped or not; that is left open.)
+        const char last = text.back();
+        if (last != '*' && last != '?' && last != ']' &&
+            (text.size() < 2 || text[text.size() - 2] != '\\')) {
+            pattern.lastByte = last;
+        }
+        return;
     }
-    const size_t n = names.size();
-    ByteLocaleScope byteLocale;
+    for (const std::string& component : pattern.components) {
+        std::string name;
+        if (component != kAnyDirectories && AppendLiteral(component, name)) {
+            pattern.component = std::move(name);
+            return;
+        }
+    }
+}
+
+bool ExclusionFilter::MatchesEachPattern(std::string_view relativeName, bool isDirectory) const {
+    const size_t lastSeparator = relativeName.rfind(kSeparator);
+    const std::string_view lastName = lastSeparator == std::string_view::npos
+                                          ? relativeName
+                                          : relativeName.substr(lastSeparator + 1);
+    // The components, each ended by a zero byte as fnmatch wants them; made when first needed.
+    std::string buffer;
+    std::vector<const char*> names;
+    auto takeApart = [&] {
+        if (!names.empty()) return;
+        buffer = relativeName;
+        names.push_back(buffer.c_str());
+        for (char& c : buffer) {
+            if (c != kSeparator) continue;
+            c = '\0';
+            names.push_back(&c + 1);
+        }
+    };
+    std::optional<ByteLocaleScope> byteLocale;
     std::vector<char> from;  // from[p * (n + 1) + k]: components p.. match names k..
     for (const Pattern& pattern : eachPattern_) {
         if (pattern.directoryOnly && !isDirectory) continue;
         const std::vector<std::string>& parts = pattern.components;
         if (pattern.lastNameOnly) {
+            if ((pattern.lastByte != 0 &&
+                 (lastName.empty() || lastName.back() != pattern.lastByte)) ||
+                !lastName.starts_with(pattern.prefix) ||
+                lastName.find(pattern.inner) == std::string_view::npos) {
+                continue;
+            }
+            takeApart();
+            if (!byteLocale) byteLocale.emplace();
             if (::fnmatch(parts.back().c_str(), names.back(), 0) == 0) return true;
             continue;
         }
+        if (!pattern.component.empty()) {
+            bool found = false;
+            for (size_t start = 0; !found;) {
+                const size_t end = relativeName.find(kSeparator, start);
+                found = relativeName.substr(start, end - start) == pattern.component;
+                if (end == std::string_view::npos) break;
+                start = end + 1;
+            }
+            if (!found) continue;
+        }
+        takeApart();
+        if (!byteLocale) byteLocale.emplace();
+        const size_t n = names.size();
         const size_t m = parts.size();
         from.assign((m + 1) * (n + 1), 0);
         auto at = [&](size_t p, size_t k) -> char& { return from[p * (n + 1) + k]; };

@@ -77,7 +77,16 @@ class ExclusionFilter {
         bool anchored = false;
         // Compiled: one name pattern at any depth, tried on the last component alone.
         bool lastNameOnly = false;
+        // Compiled: what a name must have for fnmatch to be asked at all. The last component
+        // of a one-name pattern begins with `prefix`, holds `inner` and ends in `lastByte`;
+        // some component of a name that another pattern matches is `component` (each empty or
+        // 0 when nothing is known).
+        std::string prefix;
+        std::string inner;
+        char lastByte = 0;
+        std::string component;
     };
+    void Prepare(Pattern& pattern) const;
     // The literal keys of one form, found by their hash, and the lengths they come in
     // (components or bytes, ascending). The keys themselves lie in the filter's `keys_`, each
     // behind a header (KeyHeader in the source) that also holds the kinds of entry it leaves

@@ -102,9 +102,10 @@ TEST(ExclusionPatterns, BytesInAUtf8Locale) {
 // pattern at a time and as lists.
 TEST(ExclusionPatterns, TablesAgreeWithEachPatternTried) {
     const std::vector<std::string> patternPieces = {
-        "a",  "b",    "ab",  ".o",  "x.o",  "*",   "*.o",   "*o",   "a*",    "?",
-        "**", "[ab]", "\\*", "\\a", "*\\*", "\\[", "*\\.o", "a\\b", "\xe9",  "*\xe9",
-        "A",  "]",    "a]b", "*.*", "**.o", "!",   "[!a]*", "\\?o", "x\\.o", "\\**"};
+        "a",    "b",     "ab",   ".o",  "x.o",    "*",    "*.o",    "*o",    "a*",
+        "?",    "**",    "[ab]", "\\*", "\\a",    "*\\*", "\\[",    "*\\.o", "a\\b",
+        "\xe9", "*\xe9", "A",    "]",   "a]b",    "*.*",  "**.o",   "!",     "[!a]*",
+        "\\?o", "x\\.o", "\\**", "a*b", "*[ab]o", "?b*a", "*a\\\\", "x*.o*", "*.?"};
     const std::vector<std::string> namePieces = {"a",  "b",     "ab", ".o", "x.o", "*",    "A",
                                                  "*o", "a.o.o", "?",  "[",  "ab]", "\xe9", "a]b",
                                                  "!",  "x\xe9", "**", "\\", "o",   "a\\b"};
