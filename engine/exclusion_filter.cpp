@@ -80,15 +80,16 @@ std::string_view Trimmed(std::string_view text) {
 // `out`; false when it has a wildcard or a bracket. A zero byte ends the pattern for fnmatch, so
 // such a component is left to it.
 bool AppendLiteral(std::string_view component, std::string& out) {
+    size_t start = 0;  // of the bytes not appended yet
     for (size_t i = 0; i < component.size(); ++i) {
-        char c = component[i];
+        const char c = component[i];
         if (c == '*' || c == '?' || c == '[' || c == '\0') return false;
-        if (c == '\\') {
-            c = component[++i];  // a valid component never ends in "\"
-            if (c == '\0') return false;
-        }
-        out.push_back(c);
+        if (c != '\\') continue;
+        out.append(component.substr(start, i - start));
+        start = ++i;  // the byte after "\" (a valid component never ends in "\") as it is
+        if (component[i] == '\0') return false;
     }
+    out.append(component.substr(start));
     return true;
 }
 
@@ -352,17 +353,28 @@ bool ExclusionFilter::AddEach(const Patterns& patterns, std::string& error) {
         return false;
     }
     for (int t = 0; t < kTables; ++t) tables_[t].Reserve(staged[t]);
+    // The keys meet their slots at random: a batch of them is fetched before it is put.
+    constexpr size_t kBatch = 16;
+    size_t batch[kBatch];
     for (size_t at = keptKeys; at < keys_.size();) {
-        const KeyHeader header = KeyHeader::At(keys_, at);
-        KeyTable& table = tables_[header.table];
-        table.Put(keys_, at, header.hash);
-        // Suffixes are looked up by their number of components, endings by their bytes.
-        const std::string_view key = KeyHeader::KeyAt(keys_, at, header);
-        table.NoteLength(header.table == kSuffixes
-                             ? static_cast<size_t>(std::count(key.begin(), key.end(), kSeparator)) +
-                                   1
-                             : key.size());
-        at += KeyHeader::kBytes + header.size;
+        size_t n = 0;
+        for (; n < kBatch && at < keys_.size(); ++n) {
+            const KeyHeader header = KeyHeader::At(keys_, at);
+            tables_[header.table].Prefetch(header.hash);
+            batch[n] = at;
+            at += KeyHeader::kBytes + header.size;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const KeyHeader header = KeyHeader::At(keys_, batch[k]);
+            KeyTable& table = tables_[header.table];
+            table.Put(keys_, batch[k], header.hash);
+            // Suffixes are looked up by their number of components, endings by their bytes.
+            const std::string_view key = KeyHeader::KeyAt(keys_, batch[k], header);
+            table.NoteLength(
+                header.table == kSuffixes
+                    ? static_cast<size_t>(std::count(key.begin(), key.end(), kSeparator)) + 1
+                    : key.size());
+        }
     }
     return true;
 }

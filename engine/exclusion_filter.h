@@ -101,6 +101,10 @@ class ExclusionFilter {
         void Reserve(size_t more);
         // Puts the key at `at` of `keys` into the table; a key already there takes its kinds.
         void Put(std::string& keys, size_t at, uint32_t hash);
+        // Asks the processor for the slot where a key of `hash` goes, before Put.
+        void Prefetch(uint32_t hash) const {
+            if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+        }
         // The kinds of `key` (0 when the table does not have it).
         uint8_t Kinds(std::string_view keys, std::string_view key) const;
 
