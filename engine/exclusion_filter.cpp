@@ -221,7 +221,7 @@ void ExclusionFilter::KeyTable::Reserve(size_t more) {
     size_t capacity = std::max<size_t>(16, slots_.size());
     while ((used_ + more) * 4 > capacity * 3) capacity *= 2;
     if (capacity == slots_.size()) return;
-    std::vector<Slot> old(capacity);
+    platform::LargeVector<Slot> old(capacity);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -232,7 +232,7 @@ void ExclusionFilter::KeyTable::Reserve(size_t more) {
     }
 }
 
-void ExclusionFilter::KeyTable::Put(std::string& keys, size_t at, uint32_t hash) {
+void ExclusionFilter::KeyTable::Put(platform::LargeString& keys, size_t at, uint32_t hash) {
     const KeyHeader header = KeyHeader::At(keys, at);
     const std::string_view key = KeyHeader::KeyAt(keys, at, header);
     const size_t mask = slots_.size() - 1;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
+#include "platform/huge_pages.h"
 
 namespace dolvanik {
 
@@ -100,7 +101,7 @@ class ExclusionFilter {
         // Room for `more` keys besides those in the table.
         void Reserve(size_t more);
         // Puts the key at `at` of `keys` into the table; a key already there takes its kinds.
-        void Put(std::string& keys, size_t at, uint32_t hash);
+        void Put(platform::LargeString& keys, size_t at, uint32_t hash);
         // Asks the processor for the slot where a key of `hash` goes, before Put.
         void Prefetch(uint32_t hash) const {
             if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
@@ -113,7 +114,7 @@ class ExclusionFilter {
             uint32_t at = 0;  // the key's header in the keys, plus one; 0 for an empty slot
             uint32_t hash = 0;
         };
-        std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+        platform::LargeVector<Slot> slots_;  // a power of two of them, at most three quarters used
         size_t used_ = 0;
         std::vector<size_t> lengths_;
     };
@@ -134,7 +135,7 @@ class ExclusionFilter {
     // another ".", what lies from the last "." of the last component. kEndings: "*" and another
     // literal, the last bytes of the last component.
     KeyTable tables_[kTables];
-    std::string keys_;                  // every key of the tables, each behind its header
+    platform::LargeString keys_;        // every key of the tables, each behind its header
     std::vector<Pattern> eachPattern_;  // the other forms
 };
 
