@@ -39,9 +39,8 @@ struct CompareRequest {
 
 // The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of
 // the request (its patterns, then its lists); nothing, with the message in `error`, when one is
-// not valid. The message of a
-// pattern of the setting says so and names the settings file; that of a pattern of the request
-// is the pattern's own.
+// not valid. The message of a pattern of the setting says so and names the settings file; that
+// of a pattern of the request is the pattern's own.
 std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error);
 
 struct CompareResult {
