@@ -5,6 +5,7 @@
 #include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "platform/profile_file.h"
 #include "res/string_table.h"
 #include "ui/command_ids.h"
 
@@ -40,6 +41,7 @@ void CDolvanikDoc::OnCompare() {
                            directoryBar.IsWithSubdirectories() != 0,
                            directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
     request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
+    request.settingsFile = wxGetApp().Profile().Path();  // named when a setting is not valid
     result = engine_.Run(request);
     // The list of a cancelled run that kept its finished pairs is not the whole comparison: the
     // title says so until the next run.

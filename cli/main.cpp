@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "cli/command_line.h"
 #include "cli/record_output.h"
@@ -21,6 +19,7 @@
 #include "engine/flag_table.h"
 #include "engine/status_texts.h"
 #include "platform/profile_file.h"
+#include "platform/whole_file.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
 
@@ -64,21 +63,33 @@ bool WriteCsv(const std::string& path, const dolvanik::CompareResult& result, bo
     return code == 0;
 }
 
-// The patterns of the --exclude-from files added to `patterns`; false with a message on standard
-// error when one cannot be read.
-bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& patterns) {
+// The texts of the --exclude-from files added to `lists`; false with a message on standard error
+// when one is not a regular file, is too large or cannot be read.
+bool ReadPatternFiles(const std::vector<std::string>& files, std::vector<std::string>& lists) {
+    using dolvanik::platform::WholeFileOutcome;
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
-            std::fprintf(stderr, "dolvanik-cli: cannot read '%s': %s\n", path.c_str(),
-                         std::strerror(errno));
-            return false;
+        std::string text;
+        const dolvanik::platform::WholeFileResult read =
+            dolvanik::platform::ReadWholeFile(path, dolvanik::kMaxPatternFileBytes, text);
+        switch (read.outcome) {
+            case WholeFileOutcome::kRead:
+                break;
+            case WholeFileOutcome::kNotRegular:
+                std::fprintf(stderr, "dolvanik-cli: cannot read '%s': not a regular file\n",
+                             path.c_str());
+                return false;
+            case WholeFileOutcome::kTooLarge:
+                std::fprintf(stderr,
+                             "dolvanik-cli: cannot read '%s': larger than %zu MB, the most a "
+                             "list of patterns may take\n",
+                             path.c_str(), dolvanik::kMaxPatternFileBytes >> 20);
+                return false;
+            case WholeFileOutcome::kFailed:
+                std::fprintf(stderr, "dolvanik-cli: cannot read '%s': %s\n", path.c_str(),
+                             std::strerror(read.code));
+                return false;
         }
-        for (std::string& pattern : dolvanik::PatternLines(text.str())) {
-            patterns.push_back(std::move(pattern));
-        }
+        lists.push_back(std::move(text));
     }
     return true;
 }
@@ -127,17 +138,20 @@ int main(int argc, char** argv) {
     if (commandLine->ignoreDst) settings.Sommerzeit = 1;
 
     // Every pattern is checked before anything is read: a wrong one stops the program as a
-    // usage error does, whether it came from the command line or from the profile.
-    std::vector<std::string> exclusions = commandLine->exclusions;
-    if (!ReadPatternFiles(commandLine->excludeFiles, exclusions)) return 2;
+    // usage error does, whether it came from the command line or from the profile (the message
+    // then names the profile).
+    CompareRequest request = cli::MakeRequest(run, settings);
+    request.settingsFile = profile.Path();
+    request.exclusions = commandLine->exclusions;
+    if (!ReadPatternFiles(commandLine->excludeFiles, request.exclusionLists)) return 2;
     {
-        std::vector<std::string> all = SplitPatternList(settings.Ausschliessen);
-        all.insert(all.end(), exclusions.begin(), exclusions.end());
         std::string patternError;
-        if (!ExclusionFilter::Make(all, patternError)) {
+        std::optional<ExclusionFilter> exclusions = MakeExclusions(request, patternError);
+        if (!exclusions) {
             std::fprintf(stderr, "dolvanik-cli: %s\n", patternError.c_str());
             return 2;
         }
+        request.exclusionFilter = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
 
     InstallInterruptHandler();
@@ -152,8 +166,6 @@ int main(int argc, char** argv) {
     // As the window's command: the time pane emptied, the run, the summary (also after a
     // cancel). The terminal has no title, list or signal.
     texts.RunStarting(settings.RefreshTime);
-    CompareRequest request = cli::MakeRequest(run, settings);
-    request.exclusions = std::move(exclusions);
     const CompareResult result = document.Run(request);
     if (!result.exclusionError.empty()) return 2;  // told on standard error by the run
     host.ShowSummary(result.entries);

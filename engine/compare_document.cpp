@@ -33,18 +33,18 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
 
     // A pattern that is not valid stops the run before anything is read: a comparison with a
     // filter other than the one asked for would look right and be wrong.
-    std::vector<std::string> patterns = SplitPatternList(runSettings.Ausschliessen);
-    patterns.insert(patterns.end(), request.exclusions.begin(), request.exclusions.end());
-    std::string patternError;
-    std::optional<ExclusionFilter> exclusions = ExclusionFilter::Make(patterns, patternError);
-    if (!exclusions) {
-        exclusions_ = ExclusionFilter();
-        sink_->Failure(patternError, true);
-        CompareResult refused = std::exchange(result_, CompareResult{});
-        refused.exclusionError = std::move(patternError);
-        return refused;
+    exclusions_ = request.exclusionFilter;
+    if (!exclusions_) {
+        std::string patternError;
+        std::optional<ExclusionFilter> exclusions = MakeExclusions(request, patternError);
+        if (!exclusions) {
+            sink_->Failure(patternError, true);
+            CompareResult refused = std::exchange(result_, CompareResult{});
+            refused.exclusionError = std::move(patternError);
+            return refused;
+        }
+        exclusions_ = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
-    exclusions_ = std::move(*exclusions);
     const bool withSubdirectories = request.withSubdirectories;
     const bool onlyDir1Subdirectories = request.onlyDir1Subdirectories;
 
@@ -74,6 +74,7 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
                          request.keepFinishedOnCancel);
     }
     result_.cancelled = cancelRequested != 0;
+    exclusions_.reset();
     return std::exchange(result_, CompareResult{});
 }
 

@@ -2,6 +2,7 @@
 // nothing but its read buffers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,9 +68,10 @@ class CompareDocument {
     int32_t scanCount = 0;  // directory-2 files read so far
 
     ProgressSink* sink_;
-    ExclusionFilter exclusions_;                  // the names the run leaves out
-    platform::TreeReader* treeReader_ = nullptr;  // the reader of the tree being scanned
-    ContentComparison contents_;                  // keeps its read buffers from one run to the next
+    std::shared_ptr<const ExclusionFilter> exclusions_;  // the names the run leaves out
+    platform::TreeReader* treeReader_ = nullptr;         // the reader of the tree being scanned
+    std::atomic<bool> readerStop_{false};                // set when the scan lets go of its reader
+    ContentComparison contents_;  // keeps its read buffers from one run to the next
 };
 
 // The largest time tolerance, a day; the setting is read as 0 ... this.

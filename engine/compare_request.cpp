@@ -2,7 +2,45 @@
 
 #include <utility>
 
+#include "res/format_text.h"
+#include "res/string_table.h"
+
 namespace dolvanik {
+namespace {
+
+// `patterns` applied to the patterns of the setting, then to those of the request, and `lines`
+// to each of its lists, until one fails; the message of the setting's patterns tells where
+// they come from.
+template <typename Patterns, typename Lines>
+bool EachPatternList(const CompareRequest& request, std::string& error, Patterns patterns,
+                     Lines lines) {
+    if (!patterns(SplitPatternList(request.settings.Ausschliessen), error)) {
+        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
+                                   error.c_str());
+        return false;
+    }
+    if (!patterns(request.exclusions, error)) return false;
+    for (const std::string& text : request.exclusionLists) {
+        if (!lines(text, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error) {
+    ExclusionFilter filter;
+    const bool valid = EachPatternList(
+        request, error,
+        [&](const std::vector<std::string>& patterns, std::string& message) {
+            return filter.Add(patterns, message);
+        },
+        [&](std::string_view text, std::string& message) {
+            return filter.AddLines(text, message);
+        });
+    if (!valid) return std::nullopt;
+    return filter;
+}
 
 CompareEntry* CompareResult::FindEntry(const std::string& name) const {
     CompareEntry* spelledSo = nullptr;

@@ -4,6 +4,8 @@
 // the printout and the terminal's output all read the records and directories from it.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
+#include "engine/exclusion_filter.h"
 #include "engine/name_index.h"
 #include "engine/record_storage.h"
 
@@ -27,7 +30,22 @@ struct CompareRequest {
     // A cancelled run keeps the records whose flag it had settled (the window's setting
     // `AbgebrochenBehalten`); otherwise it keeps none.
     bool keepFinishedOnCancel = false;
+    // The texts of files of exclusion patterns, one pattern a line (the terminal's
+    // --exclude-from): taken whole, since such a list may hold hundreds of thousands.
+    std::vector<std::string> exclusionLists = {};
+    // The settings file that `settings` were read from: a message about a setting names it.
+    std::string settingsFile = {};
+    // The filter of the exclusion patterns above (MakeExclusions), when the front end has made
+    // it already to report a faulty pattern in its own words before the run; the run makes it
+    // itself when there is none.
+    std::shared_ptr<const ExclusionFilter> exclusionFilter = {};
 };
+
+// The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of
+// the request (its patterns, then its lists); nothing, with the message in `error`, when one is
+// not valid. The message of a pattern of the setting says so and names the settings file; that
+// of a pattern of the request is the pattern's own.
+std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error);
 
 struct CompareResult {
     std::vector<CompareEntry*> entries;  // the records, in scan order; `storage` holds them

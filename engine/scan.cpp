@@ -1,3 +1,4 @@
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/compare_document.h"
@@ -81,34 +82,27 @@ class PairedSubdirectoryFilter {
         std::make_shared<std::unordered_map<std::string, std::string>>();
 };
 
-// Takes the names the user excludes out of a listing of `relativeDir`, before anything else sees
-// it: an excluded file gets no record, an excluded directory is neither entered nor paired.
-void DropExcluded(const ExclusionFilter& exclusions, const std::string& relativeDir,
-                  std::vector<DirEntryInfo>& listing) {
-    std::erase_if(listing, [&](const DirEntryInfo& item) {
-        return exclusions.Excludes(Join(relativeDir, item.name),
-                                   (item.attributes & platform::kAttrDirectory) != 0);
-    });
-}
-
 // The reader's choice of subdirectories, made on the listing without the excluded names, so
-// that it enters exactly what the scan enters. `enter` empty: every subdirectory left.
+// that it enters exactly what the scan enters. `enter` empty: every subdirectory left. Only the
+// subdirectories count for the choice, so only they are matched; `stop` set ends the matching
+// (the reader is being stopped, and its choice no longer counts).
 platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusions,
+                                                  const std::atomic<bool>* stop,
                                                   platform::TreeReader::EnterFilter enter) {
-    return [exclusions, enter = std::move(enter)](const std::string& relativeDir,
-                                                  const std::vector<DirEntryInfo>& listing) {
-        if (enter) {
-            std::vector<DirEntryInfo> kept = listing;
-            DropExcluded(*exclusions, relativeDir, kept);
-            return enter(relativeDir, kept);
-        }
-        std::vector<std::string> names;
+    return [exclusions, stop, enter = std::move(enter)](const std::string& relativeDir,
+                                                        const std::vector<DirEntryInfo>& listing) {
+        std::vector<DirEntryInfo> directories;
         for (const DirEntryInfo& item : listing) {
-            if ((item.attributes & platform::kAttrDirectory) != 0 &&
-                !exclusions->Excludes(Join(relativeDir, item.name), true)) {
-                names.push_back(item.name);
-            }
+            if ((item.attributes & platform::kAttrDirectory) != 0) directories.push_back(item);
         }
+        const bool complete = DropExcluded(*exclusions, relativeDir, directories, [stop] {
+            return stop->load(std::memory_order_relaxed);
+        });
+        if (!complete) return std::vector<std::string>();
+        if (enter) return enter(relativeDir, directories);
+        std::vector<std::string> names;
+        names.reserve(directories.size());
+        for (DirEntryInfo& item : directories) names.push_back(std::move(item.name));
         return names;
     };
 }
@@ -160,18 +154,25 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root,
         if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
             enter = PairedSubdirectoryFilter(subdirSet.get());
         }
-        if (!exclusions_.Empty()) enter = WithoutExcluded(&exclusions_, std::move(enter));
+        if (!exclusions_->Empty()) {
+            readerStop_.store(false);
+            enter = WithoutExcluded(exclusions_.get(), &readerStop_, std::move(enter));
+        }
         ownReader =
             std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
         treeReader_ = ownReader.get();
     }
+    // Before the reader goes, its matching of excluded names is told to end.
     struct ReaderReset {
         platform::TreeReader** reader;
+        std::atomic<bool>* stop;
         bool owner;
         ~ReaderReset() {
-            if (owner) *reader = nullptr;
+            if (!owner) return;
+            *reader = nullptr;
+            stop->store(true);
         }
-    } readerReset{&treeReader_, relativeDir == nullptr};
+    } readerReset{&treeReader_, &readerStop_, relativeDir == nullptr};
 
     // Below the top, directory 1's spelling of the directory is taken to be the same.
     const std::string dir = relativeDir != nullptr ? *relativeDir : std::string();
@@ -197,7 +198,10 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         sink_->DirectoryUnreadable(fullPath(), listError);
         return true;
     }
-    if (!exclusions_.Empty()) DropExcluded(exclusions_, relativeDir, listing);
+    if (!exclusions_->Empty() &&
+        !DropExcluded(*exclusions_, relativeDir, listing, [this] { return PollCancel(); })) {
+        return false;
+    }
 
     if (PollCancel()) return false;
     const AppSettings& settings = runSettings;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dolvanik::res {
 
@@ -56,6 +57,7 @@ enum StringId : int {
     IDS_EXCLUDE_EMPTY_NAME = 203,
     IDS_EXCLUDE_UNCLOSED_BRACKET = 204,
     IDS_EXCLUDE_TRAILING_BACKSLASH = 205,
+    IDS_EXCLUDE_SETTING = 246,
     // What happened to a file copied or moved from the terminal.
     IDS_TRANSFER_COPIED = 206,
     IDS_TRANSFER_MOVED = 207,
@@ -91,6 +93,15 @@ enum StringId : int {
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
+
+// One text of the table.
+struct StringEntry {
+    int id;
+    const char* text;
+};
+
+// The ids of the table's texts, in the order they are written there (each should be there once).
+std::vector<int> StringIds();
 
 // The text with that id, or the empty text when the table has none.
 const std::string& LoadString(int id);

@@ -421,5 +421,20 @@ TEST_F(RunTest, EmptyDirectoriesGiveZeros) {
     EXPECT_EQ(dialogs.shown[0].message, "0,0,0,0,0,0");
 }
 
+// A pattern of the setting that is not valid stops every run: the message says that it is the
+// setting's and in which file it is, so that the user can mend it.
+TEST_F(RunTest, FaultyExclusionSettingNamesTheSettingsFile) {
+    Trees trees;
+    WriteProfile("[Parameter]\nBeep=0\nAusschliessen=*.o; [x\n");
+    ASSERT_TRUE(Start());
+    RunCompare(trees.one.Root(), trees.two.Root());
+    EXPECT_EQ(View().GetRowCount(), 0);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown[0].kind, "message");
+    const std::string expected = "Einstellung \"Ausschliessen\" in der Einstellungsdatei '" +
+                                 ProfilePath() + "': Das Muster zum Ausschließen '[x' ist ungültig";
+    EXPECT_EQ(dialogs.shown[0].message.rfind(expected, 0), 0u) << dialogs.shown[0].message;
+}
+
 }  // namespace
 }  // namespace dolvanik::test

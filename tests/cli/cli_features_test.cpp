@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_fixture.h"
 #include "tests/support/full_file_system.h"
@@ -67,10 +68,14 @@ TEST_P(CliExclusionFaults, ExitTwoWithAMessage) {
     }
     args.push_back(trees.Dir1());
     args.push_back(trees.Dir2());
+    std::string errorPart = c.errorPart;
+    if (const size_t at = errorPart.find("CONFIG"); at != std::string::npos) {
+        errorPart.replace(at, 6, trees.ConfigDir());
+    }
     const ProcessResult r = trees.Run(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(errorPart), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Datei ist nur"), std::string::npos) << "no run: " << r.err;
 }
 
@@ -83,9 +88,89 @@ INSTANTIATE_TEST_SUITE_P(
                      "Muster zum Ausschließen '*.[ch' ist ungültig: zu \"[\" fehlt"},
         PatternFault{
             "setting", {}, "[Parameter]\nAusschliessen=*.o; foo\\\n", "'foo\\' ist ungültig"},
+        // The setting's pattern is told as the setting's, with the file it is in, before a
+        // pattern of the command line.
+        PatternFault{"setting_names_the_file",
+                     {"--exclude", "[x"},
+                     "[Parameter]\nAusschliessen=[y\n",
+                     "dolvanik-cli: Einstellung \"Ausschliessen\" in der Einstellungsdatei "
+                     "'CONFIGdolvanik.INI': Das Muster zum Ausschließen '[y' ist ungültig"},
         PatternFault{"negation", {"--exclude", "!x"}, "", "Ausnahme"},
         PatternFault{"unreadable_file", {"--exclude-from", "MISSING"}, "", "no-such-file"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file of patterns is read only when it is a regular file of at most 64 MB: a device, a fifo
+// or a directory is never read (an endless one would fill the memory, a fifo would wait for
+// ever), and a list that cannot be read whole stops the program.
+struct PatternFileFault {
+    const char* label;
+    const char* file;  // FIFO, DIR and BIG are made by the test
+    const char* errorPart;
+};
+
+class CliPatternFileFaults : public ::testing::TestWithParam<PatternFileFault> {};
+
+TEST_P(CliPatternFileFaults, ExitTwoNamingTheFile) {
+    const PatternFileFault& c = GetParam();
+    CliTrees trees;
+    trees.Put(1, "a", "a");
+    std::string file = c.file;
+    if (file == "FIFO") {
+        file = trees.Path("fifo");
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (file == "DIR") {
+        file = trees.Dir1();
+    } else if (file == "BIG") {
+        file = trees.Path("big");
+        WriteFile(file, "*.o\n");
+        ASSERT_EQ(::truncate(file.c_str(), (off_t{64} << 20) + 1), 0);  // sparse: no disk taken
+    }
+    // Killed when it takes long: without a limit, a wrong program would read for ever.
+    const char* const timeout = "/usr/bin/timeout";
+    if (::access(timeout, X_OK) != 0) GTEST_SKIP() << timeout << " is missing";
+    const ProcessResult r = RunProcess({timeout, "-s", "KILL", "20", DOLVANIK_CLI_PATH,
+                                        "--exclude-from", file, trees.Dir1(), trees.Dir2()},
+                                       trees.Environment());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("dolvanik-cli: cannot read '" + file + "': " + c.errorPart),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Datei ist nur"), std::string::npos) << "no run: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliPatternFileFaults,
+    ::testing::Values(PatternFileFault{"endless_device", "/dev/zero", "not a regular file"},
+                      PatternFileFault{"random_device", "/dev/urandom", "not a regular file"},
+                      PatternFileFault{"fifo_without_writer", "FIFO", "not a regular file"},
+                      PatternFileFault{"directory", "DIR", "not a regular file"},
+                      PatternFileFault{"above_64_mb", "BIG", "larger than 64 MB"},
+                      // A regular file whose read fails at once (nothing is mapped at 0).
+                      PatternFileFault{"read_error", "/proc/self/mem", "Input/output error"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A list the user may not read: the system's reason, not a run without the patterns.
+TEST(CliExclusions, PatternFileTheUserMayNotRead) {
+    CliTrees trees;
+    trees.PutBoth("a.o", "a");
+    if (AsUnprivilegedUser({"x"}).empty()) {
+        GTEST_SKIP() << "running as root and setpriv is missing: no way to run as a user "
+                        "without rights";
+    }
+    const std::string program = trees.Path("bin/dolvanik-cli");
+    WriteFile(program, ReadFile(DOLVANIK_CLI_PATH));
+    Chmod(program, 0755);
+    const std::string file = trees.Path("ignore");
+    WriteFile(file, "*.o\n");
+    Chmod(file, 0);
+    const ProcessResult r = RunProcess(
+        AsUnprivilegedUser({program, "--exclude-from", file, trees.Dir1(), trees.Dir2()}),
+        trees.Environment());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("cannot read '" + file + "': Permission denied"), std::string::npos)
+        << r.err;
+}
 
 // An excluded directory is not read at all: one the user may not read causes no failure, while
 // the same run without the pattern reports it.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 
 #include "engine/exclusion_filter.h"
 #include "engine_fixture.h"
@@ -96,6 +97,91 @@ TEST(ExclusionPatterns, BytesInAUtf8Locale) {
     std::setlocale(LC_ALL, kept.c_str());
 }
 
+// The hash tables of the usual forms against trying every pattern in turn: random patterns
+// and names built from the same pieces, so that they often meet, must be judged alike, one
+// pattern at a time and as lists.
+TEST(ExclusionPatterns, TablesAgreeWithEachPatternTried) {
+    const std::vector<std::string> patternPieces = {
+        "a",    "b",     "ab",   ".o",  "x.o",    "*",    "*.o",    "*o",    "a*",
+        "?",    "**",    "[ab]", "\\*", "\\a",    "*\\*", "\\[",    "*\\.o", "a\\b",
+        "\xe9", "*\xe9", "A",    "]",   "a]b",    "*.*",  "**.o",   "!",     "[!a]*",
+        "\\?o", "x\\.o", "\\**", "a*b", "*[ab]o", "?b*a", "*a\\\\", "x*.o*", "*.?"};
+    const std::vector<std::string> namePieces = {"a",  "b",     "ab", ".o", "x.o", "*",    "A",
+                                                 "*o", "a.o.o", "?",  "[",  "ab]", "\xe9", "a]b",
+                                                 "!",  "x\xe9", "**", "\\", "o",   "a\\b"};
+    std::mt19937 random(19);
+    auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    };
+    auto upTo = [&](int n) { return std::uniform_int_distribution<int>(1, n)(random); };
+    std::vector<std::string> patterns;
+    while (patterns.size() < 1000) {
+        std::string pattern = upTo(3) == 1 ? "/" : "";
+        const int components = upTo(3);
+        for (int c = 0; c < components; ++c) pattern += (c > 0 ? "/" : "") + pick(patternPieces);
+        if (upTo(3) == 1) pattern += "/";
+        std::string error;
+        if (ExclusionFilter::Make({pattern}, error)) patterns.push_back(pattern);
+    }
+    std::vector<std::pair<std::string, bool>> names;
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        const int components = upTo(4);
+        for (int c = 0; c < components; ++c) name += (c > 0 ? "/" : "") + pick(namePieces);
+        names.emplace_back(name, upTo(2) == 1);
+    }
+    // How many names the list leaves out, the same either way.
+    auto compare = [&](const std::vector<std::string>& list) {
+        std::string error;
+        const auto tables = ExclusionFilter::Make(list, error);
+        const auto each =
+            ExclusionFilter::Make(list, error, ExclusionFilter::Matching::kEachPattern);
+        EXPECT_TRUE(tables && each) << error;
+        int excluded = 0;
+        for (const auto& [name, isDirectory] : names) {
+            const bool byTables = tables->Excludes(name, isDirectory);
+            EXPECT_EQ(byTables, each->Excludes(name, isDirectory))
+                << "name '" << name << (isDirectory ? "/'" : "'") << ", patterns "
+                << ::testing::PrintToString(list);
+            excluded += byTables;
+        }
+        return excluded;
+    };
+    int excluded = 0;
+    for (const std::string& pattern : patterns) excluded += compare({pattern});
+    EXPECT_GT(excluded, 1000) << "the pieces rarely meet: the comparison shows little";
+    for (size_t start = 0; start < patterns.size(); start += 40) {
+        compare({patterns.begin() + static_cast<ptrdiff_t>(start),
+                 patterns.begin() + static_cast<ptrdiff_t>(start + 40)});
+    }
+}
+
+// A listing filtered against a long list asks whether to stop as it goes, not only at its end;
+// told to stop, it ends at once.
+TEST(ExclusionPatterns, FilteringAListingAsksWhetherToStop) {
+    std::vector<std::string> patterns;
+    for (int i = 0; i < 2000; ++i) patterns.push_back("/x" + std::to_string(i) + "*[0-9]");
+    patterns.push_back("*.o");
+    std::string error;
+    const auto filter = ExclusionFilter::Make(patterns, error);
+    ASSERT_TRUE(filter) << error;
+    std::vector<platform::DirEntryInfo> listing(500);
+    for (size_t i = 0; i < listing.size(); ++i) {
+        listing[i].name = "n" + std::to_string(i) + (i % 2 == 0 ? ".o" : ".c");
+    }
+
+    std::vector<platform::DirEntryInfo> all = listing;
+    int asked = 0;
+    EXPECT_TRUE(DropExcluded(*filter, "sub", all, [&] { return ++asked, false; }));
+    EXPECT_EQ(all.size(), 250u);
+    EXPECT_EQ(all.front().name, "n1.c");
+    EXPECT_GE(asked, 100) << "asked too rarely to stop promptly";
+
+    asked = 0;
+    EXPECT_FALSE(DropExcluded(*filter, "sub", listing, [&] { return ++asked, true; }));
+    EXPECT_EQ(asked, 1);
+}
+
 struct FaultCase {
     const char* pattern;
     const char* reason;  // a part of the message
@@ -176,6 +262,38 @@ TEST_F(ExcludedTree, WithOnlyDir1Subdirectories) {
     EXPECT_EQ(flags.count("build/only2"), 0u);
     EXPECT_EQ(flags.at("src/main.c"), "=");
     EXPECT_EQ(flags.count("lib/util.o"), 0u);  // lib is only in directory 2
+}
+
+// A pattern of the setting that is not valid is told as the setting's, with the file it is in;
+// one of the request (the terminal's --exclude) as the pattern alone.
+TEST(ExclusionRun, FaultOfTheSettingNamesTheSettingsFile) {
+    struct Case {
+        const char* setting;
+        std::vector<std::string> request;
+        bool fromSetting;
+    };
+    for (const Case& c : {Case{"*.o; x[", {"[y"}, true}, Case{"*.o", {"ok", "[y"}, false}}) {
+        TwoTrees trees;
+        trees.PutBoth("a.txt", "a");
+        trees.host.settings.Ausschliessen = c.setting;
+        CompareRequest request{trees.Dir1(), trees.Dir2(), true, false, trees.host.settings};
+        request.exclusions = c.request;
+        request.settingsFile = "/home/u/.config/dolvanik.INI";
+        const CompareResult result = trees.document.Run(request);
+        EXPECT_TRUE(result.entries.empty());
+        const std::string setting =
+            "Einstellung \"Ausschliessen\" in der Einstellungsdatei "
+            "'/home/u/.config/dolvanik.INI': Das Muster zum Ausschließen 'x[' ist ungültig";
+        if (c.fromSetting) {
+            EXPECT_EQ(result.exclusionError.rfind(setting, 0), 0u) << result.exclusionError;
+        } else {
+            EXPECT_EQ(result.exclusionError.rfind("Das Muster zum Ausschließen '[y'", 0), 0u)
+                << result.exclusionError;
+        }
+        std::string made;
+        EXPECT_FALSE(MakeExclusions(request, made));
+        EXPECT_EQ(made, result.exclusionError);
+    }
 }
 
 TEST(ExclusionRun, InvalidPatternReadsNothing) {

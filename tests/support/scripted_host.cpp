@@ -21,6 +21,7 @@ CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
     CompareRequest request{dir1, dir2, withSubdirectories != 0, onlyDir1Subdirectories != 0,
                            settings};
     request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
+    request.settingsFile = settingsFile;
     CompareResult result = document.Run(request);
     SetTitle(keptTitle);
     UpdateViews();

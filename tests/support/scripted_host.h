@@ -41,6 +41,7 @@ class ScriptedHost : public CompareHost {
     std::string dir2;
     int withSubdirectories = 1;
     int onlyDir1Subdirectories = 0;
+    std::string settingsFile;  // where `settings` come from
     std::string title = "Dolvanik";
 
     // Tick count: the scripted values first, then `tick`, which grows by `tickStep` at each
