@@ -6,39 +6,19 @@
 #include "res/string_table.h"
 
 namespace dolvanik {
-namespace {
-
-// `patterns` applied to the patterns of the setting, then to those of the request, and `lines`
-// to each of its lists, until one fails; the message of the setting's patterns tells where
-// they come from.
-template <typename Patterns, typename Lines>
-bool EachPatternList(const CompareRequest& request, std::string& error, Patterns patterns,
-                     Lines lines) {
-    if (!patterns(SplitPatternList(request.settings.Ausschliessen), error)) {
-        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
-                                   error.c_str());
-        return false;
-    }
-    if (!patterns(request.exclusions, error)) return false;
-    for (const std::string& text : request.exclusionLists) {
-        if (!lines(text, error)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std::string& error) {
     ExclusionFilter filter;
-    const bool valid = EachPatternList(
-        request, error,
-        [&](const std::vector<std::string>& patterns, std::string& message) {
-            return filter.Add(patterns, message);
-        },
-        [&](std::string_view text, std::string& message) {
-            return filter.AddLines(text, message);
-        });
-    if (!valid) return std::nullopt;
+    // The setting's patterns first: their message says where they come from.
+    if (!filter.Add(SplitPatternList(request.settings.Ausschliessen), error)) {
+        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
+                                   error.c_str());
+        return std::nullopt;
+    }
+    if (!filter.Add(request.exclusions, error)) return std::nullopt;
+    for (const std::string& text : request.exclusionLists) {
+        if (!filter.AddLines(text, error)) return std::nullopt;
+    }
     return filter;
 }
 
