@@ -4,6 +4,7 @@
 
 #include "cli/terminal_text.h"
 #include "engine/flag_table.h"
+#include "platform/dir_search.h"
 #include "platform/utf8_check.h"
 
 namespace dolvanik::cli {
@@ -21,9 +22,9 @@ std::string JsonSize(bool present, int64_t size) {
 }
 
 // A time of one side: null where the side has no such file or the file system holds no time
-// (-1); a time before 1970 is negative, and a time like any other.
+// (kNoTime); a time before 1970 is negative, and a time like any other.
 std::string JsonTime(bool present, int64_t time) {
-    return present && time != -1 ? std::to_string(time) : "null";
+    return present && time != platform::kNoTime ? std::to_string(time) : "null";
 }
 
 }  // namespace

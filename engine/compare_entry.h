@@ -37,7 +37,7 @@ inline bool IsContentUnreadable(uint32_t state) {
 struct CompareEntry {
     int64_t size1 = 0;
     int64_t size2 = 0;
-    int64_t time1 = 0;  // whole seconds since the epoch; -1 when the file system has no time
+    int64_t time1 = 0;  // whole seconds since the epoch; kNoTime (dir_search.h) when none
     int64_t time2 = 0;
     uint32_t state = 0;
     int32_t marked = 0;

@@ -28,7 +28,7 @@ void TakeStat(const struct stat& st, DirEntryInfo& info) {
     if (info.name[0] == '.') attributes |= kAttrHidden;
     info.attributes = attributes;
     info.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
-    info.lastWriteTime = st.st_mtim.tv_sec == 0 ? -1 : static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.lastWriteTime = st.st_mtim.tv_sec == 0 ? kNoTime : static_cast<int64_t>(st.st_mtim.tv_sec);
 }
 
 }  // namespace

@@ -15,11 +15,15 @@ inline constexpr uint32_t kAttrSystem = 0x04;
 inline constexpr uint32_t kAttrDirectory = 0x10;
 inline constexpr uint32_t kAttrArchive = 0x20;
 
+// The last-write time of a file whose file system keeps none (it reports 0). Every other value,
+// negative ones too, is a time.
+inline constexpr int64_t kNoTime = -1;
+
 struct DirEntryInfo {
     std::string name;  // raw bytes as the file system holds them
     uint32_t attributes = 0;
     int64_t size = 0;
-    int64_t lastWriteTime = -1;  // whole seconds since the epoch; -1 when the file system has none
+    int64_t lastWriteTime = kNoTime;  // whole seconds since the epoch
 };
 
 // Lists the directory `dir` (a path, with or without a trailing separator) in the file system's

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/flag_table.h"
+#include "platform/dir_search.h"
 #include "res/format_text.h"
 
 namespace dolvanik {
@@ -18,7 +19,7 @@ std::string SizeText(int64_t size) {
 }
 
 std::string DateText(int64_t time) {
-    if (time == -1) return std::string();
+    if (time == platform::kNoTime) return std::string();
     std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     if (::localtime_r(&t, &local) == nullptr) return std::string();
