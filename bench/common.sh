@@ -23,6 +23,52 @@ bench_time() {
     bench_calc "$end - $start"
 }
 
+# "WALL CPU" of one run of the command, in seconds: the time it takes, and the processor time
+# (user and system) it and its threads use. Its output is thrown away.
+bench_run() {
+    local start end cpu out
+    out=$(mktemp)
+    start=$(date +%s.%N)
+    /usr/bin/time -f '%U %S' -o "$out" "$@" >/dev/null 2>&1 || true
+    end=$(date +%s.%N)
+    cpu=$(tail -n 1 "$out" | awk '{ print $1 + $2 }')
+    rm -f "$out"
+    echo "$(bench_calc "$end - $start") $cpu"
+}
+
+# A load of two busy processes beside the measured runs, as a user's build or copy makes one:
+# started by bench_busy_start, stopped by bench_busy_stop (and when the script ends). They run at
+# the normal priority, so the measured program gets no more of the processors than a user's
+# would.
+BENCH_BUSY_PIDS=()
+bench_busy_start() {
+    if command -v stress-ng >/dev/null; then
+        stress-ng --cpu 2 --timeout 1800 --quiet >/dev/null 2>&1 &
+        BENCH_BUSY_PIDS=($!)
+        BENCH_BUSY_WHAT="stress-ng --cpu 2"
+    else
+        yes >/dev/null &
+        BENCH_BUSY_PIDS=($!)
+        yes >/dev/null &
+        BENCH_BUSY_PIDS+=($!)
+        BENCH_BUSY_WHAT="two yes >/dev/null"
+    fi
+    trap bench_busy_stop EXIT
+    sleep 1  # the load is there before the first run
+}
+bench_busy_stop() {
+    if ((${#BENCH_BUSY_PIDS[@]} > 0)); then
+        kill "${BENCH_BUSY_PIDS[@]}" 2>/dev/null || true
+        wait "${BENCH_BUSY_PIDS[@]}" 2>/dev/null || true
+    fi
+    BENCH_BUSY_PIDS=()
+}
+
+# The benchmark's modes: "idle" and "busy" (beside the load), or what BENCH_MODES says.
+bench_modes() {
+    echo "${BENCH_MODES:-idle busy}"
+}
+
 bench_median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -65,46 +111,92 @@ bench_check_cold() {
 # The content comparison of the trees $1/a and $1/b, $2 runs each, against diff -rq and the two
 # references of read_compare (a tight read-and-memcmp loop over the same pairs, and reading both
 # files of each pair). $3 and $4: the targets as ratios to diff -rq and to the loop. The programs
-# run alternately; medians are printed.
+# run alternately; medians are printed, of the time and of the processor time. Each mode of
+# bench_modes runs in turn; beside the load, each ratio is printed with its factor to the idle
+# one (target: at most 1.25).
 bench_content() {
     local trees=$1 runs=$2 target_diff=$3 target_loop=$4
     local pairs=$trees/pairs.txt
     [[ -s $pairs ]] || "$READ_COMPARE" list "$trees/a" "$trees/b" "$pairs"
     local cache=warm
     if [[ ${BENCH_COLD:-0} == 1 ]]; then cache=cold; else bench_warm "$trees/a" "$trees/b"; fi
-    echo "$(wc -l <"$pairs") pairs of equal size, cache $cache; $(bench_load)"
-    local algo0=() algo1=() peer=() loop=() read=()
-    for ((i = 0; i < runs; i++)); do
-        bench_prepare
-        algo1+=("$(bench_time "$CLI" --quiet --algorithm 1 "$trees/a" "$trees/b")")
-        bench_prepare
-        peer+=("$(bench_time diff -rq "$trees/a" "$trees/b")")
-        bench_prepare
-        algo0+=("$(bench_time "$CLI" --quiet --algorithm 0 "$trees/a" "$trees/b")")
-        bench_prepare
-        loop+=("$(bench_time "$READ_COMPARE" compare "$trees/a" "$trees/b" "$pairs")")
-        bench_prepare
-        read+=("$(bench_time "$READ_COMPARE" read "$trees/a" "$trees/b" "$pairs")")
+    local -A idle_ratio=()
+    local mode
+    for mode in $(bench_modes); do
+        [[ $mode == busy ]] && bench_busy_start
+        echo "$(wc -l <"$pairs") pairs of equal size, cache $cache, $mode$([[ $mode == busy ]] && echo " beside $BENCH_BUSY_WHAT"); $(bench_load)"
+        local -A wall=() cpu=()
+        local i who run
+        for ((i = 0; i < runs; i++)); do
+            for who in algo1 peer algo0 loop read; do
+                bench_prepare
+                case $who in
+                    algo1) run=$(bench_run "$CLI" --quiet --algorithm 1 "$trees/a" "$trees/b") ;;
+                    algo0) run=$(bench_run "$CLI" --quiet --algorithm 0 "$trees/a" "$trees/b") ;;
+                    peer) run=$(bench_run diff -rq "$trees/a" "$trees/b") ;;
+                    loop) run=$(bench_run "$READ_COMPARE" compare "$trees/a" "$trees/b" "$pairs") ;;
+                    read) run=$(bench_run "$READ_COMPARE" read "$trees/a" "$trees/b" "$pairs") ;;
+                esac
+                wall[$who]+="${run% *} "
+                cpu[$who]+="${run#* } "
+            done
+        done
+        local -A m=() c=()
+        for who in algo1 peer algo0 loop read; do
+            m[$who]=$(printf '%s\n' ${wall[$who]} | bench_median)
+            c[$who]=$(printf '%s\n' ${cpu[$who]} | bench_median)
+        done
+        printf '  diff -rq                    median %7.3f s, processor %7.3f s\n' "${m[peer]}" "${c[peer]}"
+        printf '  read-and-memcmp loop        median %7.3f s, processor %7.3f s  (%.2f of diff -rq)\n' \
+            "${m[loop]}" "${c[loop]}" "$(bench_calc "${m[loop]} / ${m[peer]}")"
+        printf '  reading both files of each  median %7.3f s, processor %7.3f s  (%.2f of diff -rq)\n' \
+            "${m[read]}" "${c[read]}" "$(bench_calc "${m[read]} / ${m[peer]}")"
+        local algorithm ratio factor
+        for algorithm in 1 0; do
+            who=algo$algorithm
+            ratio=$(bench_calc "${m[$who]} / ${m[peer]}")
+            printf '  dolvanik-cli --algorithm %s  median %7.3f s  %.2f of diff -rq (target <= %s), %.2f of the loop (target <= %s), %.2f of reading\n' \
+                "$algorithm" "${m[$who]}" "$ratio" "$target_diff" \
+                "$(bench_calc "${m[$who]} / ${m[loop]}")" "$target_loop" \
+                "$(bench_calc "${m[$who]} / ${m[read]}")"
+            printf '                              processor %7.3f s, %.2f of the loop'"'"'s (target <= 1.2)' \
+                "${c[$who]}" "$(bench_calc "${c[$who]} / ${c[loop]}")"
+            if [[ $mode == busy && -n ${idle_ratio[$who]:-} ]]; then
+                factor=$(bench_calc "$ratio / ${idle_ratio[$who]}")
+                printf ', beside the load %.2f times the idle ratio to diff -rq (target <= 1.25)' "$factor"
+            fi
+            printf '\n'
+            [[ $mode == idle ]] && idle_ratio[$who]=$ratio
+        done
+        [[ $mode == busy ]] && bench_busy_stop
     done
-    local m_peer m_loop m_read m
-    m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
-    m_loop=$(printf '%s\n' "${loop[@]}" | bench_median)
-    m_read=$(printf '%s\n' "${read[@]}" | bench_median)
-    printf '  diff -rq                    median %7.3f s\n' "$m_peer"
-    printf '  read-and-memcmp loop        median %7.3f s  (%.2f of diff -rq)\n' "$m_loop" \
-        "$(bench_calc "$m_loop / $m_peer")"
-    printf '  reading both files of each  median %7.3f s  (%.2f of diff -rq)\n' "$m_read" \
-        "$(bench_calc "$m_read / $m_peer")"
-    for algorithm in 1 0; do
-        if [[ $algorithm == 1 ]]; then
-            m=$(printf '%s\n' "${algo1[@]}" | bench_median)
-        else
-            m=$(printf '%s\n' "${algo0[@]}" | bench_median)
-        fi
-        printf '  dolvanik-cli --algorithm %s  median %7.3f s  %.2f of diff -rq (target <= %s), %.2f of the loop (target <= %s), %.2f of reading\n' \
-            "$algorithm" "$m" "$(bench_calc "$m / $m_peer")" "$target_diff" \
-            "$(bench_calc "$m / $m_loop")" "$target_loop" "$(bench_calc "$m / $m_read")"
-    done
+}
+
+# System calls and context switches of a run, counted by perf without a tracer (under strace the
+# slow-down changes what the program does). $1: the number of pairs to divide by; the rest: the
+# label and the command. Says so when perf cannot count here.
+BENCH_PERF_EVENTS=raw_syscalls:sys_enter,context-switches,syscalls:sys_enter_openat,syscalls:sys_enter_read,syscalls:sys_enter_newfstat,syscalls:sys_enter_newfstatat,syscalls:sys_enter_statx,syscalls:sys_enter_close,syscalls:sys_enter_io_uring_enter,syscalls:sys_enter_futex
+bench_syscalls() {
+    local pairs=$1 label=$2
+    shift 2
+    if ! command -v perf >/dev/null || ! perf stat -x, -e raw_syscalls:sys_enter -- true >/dev/null 2>&1; then
+        echo "  system calls, $label: not counted (perf is missing or may not count here)"
+        return
+    fi
+    local out
+    out=$(mktemp)
+    perf stat -x, -o "$out" -e "$BENCH_PERF_EVENTS" -- "$@" >/dev/null 2>&1 || true
+    awk -F, -v p="$pairs" -v label="$label" '
+        $3 == "raw_syscalls:sys_enter" { total = $1 }
+        $3 == "context-switches" { switches = $1 }
+        $3 ~ /^syscalls:sys_enter_/ { name = $3; sub(/^syscalls:sys_enter_/, "", name); n[name] = $1 }
+        END {
+            printf "  system calls, %s: %d, %.1f per pair; %d context switches", label, total, total / p, switches
+            line = ""
+            for (k in n) if (n[k] + 0 > 0) line = line sprintf(" %s %.2f", k, n[k] / p)
+            printf "; per pair:%s\n", line
+        }' "$out"
+    rm -f "$out"
 }
 
 # The window benchmarks: a virtual X server of their own. The server picks a free display number

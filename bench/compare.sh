@@ -17,7 +17,7 @@ if [[ ! -d $TREES/b ]]; then
 fi
 echo "content comparison: $TREES ($(du -sh "$TREES/a" | cut -f1) a side, $FILES files)"
 if [[ ${BENCH_COLD:-0} == 1 ]]; then
-    bench_content "$TREES" "$RUNS" 0.70 -
+    bench_content "$TREES" "$RUNS" 0.45 -
 else
-    bench_content "$TREES" "$RUNS" 0.35 1.00
+    bench_content "$TREES" "$RUNS" 0.30 -
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Content comparison of many small files (1 to 4 KB, equal sizes on both sides, so that every
-# pair is read) against diff -rq; and the system calls per pair of the comparison.
+# pair is read) against diff -rq, idle and beside a load; and the system calls per pair.
 #   bench/small_files.sh [FILES] [DIRS] [RUNS]   (defaults 200000 2000 5)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -15,26 +15,13 @@ if [[ ! -d $TREES/b ]]; then
     "$MAKE_TREE" small "$TREES" "$FILES" "$DIRS"
 fi
 echo "many small files: $TREES ($FILES files a side)"
-bench_content "$TREES" "$RUNS" 0.50 -
+bench_content "$TREES" "$RUNS" 0.40 -
 
-# System calls: the whole run, and the part per pair read; diff -rq for comparison.
-if command -v strace >/dev/null; then
-    pairs=$(wc -l <"$TREES/pairs.txt")
-    for who in 1 0 diff; do
-        out=$(mktemp)
-        if [[ $who == diff ]]; then
-            label="diff -rq"
-            strace -f -c -o "$out" diff -rq "$TREES/a" "$TREES/b" >/dev/null 2>&1 || true
-        else
-            label="dolvanik-cli --algorithm $who"
-            strace -f -c -o "$out" "$CLI" --quiet --algorithm "$who" "$TREES/a" "$TREES/b" \
-                >/dev/null 2>&1 || true
-        fi
-        total=$(awk '$NF == "total" { print ($4 ~ /^[0-9]+$/) ? $4 : $3 }' "$out")
-        printf '  system calls, %s: %s in all, %.1f per pair; the most frequent:\n' \
-            "$label" "$total" "$(bench_calc "$total / $pairs")"
-        awk 'NR > 2 && $NF != "total" && $1 !~ /^-/ { n = ($4 ~ /^[0-9]+$/) ? $4 : $3; printf "    %-12s %9d  %.2f per pair\n", $NF, n, n / p }' \
-            p="$pairs" "$out" | sort -k2 -nr | head -n 6
-        rm -f "$out"
-    done
-fi
+# System calls and context switches of a whole run, and per pair read; diff -rq and the loop for
+# comparison.
+pairs=$(wc -l <"$TREES/pairs.txt")
+echo "system calls ($pairs pairs, cache warm, idle)"
+bench_syscalls "$pairs" "dolvanik-cli --algorithm 1" "$CLI" --quiet --algorithm 1 "$TREES/a" "$TREES/b"
+bench_syscalls "$pairs" "dolvanik-cli --algorithm 0" "$CLI" --quiet --algorithm 0 "$TREES/a" "$TREES/b"
+bench_syscalls "$pairs" "read-and-memcmp loop" "$READ_COMPARE" compare "$TREES/a" "$TREES/b" "$TREES/pairs.txt"
+bench_syscalls "$pairs" "diff -rq" diff -rq "$TREES/a" "$TREES/b"
