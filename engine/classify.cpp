@@ -4,6 +4,7 @@
 
 #include "engine/cold_read_signal.h"
 #include "engine/compare_document.h"
+#include "engine/pairs_in_flight.h"
 #include "platform/page_cache_warmer.h"
 
 namespace dolvanik {
@@ -56,17 +57,24 @@ void CompareDocument::ClassifyEntries() {
                 second.assign(contents_.runDir2).append(r.NameInDir2());
                 size = r.size1;
             });
+        // The pairs are read ahead on threads of their own, in this loop's order; the loop
+        // announces each, and takes what was found (see PairsInFlight).
+        const std::unique_ptr<PairsInFlight> ahead = contents_.ReadAhead(
+            contentQueue.size(),
+            [&](size_t pair, std::string& name1, std::string& name2, int64_t& size) {
+                const CompareEntry& r = *result_.entries[contentQueue[pair]];
+                name1.assign(r.name);
+                name2.assign(r.NameInDir2());
+                size = r.size1;
+            });
         ColdReadSignal coldReads;
         for (size_t pair = 0; pair < contentQueue.size(); ++pair) {
             if (PollCancel()) break;
             CompareEntry& r = *result_.entries[contentQueue[pair]];
             warmer.Reached(pair);
-            const auto begin = std::chrono::steady_clock::now();
-            const PairContent content =
-                algorithm == 1 ? contents_.CompareContentsReadFile(r.name, r.size1, r.NameInDir2())
-                               : contents_.CompareContentsCFile(r.name, r.size1, r.NameInDir2());
-            if (!warmer.Started() &&
-                coldReads.Add(std::chrono::steady_clock::now() - begin, r.size1)) {
+            const PairContent content = contents_.ComparePair(algorithm == 1, ahead.get(), pair,
+                                                              r.name, r.size1, r.NameInDir2());
+            if (!warmer.Started() && coldReads.Add(contents_.PairReadTime(), r.size1)) {
                 warmer.Start();
             }
             if (contents_.cancelled) cancelRequested = 1;

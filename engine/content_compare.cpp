@@ -6,21 +6,20 @@
 #include <system_error>
 
 #include "engine/compare_document.h"
+#include "engine/pairs_in_flight.h"
+#include "engine/side_reader.h"
 #include "platform/compare_file.h"
 #include "platform/deferred_close.h"
 #include "platform/directory_cache.h"
-#include "platform/side_thread.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
 namespace dolvanik {
 namespace {
 
-// From this size on, the two files of a pair are read at the same time: with the ReadFile
-// algorithm from the open on, with the CFile algorithm chunk by chunk. Below it, handing the
-// work to the other thread costs about what the work itself does (measured: a run over 200,000
-// pairs of 1 to 4 KB took 7 % longer with every pair handed over).
-constexpr int64_t kSideReadMinimum = 8 * 1024;
+// The threads that read pairs ahead of the comparison. Two keep two processors busy where the
+// files are in memory; where they come from a disk the page cache warmer asks for more at once.
+constexpr size_t kReadingThreads = 2;
 
 // The helper object made at the first call and kept; nullptr once the system had no thread or
 // memory for it, and the work is done on the calling thread instead.
@@ -38,17 +37,6 @@ Helper* MadeOnce(std::unique_ptr<Helper>& made, bool& failed) {
     return made.get();
 }
 
-// Both jobs: at the same time when there is a side thread, else one after the other here.
-void RunBoth(platform::SideThread* side, const std::function<void()>& first,
-             const std::function<void()>& second) {
-    if (side != nullptr) {
-        side->RunBoth(first, second);
-    } else {
-        first();
-        second();
-    }
-}
-
 }  // namespace
 
 ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
@@ -56,16 +44,10 @@ ContentComparison::ContentComparison(ProgressSink* sink) : sink_(sink) {}
 ContentComparison::~ContentComparison() = default;
 
 void ContentComparison::Finish() {
-    sideThread_.reset();
-    sideThreadFailed_ = false;
+    for (auto& checker : checkers_) checker.reset();
     closer_.reset();
     closerFailed_ = false;
     for (auto& directories : directories_) directories.reset();
-}
-
-platform::SideThread* ContentComparison::SideReader(int64_t size) {
-    if (size < kSideReadMinimum) return nullptr;
-    return MadeOnce(sideThread_, sideThreadFailed_);
 }
 
 platform::DeferredClose* ContentComparison::Closer() {
@@ -192,6 +174,11 @@ PairContent ContentComparison::CompareContentsCFile(std::string_view name, int64
     const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
     if (buffers == nullptr) return Verdict(false);
+    return ReadCFile(path1, path2, size, buffers);
+}
+
+PairContent ContentComparison::ReadCFile(const std::string& path1, const std::string& path2,
+                                         int64_t size, CompareBuffers* buffers) {
     bool differs = false;
     const int64_t savedDone = doneBytes;
     try {
@@ -200,19 +187,11 @@ PairContent ContentComparison::CompareContentsCFile(std::string_view name, int64
         const bool scanned1 = AsScanned(path1, file1.IsRegular(), file1.SizeAtOpen(), size);
         const bool scanned2 = AsScanned(path2, file2.IsRegular(), file2.SizeAtOpen(), size);
         if (!scanned1 || !scanned2) return Verdict(false);
-        size_t n1 = 0;
-        size_t n2 = 0;
-        const std::function<void()> read1 = [&] {
-            n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
-        };
-        const std::function<void()> read2 = [&] {
-            n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
-        };
-        platform::SideThread* side = SideReader(size);
         int64_t position = 0;
         for (;;) {
-            // The first file's error is the one reported, as when the reads run in turn.
-            RunBoth(side, read1, read2);
+            // The first file's error is the one reported.
+            const size_t n1 = file1.Read(buffers->first.get(), kCompareChunkSize);
+            const size_t n2 = file2.Read(buffers->second.get(), kCompareChunkSize);
             if (!ReadsAsScanned(path1, n1, path2, n2, position, size)) break;
             if (n1 == 0) break;
             position += static_cast<int64_t>(n1);
@@ -236,61 +215,34 @@ PairContent ContentComparison::CompareContentsReadFile(std::string_view name, in
     const std::string path2 = std::string(runDir2).append(nameInDir2);
     CompareBuffers* buffers = BeginPair(name);
     if (buffers == nullptr) return Verdict(false);
+    return ReadReadFile(path1, path2, size, buffers);
+}
+
+PairContent ContentComparison::ReadReadFile(const std::string& path1, const std::string& path2,
+                                            int64_t size, CompareBuffers* buffers) {
     bool differs = false;
     const int64_t savedDone = doneBytes;
-
-    auto reportOpenFailure = [this](const std::string& path) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, sink_->PathInMessage(path).c_str()));
-    };
     platform::HandleFile file1;
     platform::HandleFile file2;
-    platform::DirectoryCache* directories1 = Directories(1);
-    platform::DirectoryCache* directories2 = Directories(2);
     platform::DeferredClose* closer = Closer();
-    size_t n1 = 0;
-    size_t n2 = 0;
-    int error1 = 0;
-    int error2 = 0;
-    int open1 = 0;
-    int open2 = 0;
-    // From kSideReadMinimum on, each file is opened and its first chunk read on a thread of its
-    // own (an open that fails leaves its chunk empty). The failures are reported in the order
-    // of a run one after the other: the first file's open, the second file's open, then a read.
-    const std::function<void()> start1 = [&] {
-        open1 = file1.Open(path1, directories1, closer);
-        if (open1 == 0) error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
-    };
-    const std::function<void()> start2 = [&] {
-        open2 = file2.Open(path2, directories2, closer);
-        if (open2 == 0) error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
-    };
-    const std::function<void()> read1 = [&] {
-        error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
-    };
-    const std::function<void()> read2 = [&] {
-        error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
-    };
-    platform::SideThread* side = SideReader(size);
-    if (side != nullptr) {
-        side->RunBoth(start1, start2);
-    } else {
-        // One after the other, nothing is read unless both files opened.
-        open1 = file1.Open(path1, directories1, closer);
-        open2 = file2.Open(path2, directories2, closer);
-        if (open1 == 0 && open2 == 0) {
-            read1();
-            read2();
-        }
+    // Both files are tried, each failure reported; nothing is read unless both opened.
+    const int open1 = file1.Open(path1, Directories(1), closer);
+    const int open2 = file2.Open(path2, Directories(2), closer);
+    for (const auto& [open, path] : {std::pair{open1, &path1}, std::pair{open2, &path2}}) {
+        if (open != 0)
+            Fail(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, sink_->PathInMessage(*path).c_str()));
     }
-    if (open1 != 0) reportOpenFailure(path1);
-    if (open2 != 0) reportOpenFailure(path2);
     if (open1 != 0 || open2 != 0) return Verdict(false);
-    // What was read of a file that is not as scanned is not looked at.
+    // What would be read of a file that is not as scanned is not looked at.
     const bool scanned1 = AsScanned(path1, file1.IsRegular(), file1.SizeAtOpen(), size);
     const bool scanned2 = AsScanned(path2, file2.IsRegular(), file2.SizeAtOpen(), size);
     if (!scanned1 || !scanned2) return Verdict(false);
     int64_t position = 0;
     for (;;) {
+        size_t n1 = 0;
+        size_t n2 = 0;
+        const int error1 = file1.Read(buffers->first.get(), kCompareChunkSize, n1);
+        const int error2 = file2.Read(buffers->second.get(), kCompareChunkSize, n2);
         if (error1 != 0 || error2 != 0) {
             ReportReadError(path1, path2, error1 != 0 ? error1 : error2);
             break;
@@ -304,9 +256,112 @@ PairContent ContentComparison::CompareContentsReadFile(std::string_view name, in
             break;
         }
         if (n1 != kCompareChunkSize || CancelBetweenChunks()) break;
-        RunBoth(side, read1, read2);
     }
     return Verdict(differs);
+}
+
+std::unique_ptr<PairsInFlight> ContentComparison::ReadAhead(
+    size_t pairs,
+    std::function<void(size_t pair, std::string& name1, std::string& name2, int64_t& size)>
+        pairAt) {
+    const std::string dir1 = runDir1;
+    const std::string dir2 = runDir2;
+    try {
+        return std::make_unique<PairsInFlight>(
+            pairs,
+            [pairAt = std::move(pairAt)](size_t pair, PairsInFlight::Pair& into) {
+                pairAt(pair, into.name1, into.name2, into.size);
+            },
+            [dir1, dir2](int side) { return MakeLocalReader(side == 1 ? dir1 : dir2); },
+            kReadingThreads);
+    } catch (const std::system_error&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+SideReader* ContentComparison::Checker(int side) {
+    std::unique_ptr<SideReader>& checker = checkers_[side - 1];
+    if (!checker) {
+        try {
+            checker = MakeLocalReader(side == 1 ? runDir1 : runDir2);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return checker.get();
+}
+
+PairContent ContentComparison::ComparePair(bool readFile, PairsInFlight* ahead, size_t pair,
+                                           std::string_view name, int64_t size,
+                                           std::string_view nameInDir2) {
+    const std::string path1 = std::string(runDir1).append(name);
+    const std::string path2 = std::string(runDir2).append(nameInDir2);
+    CompareBuffers* buffers = BeginPair(name);
+    if (buffers == nullptr) return Verdict(false);
+    if (ahead != nullptr) {
+        const int64_t savedDone = doneBytes;
+        PairContent content = PairContent::kEqual;
+        if (FromAhead(readFile, *ahead, pair, name, size, nameInDir2, content)) return content;
+        // Read again from its start: the bytes counted so far are counted again.
+        doneBytes = savedDone;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const PairContent content = readFile ? ReadReadFile(path1, path2, size, buffers)
+                                         : ReadCFile(path1, path2, size, buffers);
+    pairReadTime_ = std::chrono::steady_clock::now() - began;
+    return content;
+}
+
+bool ContentComparison::FromAhead(bool readFile, PairsInFlight& ahead, size_t pair,
+                                  std::string_view name, int64_t size, std::string_view nameInDir2,
+                                  PairContent& content) {
+    const int64_t savedDone = doneBytes;
+    auto chunkSize = [size](int64_t chunk) {
+        const int64_t left = size - chunk * static_cast<int64_t>(kCompareChunkSize);
+        return left < static_cast<int64_t>(kCompareChunkSize)
+                   ? left
+                   : static_cast<int64_t>(kCompareChunkSize);
+    };
+    // Each chunk found equal is counted as the algorithms count it while they read, Escape
+    // polled after each whole one.
+    int64_t seen = 0;
+    PairsInFlight::Progress progress;
+    for (;;) {
+        progress = ahead.Wait(pair, seen);
+        for (; seen < progress.chunksEqual; ++seen) {
+            const int64_t n = chunkSize(seen);
+            doneBytes += n;
+            sink_->BytesDone(doneBytes, totalBytes, false);
+            if (n == static_cast<int64_t>(kCompareChunkSize) && CancelBetweenChunks()) {
+                content = Verdict(false);
+                return true;
+            }
+        }
+        if (progress.finding != PairsInFlight::Finding::kReading) break;
+    }
+    if (progress.finding == PairsInFlight::Finding::kUnsettled) return false;
+    const bool differs = progress.finding == PairsInFlight::Finding::kDifferent;
+    SideReader* checker1 = Checker(1);
+    SideReader* checker2 = Checker(2);
+    if (checker1 == nullptr || checker2 == nullptr ||
+        !checker1->UnchangedSince(name, size, progress.start) ||
+        !checker2->UnchangedSince(nameInDir2, size, progress.start)) {
+        return false;
+    }
+    if (differs) {
+        // The chunk that differs is counted, then the whole pair.
+        doneBytes += chunkSize(seen);
+        sink_->BytesDone(doneBytes, totalBytes, false);
+        doneBytes = savedDone + size;
+    } else if (readFile && size % static_cast<int64_t>(kCompareChunkSize) == 0) {
+        // The second algorithm counts the read that finds the end after a whole chunk.
+        sink_->BytesDone(doneBytes, totalBytes, false);
+    }
+    content = differs ? PairContent::kDifferent : PairContent::kEqual;
+    pairReadTime_ = progress.took;
+    return true;
 }
 
 }  // namespace dolvanik

@@ -2,8 +2,10 @@
 // for the gauge, and the read buffers they share.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +15,12 @@
 namespace dolvanik::platform {
 class DeferredClose;
 class DirectoryCache;
-class SideThread;
 }  // namespace dolvanik::platform
 
 namespace dolvanik {
+
+class PairsInFlight;
+class SideReader;
 
 // Chunk size of the content comparison.
 inline constexpr size_t kCompareChunkSize = 512000;
@@ -55,6 +59,24 @@ class ContentComparison {
     PairContent CompareContentsReadFile(std::string_view name, int64_t size,
                                         std::string_view nameInDir2);
 
+    // The pairs of a run, read ahead of their comparison on threads of their own (see
+    // PairsInFlight); `pairAt` names pair number n, and is called on those threads. nullptr when
+    // no thread or memory can be had: ComparePair then reads each pair itself.
+    std::unique_ptr<PairsInFlight> ReadAhead(
+        size_t pairs,
+        std::function<void(size_t pair, std::string& name1, std::string& name2, int64_t& size)>
+            pairAt);
+    // The content comparison of pair number `pair` of `ahead` (as the two functions above, by
+    // the algorithm `readFile` names): the same announcement, counts, messages and result, from
+    // what the threads of `ahead` found where they could settle the pair and its files have
+    // not changed since. `ahead` may be nullptr.
+    PairContent ComparePair(bool readFile, PairsInFlight* ahead, size_t pair, std::string_view name,
+                            int64_t size, std::string_view nameInDir2);
+
+    // How long the reading of the last pair of ComparePair took, where it was read: what tells
+    // whether the files come from a disk rather than from memory.
+    std::chrono::steady_clock::duration PairReadTime() const { return pairReadTime_; }
+
     // The texts reported for the last pair that came back kUnreadable, one a line.
     const std::string& PairFailure() const { return pairFailure_; }
 
@@ -72,6 +94,20 @@ class ContentComparison {
     };
     CompareBuffers* Buffers();
     CompareBuffers* BeginPair(std::string_view name);
+    // The two algorithms once the pair is announced.
+    PairContent ReadCFile(const std::string& path1, const std::string& path2, int64_t size,
+                          CompareBuffers* buffers);
+    PairContent ReadReadFile(const std::string& path1, const std::string& path2, int64_t size,
+                             CompareBuffers* buffers);
+    // The announced pair as the threads of `ahead` found it, counted and told as the algorithm
+    // `readFile` counts and tells it. False when the comparison must read the pair itself: the
+    // threads could not settle it, or a file changed since it was read. `content` is the result
+    // otherwise (also for a pair cancelled in the middle).
+    bool FromAhead(bool readFile, PairsInFlight& ahead, size_t pair, std::string_view name,
+                   int64_t size, std::string_view nameInDir2, PairContent& content);
+    // The reader of side 1 or 2 that tells whether a file changed since it was read ahead;
+    // nullptr without memory for it.
+    SideReader* Checker(int side);
     // A failure of the pair: shown, logged when `logged`, and kept in the pair's failure text.
     void Fail(const std::string& text, bool logged = true);
     void ReportReadError(const std::string& path1, const std::string& path2, int code);
@@ -87,9 +123,6 @@ class ContentComparison {
     PairContent Verdict(bool differs) const;
     bool CompareChunk(const char* a, const char* b, size_t n, int64_t savedDone, int64_t size);
     bool CancelBetweenChunks();
-    // The thread that reads the second file of a pair of `size` bytes while this one reads the
-    // first; nullptr when the pair is read here alone (a small pair, or no thread to be had).
-    platform::SideThread* SideReader(int64_t size);
     // The directories the files of side 1 or 2 are opened in, held until Finish.
     platform::DirectoryCache* Directories(int side);
     // The thread that closes the compared files, kept until Finish; nullptr when there is none
@@ -98,9 +131,9 @@ class ContentComparison {
 
     ProgressSink* sink_;
     std::string pairFailure_;
+    std::chrono::steady_clock::duration pairReadTime_{};
     std::unique_ptr<CompareBuffers> buffers_;
-    std::unique_ptr<platform::SideThread> sideThread_;
-    bool sideThreadFailed_ = false;
+    std::unique_ptr<SideReader> checkers_[2];
     std::unique_ptr<platform::DirectoryCache> directories_[2];
     std::unique_ptr<platform::DeferredClose> closer_;
     bool closerFailed_ = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <ext/stdio_filebuf.h>
 #include <ios>
 
@@ -24,15 +25,11 @@ constexpr off_t kDefaultReadAhead = 128 * 1024;
 // The descriptor stays non-blocking: a file on disk reads the same either way, but some regular
 // files of the kernel's (the message file in /proc) wait for data that may never come. Their
 // reads then fail with EAGAIN, a read error like any other, instead of holding the run.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 int OpenForReading(const std::string& path, DirectoryCache* directories, int& fd, bool& regular,
                    int64_t& size) {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (directories != nullptr) {
-        if (const int code = directories->Open(path, flags, fd)) return code;
-    } else {
-        fd = ::open(path.c_str(), flags);
-        if (fd < 0) return errno;
-    }
+    if (const int code = OpenToRead(path, directories, fd)) return code;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int code = errno;
@@ -162,6 +159,48 @@ void HandleFile::Close() {
         ::close(fd_);
     }
     fd_ = -1;
+}
+
+int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd) {
+    if (directories != nullptr) return directories->Open(path, kReadFlags, fd);
+    fd = ::open(path.c_str(), kReadFlags);
+    return fd >= 0 ? 0 : errno;
+}
+
+int ReadUpTo(int fd, char* buffer, size_t count, size_t& got) {
+    got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, buffer + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+FileClock FileClockNow() {
+    // The clock the system takes a file's time stamps from: a change after this point gets a
+    // stamp at or after it, whatever the tick.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec)};
+}
+
+bool UnchangedSince(const std::string& path, DirectoryCache* directories, int64_t size,
+                    FileClock since) {
+    struct stat st {};
+    const int code = directories != nullptr ? directories->Status(path, st)
+                                            : (::stat(path.c_str(), &st) == 0 ? 0 : errno);
+    if (code != 0 || !S_ISREG(st.st_mode) || static_cast<int64_t>(st.st_size) != size) return false;
+    // A file system that keeps whole seconds (or two, as FAT does) stamps a change with the
+    // second it began in: then anything stamped within two seconds before counts as changed.
+    int64_t seconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    const int64_t nanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    if (nanoseconds == 0) seconds += 2;
+    return seconds < since.seconds || (seconds == since.seconds && nanoseconds < since.nanoseconds);
 }
 
 }  // namespace dolvanik::platform

@@ -86,4 +86,30 @@ class HandleFile {
     bool atEnd_ = false;
 };
 
+// Reading a pair's files ahead of the moment its comparison is announced, and telling then
+// whether what was read is still what the files hold.
+
+// A point on the clock the system stamps a file's last change of status with (its coarse real
+// time, which moves in ticks of a few milliseconds).
+struct FileClock {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+};
+FileClock FileClockNow();
+
+// Opens a file for the comparison's reads as the two classes do (without blocking, never as a
+// terminal), without asking for its status. Returns 0 with the descriptor in `fd`, or the
+// system's error number.
+int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd);
+// Reads up to `count` bytes; fewer only at the end of the file. Returns 0 or the system's error
+// number.
+int ReadUpTo(int fd, char* buffer, size_t count, size_t& got);
+// True when the file at `path` is a regular file of `size` bytes whose status has not changed
+// since `since`: what was read of it after `since` is what it holds now. Any write, truncation,
+// replacement (a rename onto the path, or a new file) or change of permissions after `since`
+// stamps the file with a later time; so does one a little before (within the clock's tick),
+// which only costs a second reading.
+bool UnchangedSince(const std::string& path, DirectoryCache* directories, int64_t size,
+                    FileClock since);
+
 }  // namespace dolvanik::platform

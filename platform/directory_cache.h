@@ -2,6 +2,8 @@
 // looks up only each file's own name instead of every directory of its path again.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace dolvanik::platform {
@@ -19,10 +21,18 @@ class DirectoryCache {
     // that a failure is the one the plain open would have met.
     int Open(const std::string& path, int flags, int& fd);
 
+    // The status of the file at `path` (links followed), looked up in its directory as Open
+    // does. Returns 0, or the system's error number.
+    int Status(const std::string& path, struct stat& status);
+
     // Closes the directory held.
     void Close();
 
   private:
+    // The directory of `path` held open; the offset of the file's own name in `path`, or
+    // std::string::npos when its directory cannot be held (the whole path is used then).
+    size_t Hold(const std::string& path);
+
     std::string dir_;  // with its trailing separator
     int fd_ = -1;
 };
