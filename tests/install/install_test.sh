@@ -134,7 +134,7 @@ if [[ -f $build/CPackConfig.cmake ]] && command -v dpkg-deb >/dev/null; then
             grep -qxF "$file" <<<"$contents" || fail "the package has no $file"
         done
         depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
-        for package in libwxgtk3.2-1 libicu72 wx3.2-i18n; do
+        for package in libwxgtk3.2-1 libicu72 liburing2 wx3.2-i18n; do
             grep -q "$package" <<<"$depends" || fail "the package does not depend on $package"
         done
     else
