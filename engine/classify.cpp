@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "engine/cold_read_signal.h"
@@ -74,7 +73,7 @@ void CompareDocument::ClassifyEntries() {
             warmer.Reached(pair);
             const PairContent content = contents_.ComparePair(algorithm == 1, ahead.get(), pair,
                                                               r.name, r.size1, r.NameInDir2());
-            if (!warmer.Started() && coldReads.Add(contents_.PairReadTime(), r.size1)) {
+            if (!warmer.Started() && coldReads.Add(contents_.PairFromDisk())) {
                 warmer.Start();
             }
             if (contents_.cancelled) cancelRequested = 1;

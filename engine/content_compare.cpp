@@ -1,10 +1,12 @@
 #include "engine/content_compare.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
 
+#include "engine/cold_read_signal.h"
 #include "engine/compare_document.h"
 #include "engine/pairs_in_flight.h"
 #include "engine/side_reader.h"
@@ -266,13 +268,15 @@ std::unique_ptr<PairsInFlight> ContentComparison::ReadAhead(
         pairAt) {
     const std::string dir1 = runDir1;
     const std::string dir2 = runDir2;
+    SideReader* checkers[2] = {Checker(1), Checker(2)};
+    if (checkers[0] == nullptr || checkers[1] == nullptr) return nullptr;
     try {
         return std::make_unique<PairsInFlight>(
             pairs,
             [pairAt = std::move(pairAt)](size_t pair, PairsInFlight::Pair& into) {
                 pairAt(pair, into.name1, into.name2, into.size);
             },
-            [dir1, dir2](int side) { return MakeLocalReader(side == 1 ? dir1 : dir2); },
+            [dir1, dir2](int side) { return MakeLocalReader(side == 1 ? dir1 : dir2); }, checkers,
             kReadingThreads);
     } catch (const std::system_error&) {
         return nullptr;
@@ -310,7 +314,7 @@ PairContent ContentComparison::ComparePair(bool readFile, PairsInFlight* ahead, 
     const auto began = std::chrono::steady_clock::now();
     const PairContent content = readFile ? ReadReadFile(path1, path2, size, buffers)
                                          : ReadCFile(path1, path2, size, buffers);
-    pairReadTime_ = std::chrono::steady_clock::now() - began;
+    pairFromDisk_ = ColdReadSignal::Slow(std::chrono::steady_clock::now() - began, size);
     return content;
 }
 
@@ -343,11 +347,11 @@ bool ContentComparison::FromAhead(bool readFile, PairsInFlight& ahead, size_t pa
     }
     if (progress.finding == PairsInFlight::Finding::kUnsettled) return false;
     const bool differs = progress.finding == PairsInFlight::Finding::kDifferent;
-    SideReader* checker1 = Checker(1);
-    SideReader* checker2 = Checker(2);
-    if (checker1 == nullptr || checker2 == nullptr ||
-        !checker1->UnchangedSince(name, size, progress.start) ||
-        !checker2->UnchangedSince(nameInDir2, size, progress.start)) {
+    // The checkers are there: ReadAhead made them.
+    const std::string name1(name);
+    const std::string name2(nameInDir2);
+    if (!checkers_[0]->UnchangedSince(pair, name1, size, progress.start, progress.linkFree) ||
+        !checkers_[1]->UnchangedSince(pair, name2, size, progress.start, progress.linkFree)) {
         return false;
     }
     if (differs) {
@@ -360,7 +364,7 @@ bool ContentComparison::FromAhead(bool readFile, PairsInFlight& ahead, size_t pa
         sink_->BytesDone(doneBytes, totalBytes, false);
     }
     content = differs ? PairContent::kDifferent : PairContent::kEqual;
-    pairReadTime_ = progress.took;
+    pairFromDisk_ = progress.waited;
     return true;
 }
 

@@ -2,7 +2,6 @@
 // for the gauge, and the read buffers they share.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,9 +72,10 @@ class ContentComparison {
     PairContent ComparePair(bool readFile, PairsInFlight* ahead, size_t pair, std::string_view name,
                             int64_t size, std::string_view nameInDir2);
 
-    // How long the reading of the last pair of ComparePair took, where it was read: what tells
-    // whether the files come from a disk rather than from memory.
-    std::chrono::steady_clock::duration PairReadTime() const { return pairReadTime_; }
+    // Whether the files of the last pair of ComparePair seem to come from a disk rather than
+    // from memory: its reading waited for the system, or (read here) took longer than memory
+    // would have.
+    bool PairFromDisk() const { return pairFromDisk_; }
 
     // The texts reported for the last pair that came back kUnreadable, one a line.
     const std::string& PairFailure() const { return pairFailure_; }
@@ -131,7 +131,7 @@ class ContentComparison {
 
     ProgressSink* sink_;
     std::string pairFailure_;
-    std::chrono::steady_clock::duration pairReadTime_{};
+    bool pairFromDisk_ = false;
     std::unique_ptr<CompareBuffers> buffers_;
     std::unique_ptr<SideReader> checkers_[2];
     std::unique_ptr<platform::DirectoryCache> directories_[2];

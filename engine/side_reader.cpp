@@ -1,20 +1,42 @@
 #include "engine/side_reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <deque>
+#include <unordered_map>
+
+#include "platform/change_watch.h"
 #include "platform/directory_cache.h"
+#include "platform/file_ring.h"
 
 namespace dolvanik {
+
+void SideReader::Start(unsigned, const std::string&, char*, size_t) {}
+
+void SideReader::Collect(bool, const std::function<void(unsigned, int, size_t)>&) {}
+
+void SideReader::Follow(size_t, const std::string&) {}
+
+void SideReader::Release(size_t) {}
+
 namespace {
+
+// Files read at once by one reader through the ring.
+constexpr unsigned kRingFiles = 15;
 
 class LocalReader final : public SideReader {
   public:
     explicit LocalReader(std::string dir) : dir_(std::move(dir)) {}
-    ~LocalReader() override { Close(); }
-
-    int Open(std::string_view name) override {
+    ~LocalReader() override {
         Close();
-        return platform::OpenToRead(Path(name), &directories_, fd_);
+        ring_.reset();  // waits for what it still reads
+        if (rootFd_ >= 0) ::close(rootFd_);
+    }
+
+    int Open(const std::string& name, bool followLinks) override {
+        Close();
+        return platform::OpenToRead(Path(name), &directories_, fd_, followLinks);
     }
 
     int Read(char* buffer, size_t count, size_t& got) override {
@@ -26,12 +48,72 @@ class LocalReader final : public SideReader {
         fd_ = -1;
     }
 
-    bool UnchangedSince(std::string_view name, int64_t size, platform::FileClock since) override {
+    unsigned Slots() override {
+        if (!ringTried_) {
+            ringTried_ = true;
+            rootFd_ = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (rootFd_ >= 0) ring_ = platform::FileRing::Make(kRingFiles);
+        }
+        return ring_ ? kRingFiles : 0;
+    }
+
+    void Start(unsigned slot, const std::string& name, char* buffer, size_t count) override {
+        ring_->Start(slot, rootFd_, name.c_str(), buffer, count, false);
+    }
+
+    void Collect(bool wait, const std::function<void(unsigned, int, size_t)>& done) override {
+        ring_->Collect(wait, done);
+    }
+
+    void Follow(size_t pair, const std::string& name) override {
+        if (!watch_) watch_ = std::make_unique<platform::ChangeWatch>();
+        const size_t slash = name.rfind('/');
+        std::string dir = dir_;
+        if (slash != std::string::npos) dir.append(name, 0, slash + 1);
+        auto [it, added] = watches_.try_emplace(dir);
+        if (added) it->second.watch = watch_->Watch(dir);
+        it->second.last = pair;
+        release_.emplace_back(pair, std::move(dir));
+        followed_.push_back({pair, it->second.watch, watch_->LossesSeen()});
+    }
+
+    void Release(size_t pair) override {
+        while (!release_.empty() && release_.front().first < pair) {
+            auto it = watches_.find(release_.front().second);
+            if (it != watches_.end() && it->second.last == release_.front().first) {
+                if (it->second.watch >= 0) watch_->Unwatch(it->second.watch);
+                watches_.erase(it);
+            }
+            release_.pop_front();
+        }
+        while (!followed_.empty() && followed_.front().pair < pair) followed_.pop_front();
+    }
+
+    bool UnchangedSince(size_t pair, const std::string& name, int64_t size,
+                        platform::FileClock since, bool linkFree) override {
+        // A file read without following a link, in a watched directory that has no note of it,
+        // is what was read: nothing need be asked. A note may be of a change before the reading;
+        // the file's status tells. (A change to the file a link leads to leaves its note
+        // elsewhere.)
+        if (linkFree && watch_ && !followed_.empty() && pair >= followed_.front().pair &&
+            pair - followed_.front().pair < followed_.size()) {
+            const Followed& followed = followed_[pair - followed_.front().pair];
+            if (followed.pair == pair && followed.watch >= 0) {
+                const size_t slash = name.rfind('/');
+                const std::string_view leaf = slash == std::string::npos
+                                                  ? std::string_view(name)
+                                                  : std::string_view(name).substr(slash + 1);
+                // Changed takes in the notes first, losses among them.
+                const bool changed = watch_->Changed(followed.watch, leaf);
+                if (!changed && watch_->LossesSeen() == followed.losses) return true;
+                if (changed) watch_->Forget(followed.watch, leaf);
+            }
+        }
         return platform::UnchangedSince(Path(name), &directories_, size, since);
     }
 
   private:
-    const std::string& Path(std::string_view name) {
+    const std::string& Path(const std::string& name) {
         path_.assign(dir_).append(name);
         return path_;
     }
@@ -42,6 +124,26 @@ class LocalReader final : public SideReader {
     // other, so each is looked up by its own name only.
     platform::DirectoryCache directories_;
     int fd_ = -1;
+
+    // Reading through the ring: the files are opened relative to the side's directory.
+    bool ringTried_ = false;
+    int rootFd_ = -1;
+    std::unique_ptr<platform::FileRing> ring_;
+
+    // The directories watched for the pairs followed: their watch, and the last pair in each.
+    struct Watched {
+        int watch = -1;
+        size_t last = 0;
+    };
+    struct Followed {
+        size_t pair;
+        int watch;
+        uint64_t losses;  // the watch's losses when the pair was followed
+    };
+    std::unique_ptr<platform::ChangeWatch> watch_;
+    std::unordered_map<std::string, Watched> watches_;
+    std::deque<std::pair<size_t, std::string>> release_;  // (pair, directory) by pair
+    std::deque<Followed> followed_;                       // by pair, one each
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/compare_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,10 +162,17 @@ void HandleFile::Close() {
     fd_ = -1;
 }
 
-int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd) {
-    if (directories != nullptr) return directories->Open(path, kReadFlags, fd);
-    fd = ::open(path.c_str(), kReadFlags);
+int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd, bool followLinks) {
+    const int flags = kReadFlags | (followLinks ? 0 : O_NOFOLLOW);
+    if (directories != nullptr) return directories->Open(path, flags, fd);
+    fd = ::open(path.c_str(), flags);
     return fd >= 0 ? 0 : errno;
+}
+
+int64_t ThreadWaits() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<int64_t>(usage.ru_nvcsw);
 }
 
 int ReadUpTo(int fd, char* buffer, size_t count, size_t& got) {

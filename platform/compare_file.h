@@ -98,9 +98,14 @@ struct FileClock {
 FileClock FileClockNow();
 
 // Opens a file for the comparison's reads as the two classes do (without blocking, never as a
-// terminal), without asking for its status. Returns 0 with the descriptor in `fd`, or the
-// system's error number.
-int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd);
+// terminal), without asking for its status; with `followLinks` false a symbolic link fails with
+// ELOOP. Returns 0 with the descriptor in `fd`, or the system's error number.
+int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd,
+               bool followLinks = true);
+// How often the calling thread has waited for the system so far (its voluntary context
+// switches): a read that waits for a disk adds one, a read from memory none, and a thread that
+// only loses the processor to others (a busy machine) none either.
+int64_t ThreadWaits();
 // Reads up to `count` bytes; fewer only at the end of the file. Returns 0 or the system's error
 // number.
 int ReadUpTo(int fd, char* buffer, size_t count, size_t& got);
