@@ -69,10 +69,10 @@ class PairsInFlight {
     Progress Wait(size_t pair, int64_t chunksSeen);
 
     // How many pairs are named to the threads ahead of the comparison at most.
-    static constexpr size_t kPairsAhead = 64;
+    static constexpr size_t kPairsAhead = 256;
     // How many small pairs the comparison, once asleep, waits for before it wakes: a wake-up
     // costs the system about what reading a small pair does.
-    static constexpr size_t kWakeRun = 16;
+    static constexpr size_t kWakeRun = 64;
     // The largest file read whole by a reader's Start; larger ones are read chunk by chunk.
     static constexpr int64_t kWholeFile = 64 * 1024 - 1;
 
