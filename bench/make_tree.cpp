@@ -10,6 +10,7 @@
 //   make_tree small OUT FILES DIRS               files of 1 to 4 KB, of equal size on both sides
 //                                               so that every pair is read; one in a hundred
 //                                               differs in its last byte
+//   make_tree onedir OUT FILES                   as scan, all files in OUT/a and OUT/b themselves
 //
 // The trees are OUT/a and OUT/b. Equal files get the same time stamp on both sides.
 #include <fcntl.h>
@@ -88,15 +89,19 @@ size_t PickSize(uint64_t average) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: make_tree compare|scan|small OUT FILES DIRS [TOTAL_MB]\n");
+    const bool oneDir = argc >= 4 && std::string(argv[1]) == "onedir";
+    if (argc < 5 && !oneDir) {
+        std::fprintf(stderr,
+                     "usage: make_tree compare|scan|small OUT FILES DIRS [TOTAL_MB]\n"
+                     "       make_tree onedir OUT FILES\n");
         return 2;
     }
     const std::string mode = argv[1];
     const std::string out = argv[2];
     const long files = std::atol(argv[3]);
-    const long dirs = std::max(1L, std::atol(argv[4]));
-    const uint64_t totalBytes = (argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 2048) << 20;
+    const long dirs = oneDir ? 0 : std::max(1L, std::atol(argv[4]));
+    const uint64_t totalBytes = (!oneDir && argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 2048)
+                                << 20;
     const std::string a = out + "/a";
     const std::string b = out + "/b";
     ::mkdir(out.c_str(), 0755);
@@ -114,10 +119,11 @@ int main(int argc, char** argv) {
     const uint64_t average = std::max<uint64_t>(1, totalBytes / static_cast<uint64_t>(files));
     long differing = 0, onlyA = 0, onlyB = 0;
     for (long i = 0; i < files; ++i) {
-        long d = i % dirs;
-        std::string rel = "/d" + std::to_string(d / 50) + "/s" + std::to_string(d) + "/f" +
-                          std::to_string(i) + ".dat";
-        if (mode == "scan") {
+        const long d = oneDir ? 0 : i % dirs;
+        const std::string rel = oneDir ? "/f" + std::to_string(i) + ".dat"
+                                       : "/d" + std::to_string(d / 50) + "/s" + std::to_string(d) +
+                                             "/f" + std::to_string(i) + ".dat";
+        if (mode == "scan" || oneDir) {
             size_t size = NextRandom() % 100;
             SizeOnlyFile(a + rel, size, mtime);
             SizeOnlyFile(b + rel, size + 1, mtime);
