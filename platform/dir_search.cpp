@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 namespace dolvanik::platform {
 namespace {
@@ -31,6 +35,58 @@ void TakeStat(const struct stat& st, DirEntryInfo& info) {
     info.lastWriteTime = st.st_mtim.tv_sec == 0 ? kNoTime : static_cast<int64_t>(st.st_mtim.tv_sec);
 }
 
+// Examines the entry `info` names in the directory `dirFd`: false when it is to be left out.
+bool Examine(int dirFd, DirEntryInfo& info) {
+    struct stat st;
+    // One stat per entry: without following links first, so that a link is recognised.
+    if (::fstatat(dirFd, info.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (::fstatat(dirFd, info.name.c_str(), &st, 0) != 0) return false;  // dangling
+        if (S_ISDIR(st.st_mode)) return false;                               // never entered
+    }
+    TakeStat(st, info);
+    return true;
+}
+
+// From this many entries on, a directory's entries are examined on several threads: examining
+// is the system's work of looking each name up, and threads do it side by side, while a
+// directory of a million files would otherwise be one thread's work alone.
+constexpr size_t kManyEntries = 4096;
+// The entries a thread takes at a time.
+constexpr size_t kBlock = 256;
+
+// Examines `entries`, from the first not examined yet (kManyEntries on), on this thread and on
+// as many more as there are further processors (at most three); drops those to be left out.
+void ExamineMany(int dirFd, std::vector<DirEntryInfo>& entries) {
+    const size_t count = entries.size();
+    std::vector<char> keep(count, 1);
+    std::atomic<size_t> next{kManyEntries};
+    auto work = [&] {
+        for (;;) {
+            const size_t from = next.fetch_add(kBlock);
+            if (from >= count) return;
+            const size_t to = std::min(count, from + kBlock);
+            for (size_t i = from; i < to; ++i) keep[i] = Examine(dirFd, entries[i]) ? 1 : 0;
+        }
+    };
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < std::min(processors, 4u); ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread examines what they do not.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (keep[i] == 0) continue;
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
+}
+
 }  // namespace
 
 int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
@@ -50,16 +106,11 @@ int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
         if (IsDotOrDotDot(d->d_name)) continue;
         DirEntryInfo info;
         info.name = d->d_name;
-        struct stat st;
-        // One stat per entry: without following links first, so that a link is recognised.
-        if (::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            if (::fstatat(dirFd, d->d_name, &st, 0) != 0) continue;  // dangling
-            if (S_ISDIR(st.st_mode)) continue;                       // never entered
-        }
-        TakeStat(st, info);
+        // A small directory is examined as it is read; a large one once all its names are in.
+        if (entries.size() < kManyEntries && !Examine(dirFd, info)) continue;
         entries.push_back(std::move(info));
     }
+    if (entries.size() >= kManyEntries) ExamineMany(dirFd, entries);
     ::closedir(stream);
     return 0;
 }

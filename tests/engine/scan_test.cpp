@@ -512,5 +512,48 @@ TEST(DirectoryListing, AttributesSizesAndTimes) {
     EXPECT_EQ(platform::ListDirectory("", listing), 0);
 }
 
+// A directory of thousands of entries is examined on several threads: the same entries in the
+// file system's order, each with its own attributes and size, links and directories mixed in
+// throughout.
+TEST(DirectoryListing, LargeDirectoryAlike) {
+    TempDir temp;
+    std::map<std::string, int64_t> expected;  // size, or -1 for a directory
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        switch (i % 7) {
+            case 0:
+                MakeDirs(temp / name);
+                expected[name] = -1;
+                break;
+            case 1:
+                MakeSymlink("e0", temp / name);  // to a directory: left out
+                break;
+            case 2:
+                MakeSymlink("nowhere", temp / name);  // dangling: left out
+                break;
+            case 3:
+                MakeSymlink("e4", temp / name);  // to the file beside it
+                expected[name] = 4 % 97;
+                break;
+            default:
+                WriteFile(temp / name, std::string(static_cast<size_t>(i % 97), 'x'));
+                expected[name] = i % 97;
+        }
+    }
+    std::vector<platform::DirEntryInfo> listing;
+    ASSERT_EQ(platform::ListDirectory(temp.Path(), listing), 0);
+    std::vector<std::string> order;
+    for (const std::string& name : ListNames(temp.Path())) {
+        if (expected.count(name) != 0) order.push_back(name);
+    }
+    ASSERT_EQ(listing.size(), order.size());
+    for (size_t i = 0; i < listing.size(); ++i) {
+        ASSERT_EQ(listing[i].name, order[i]) << i;
+        const int64_t size = expected[order[i]];
+        EXPECT_EQ(listing[i].attributes, size < 0 ? 0x10u : 0x20u) << order[i];
+        EXPECT_EQ(listing[i].size, size < 0 ? 0 : size) << order[i];
+    }
+}
+
 }  // namespace
 }  // namespace dolvanik::test
