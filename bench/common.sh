@@ -113,7 +113,8 @@ bench_check_cold() {
 # files of each pair). $3 and $4: the targets as ratios to diff -rq and to the loop. The programs
 # run alternately; medians are printed, of the time and of the processor time. Each mode of
 # bench_modes runs in turn; beside the load, each ratio is printed with its factor to the idle
-# one (target: at most 1.25).
+# one (target: at most 1.25). With BENCH_POOL=1 the first algorithm also runs without io_uring
+# (DOLVANIK_NO_IO_URING=1: the pool of threads that reads one pair at a time each).
 bench_content() {
     local trees=$1 runs=$2 target_diff=$3 target_loop=$4
     local pairs=$trees/pairs.txt
@@ -127,10 +128,13 @@ bench_content() {
         echo "$(wc -l <"$pairs") pairs of equal size, cache $cache, $mode$([[ $mode == busy ]] && echo " beside $BENCH_BUSY_WHAT"); $(bench_load)"
         local -A wall=() cpu=()
         local i who run
+        local programs=(algo1 peer algo0 loop read)
+        [[ ${BENCH_POOL:-0} == 1 ]] && programs+=(pool)
         for ((i = 0; i < runs; i++)); do
-            for who in algo1 peer algo0 loop read; do
+            for who in "${programs[@]}"; do
                 bench_prepare
                 case $who in
+                    pool) run=$(DOLVANIK_NO_IO_URING=1 bench_run "$CLI" --quiet --algorithm 1 "$trees/a" "$trees/b") ;;
                     algo1) run=$(bench_run "$CLI" --quiet --algorithm 1 "$trees/a" "$trees/b") ;;
                     algo0) run=$(bench_run "$CLI" --quiet --algorithm 0 "$trees/a" "$trees/b") ;;
                     peer) run=$(bench_run diff -rq "$trees/a" "$trees/b") ;;
@@ -142,7 +146,7 @@ bench_content() {
             done
         done
         local -A m=() c=()
-        for who in algo1 peer algo0 loop read; do
+        for who in "${programs[@]}"; do
             m[$who]=$(printf '%s\n' ${wall[$who]} | bench_median)
             c[$who]=$(printf '%s\n' ${cpu[$who]} | bench_median)
         done
@@ -151,12 +155,17 @@ bench_content() {
             "${m[loop]}" "${c[loop]}" "$(bench_calc "${m[loop]} / ${m[peer]}")"
         printf '  reading both files of each  median %7.3f s, processor %7.3f s  (%.2f of diff -rq)\n' \
             "${m[read]}" "${c[read]}" "$(bench_calc "${m[read]} / ${m[peer]}")"
-        local algorithm ratio factor
-        for algorithm in 1 0; do
-            who=algo$algorithm
+        local ratio factor label
+        for who in algo1 algo0 pool; do
+            [[ -n ${m[$who]:-} ]] || continue
+            case $who in
+                algo1) label='dolvanik-cli --algorithm 1 ' ;;
+                algo0) label='dolvanik-cli --algorithm 0 ' ;;
+                pool) label='  without io_uring (pool)  ' ;;
+            esac
             ratio=$(bench_calc "${m[$who]} / ${m[peer]}")
-            printf '  dolvanik-cli --algorithm %s  median %7.3f s  %.2f of diff -rq (target <= %s), %.2f of the loop (target <= %s), %.2f of reading\n' \
-                "$algorithm" "${m[$who]}" "$ratio" "$target_diff" \
+            printf '  %s median %7.3f s  %.2f of diff -rq (target <= %s), %.2f of the loop (target <= %s), %.2f of reading\n' \
+                "$label" "${m[$who]}" "$ratio" "$target_diff" \
                 "$(bench_calc "${m[$who]} / ${m[loop]}")" "$target_loop" \
                 "$(bench_calc "${m[$who]} / ${m[read]}")"
             printf '                              processor %7.3f s, %.2f of the loop'"'"'s (target <= 1.2)' \

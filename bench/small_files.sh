@@ -15,7 +15,8 @@ if [[ ! -d $TREES/b ]]; then
     "$MAKE_TREE" small "$TREES" "$FILES" "$DIRS"
 fi
 echo "many small files: $TREES ($FILES files a side)"
-bench_content "$TREES" "$RUNS" 0.40 -
+# The first algorithm also without io_uring: the pool of threads, measured beside it.
+BENCH_POOL=1 bench_content "$TREES" "$RUNS" 0.40 -
 
 # System calls and context switches of a whole run, and per pair read; diff -rq and the loop for
 # comparison.
@@ -23,5 +24,6 @@ pairs=$(wc -l <"$TREES/pairs.txt")
 echo "system calls ($pairs pairs, cache warm, idle)"
 bench_syscalls "$pairs" "dolvanik-cli --algorithm 1" "$CLI" --quiet --algorithm 1 "$TREES/a" "$TREES/b"
 bench_syscalls "$pairs" "dolvanik-cli --algorithm 0" "$CLI" --quiet --algorithm 0 "$TREES/a" "$TREES/b"
+DOLVANIK_NO_IO_URING=1 bench_syscalls "$pairs" "without io_uring (pool)" "$CLI" --quiet --algorithm 1 "$TREES/a" "$TREES/b"
 bench_syscalls "$pairs" "read-and-memcmp loop" "$READ_COMPARE" compare "$TREES/a" "$TREES/b" "$TREES/pairs.txt"
 bench_syscalls "$pairs" "diff -rq" diff -rq "$TREES/a" "$TREES/b"
