@@ -24,8 +24,8 @@ class SideReader {
     // Close or the next Open. With `followLinks` false a symbolic link is not followed (it fails
     // with ELOOP). Returns 0, or the system's error number.
     virtual int Open(const std::string& name, bool followLinks) = 0;
-    // Reads up to `count` bytes of the open file into `buffer`; fewer only at its end. Returns 0
-    // or the system's error number.
+    // Reads up to `count` bytes of the open file into `buffer`; a regular file gives fewer only
+    // at its end. Returns 0 or the system's error number.
     virtual int Read(char* buffer, size_t count, size_t& got) = 0;
     virtual void Close() = 0;
 

@@ -177,16 +177,14 @@ int64_t ThreadWaits() {
 
 int ReadUpTo(int fd, char* buffer, size_t count, size_t& got) {
     got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(fd, buffer + got, count - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, count);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return 0;
         }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+        if (errno != EINTR) return errno;
     }
-    return 0;
 }
 
 FileClock FileClockNow() {

@@ -106,8 +106,9 @@ int OpenToRead(const std::string& path, DirectoryCache* directories, int& fd,
 // switches): a read that waits for a disk adds one, a read from memory none, and a thread that
 // only loses the processor to others (a busy machine) none either.
 int64_t ThreadWaits();
-// Reads up to `count` bytes; fewer only at the end of the file. Returns 0 or the system's error
-// number.
+// One read of up to `count` bytes. A regular file gives fewer only at its end, so that a short
+// read is its end without a read that finds nothing; anything else may give fewer at any time
+// (and is then not what the scan saw). Returns 0 or the system's error number.
 int ReadUpTo(int fd, char* buffer, size_t count, size_t& got);
 // True when the file at `path` is a regular file of `size` bytes whose status has not changed
 // since `since`: what was read of it after `since` is what it holds now. Any write, truncation,
