@@ -197,7 +197,8 @@ void PairsInFlight::Work(Reader& reader) {
             --inFlight;
             Started& s = started[at];
             if (s.error[0] != 0 || s.error[1] != 0) {
-                // A link, or a file that failed: read the usual way, which follows links and
+                // A link, a file that must be waited for (from a disk), or one that failed: read
+                // the usual way, which follows links, waits for a disk (never for a fifo) and
                 // leaves the failures to the comparison.
                 ReadPair(reader, s.pair);
                 continue;

@@ -36,7 +36,8 @@ class SideReader {
     virtual unsigned Slots() { return 0; }
     // Starts reading up to `count` bytes of the file `name` into `buffer` as file `slot` (below
     // Slots(), not busy). `name` and `buffer` stay until the file is over. A symbolic link is
-    // not followed: it fails with ELOOP.
+    // not followed: it fails with ELOOP. The reading may fail with EAGAIN where it would have to
+    // wait (a disk, a fifo): the caller then reads the file by Open and Read.
     virtual void Start(unsigned slot, const std::string& name, char* buffer, size_t count);
     // Tells `done` of each started file that is over: its slot, 0 or the system's error number,
     // the bytes read. With `wait`, returns only after one is over, when any is busy.

@@ -79,6 +79,10 @@ void FileRing::Start(unsigned slot, int dirFd, const char* name, char* buffer, s
     io_uring_sqe_set_data64(open, UserData(slot, kOpen));
     io_uring_sqe* read = io_uring_get_sqe(ring_.get());
     io_uring_prep_read(read, static_cast<int>(slot), buffer, static_cast<unsigned>(count), 0);
+    // Never waits: a fifo with a writer that has written nothing would hold the ring (the ring
+    // waits for data even on a file opened without blocking), a device too. A file whose data is
+    // not in memory fails with EAGAIN as well: its reading is the caller's.
+    read->rw_flags = RWF_NOWAIT;
     // The close follows the read whatever the read gives.
     read->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
     io_uring_sqe_set_data64(read, UserData(slot, kRead));

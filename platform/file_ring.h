@@ -30,8 +30,10 @@ class FileRing {
     // Starts reading up to `count` bytes of the file `name` (relative to the directory `dirFd`)
     // into `buffer`, in file slot `slot` (below `files`, not busy). Opened as the content
     // comparison opens files (without blocking, never as a terminal); with `followLinks` false
-    // a symbolic link is not followed (the file fails with ELOOP). `name` and `buffer` must stay
-    // until the file is done. Nothing goes to the system before Collect.
+    // a symbolic link is not followed (the file fails with ELOOP). The read takes only what is
+    // there at once: a file whose data is not in memory, or a fifo or device with nothing to
+    // give, fails with EAGAIN. `name` and `buffer` must stay until the file is done. Nothing goes
+    // to the system before Collect.
     void Start(unsigned slot, int dirFd, const char* name, char* buffer, size_t count,
                bool followLinks);
     // Hands the started files to the system and tells `done` of each file that is over: its

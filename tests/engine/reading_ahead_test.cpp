@@ -189,6 +189,42 @@ INSTANTIATE_TEST_SUITE_P(Table, FileChangesAfterReadAhead, ::testing::ValuesIn(A
                                     (run.ring ? "_ring" : "_no_ring");
                          });
 
+// A file that became a fifo after the scan, with a writer that holds it open and writes nothing:
+// reading it ahead never waits for the writer, and the pair is told as not a regular file.
+TEST(ReadingAhead, FifoWithAWriterHoldsNothing) {
+    for (bool ring : {true, false}) {
+        SCOPED_TRACE(ring);
+        const auto told = RunInChild(30, [ring] {
+            RingSetting setting(ring);
+            TwoTrees trees;
+            trees.PutBoth("f.bin", "content");
+            MakeFifo(trees.Path(2, "g.bin"));
+            const int writer = ::open(trees.Path(2, "g.bin").c_str(), O_RDWR | O_CLOEXEC);
+            ContentComparison doc(&trees.host.texts);
+            doc.Start(trees.Dir1(), trees.Dir2());
+            std::unique_ptr<PairsInFlight> ahead =
+                doc.ReadAhead(1, [](size_t, std::string& name1, std::string& name2, int64_t& size) {
+                    name1 = "f.bin";
+                    name2 = "g.bin";
+                    size = 7;
+                });
+            const PairContent found = doc.ComparePair(true, ahead.get(), 0, "f.bin", 7, "g.bin");
+            ahead.reset();
+            doc.Finish();
+            ::close(writer);
+            std::string text = found == PairContent::kUnreadable ? "unreadable\n" : "read\n";
+            for (const std::string& message : trees.host.messages) text += message + "\n";
+            return text + (trees.host.messages ==
+                                   std::vector<std::string>{NotRegularText(trees.Path(2, "g.bin"))}
+                               ? "as expected"
+                               : "other messages");
+        });
+        ASSERT_TRUE(told.has_value()) << "the reading waited for the fifo's writer";
+        EXPECT_EQ(told->substr(0, told->find('\n')), "unreadable");
+        EXPECT_NE(told->find("as expected"), std::string::npos) << *told;
+    }
+}
+
 // A tree with a bit of everything: small pairs and large ones, equal and differing, a pair that
 // cannot be read, one that changes when announced, a link, a fifo. Made anew before each run.
 void MakeMixedTrees(TwoTrees& trees) {

@@ -36,7 +36,8 @@ class RingSetting {
 };
 
 // Every kind of file the comparison may meet, in one ring at once and then once more in the
-// same slots: each is told with its own result, and what was read is the file's beginning.
+// same slots: each is told with its own result at once, and what was read is the file's
+// beginning.
 TEST(FileRing, EachFileWithItsOwnResult) {
     std::unique_ptr<FileRing> ring = FileRing::Make(8);
     if (!ring) GTEST_SKIP() << "this kernel gives no io_uring that opens and reads files";
@@ -47,13 +48,18 @@ TEST(FileRing, EachFileWithItsOwnResult) {
     MakeDirs(temp / "dir");
     MakeFifo(temp / "fifo");
     WriteFile(temp / "sub/deeper", "below");
+    MakeFifo(temp / "fifo_with_writer");
+    // A writer that holds the fifo open and writes nothing until the test ends.
+    const int writer = ::open((temp / "fifo_with_writer").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
     const int dirFd = ::open(temp.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
 
+    constexpr int kSomeError = -1;
     struct Case {
         std::string name;
         size_t count;
-        int error;
+        int error;  // or kSomeError
         size_t bytes;
         std::string content;
     };
@@ -62,8 +68,11 @@ TEST(FileRing, EachFileWithItsOwnResult) {
         {"large", 1000, 0, 1000, PatternContent(70000).substr(0, 1000)},
         {"missing", 6, ENOENT, 0, ""},
         {"link", 6, ELOOP, 0, ""},
-        {"dir", 6, EISDIR, 0, ""},
-        {"fifo", 6, 0, 0, ""},  // no writer: its end at once, never a wait
+        // Not regular files: they fail at once (their reading is the caller's), a fifo with a
+        // writer that wrote nothing too, never waiting for it.
+        {"dir", 6, kSomeError, 0, ""},
+        {"fifo", 6, kSomeError, 0, ""},
+        {"fifo_with_writer", 6, kSomeError, 0, ""},
         {"sub/deeper", 6, 0, 5, "below"},
     };
     std::vector<std::string> buffers(cases.size(), std::string(1000, '\0'));
@@ -85,13 +94,18 @@ TEST(FileRing, EachFileWithItsOwnResult) {
         ASSERT_EQ(results.size(), cases.size());
         for (unsigned slot = 0; slot < cases.size(); ++slot) {
             SCOPED_TRACE(cases[slot].name);
-            EXPECT_EQ(results[slot].first, cases[slot].error);
+            if (cases[slot].error == kSomeError) {
+                EXPECT_NE(results[slot].first, 0);
+            } else {
+                EXPECT_EQ(results[slot].first, cases[slot].error);
+            }
             EXPECT_EQ(results[slot].second, cases[slot].bytes);
             EXPECT_EQ(buffers[slot].substr(0, cases[slot].bytes), cases[slot].content);
         }
     }
     ring.reset();
     ::close(dirFd);
+    ::close(writer);
 }
 
 // A change is noted for the file it touches alone, and the thread that made it sees the note
