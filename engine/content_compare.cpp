@@ -348,10 +348,8 @@ bool ContentComparison::FromAhead(bool readFile, PairsInFlight& ahead, size_t pa
     if (progress.finding == PairsInFlight::Finding::kUnsettled) return false;
     const bool differs = progress.finding == PairsInFlight::Finding::kDifferent;
     // The checkers are there: ReadAhead made them.
-    const std::string name1(name);
-    const std::string name2(nameInDir2);
-    if (!checkers_[0]->UnchangedSince(pair, name1, size, progress.start, progress.linkFree) ||
-        !checkers_[1]->UnchangedSince(pair, name2, size, progress.start, progress.linkFree)) {
+    if (!checkers_[0]->UnchangedSince(pair, name, size, progress.start, progress.linkFree) ||
+        !checkers_[1]->UnchangedSince(pair, nameInDir2, size, progress.start, progress.linkFree)) {
         return false;
     }
     if (differs) {

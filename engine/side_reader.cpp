@@ -68,20 +68,32 @@ class LocalReader final : public SideReader {
     void Follow(size_t pair, const std::string& name) override {
         if (!watch_) watch_ = std::make_unique<platform::ChangeWatch>();
         const size_t slash = name.rfind('/');
-        std::string dir = dir_;
-        if (slash != std::string::npos) dir.append(name, 0, slash + 1);
-        auto [it, added] = watches_.try_emplace(dir);
-        if (added) it->second.watch = watch_->Watch(dir);
-        it->second.last = pair;
-        release_.emplace_back(pair, std::move(dir));
-        followed_.push_back({pair, it->second.watch, watch_->LossesSeen()});
+        const std::string_view relativeDir = slash == std::string::npos
+                                                 ? std::string_view()
+                                                 : std::string_view(name).substr(0, slash + 1);
+        // The pairs of a directory mostly follow each other: the same directory as the last
+        // pair's costs no look-up.
+        if (lastWatched_ == nullptr || release_.empty() || relativeDir != lastDir_) {
+            std::string dir = dir_;
+            dir.append(relativeDir);
+            auto [it, added] = watches_.try_emplace(dir);
+            if (added) it->second.watch = watch_->Watch(dir);
+            lastWatched_ = &it->second;
+            lastDir_.assign(relativeDir);
+            release_.emplace_back(pair, std::move(dir));
+        }
+        lastWatched_->last = pair;
+        release_.back().first = pair;
+        followed_.push_back({pair, lastWatched_->watch, watch_->LossesSeen()});
     }
 
     void Release(size_t pair) override {
+        // Each entry of release_ stands for a run of pairs in one directory, by its last pair.
         while (!release_.empty() && release_.front().first < pair) {
             auto it = watches_.find(release_.front().second);
             if (it != watches_.end() && it->second.last == release_.front().first) {
                 if (it->second.watch >= 0) watch_->Unwatch(it->second.watch);
+                if (lastWatched_ == &it->second) lastWatched_ = nullptr;
                 watches_.erase(it);
             }
             release_.pop_front();
@@ -89,8 +101,8 @@ class LocalReader final : public SideReader {
         while (!followed_.empty() && followed_.front().pair < pair) followed_.pop_front();
     }
 
-    bool UnchangedSince(size_t pair, const std::string& name, int64_t size,
-                        platform::FileClock since, bool linkFree) override {
+    bool UnchangedSince(size_t pair, std::string_view name, int64_t size, platform::FileClock since,
+                        bool linkFree) override {
         // A file read without following a link, in a watched directory that has no note of it,
         // is what was read: nothing need be asked. A note may be of a change before the reading;
         // the file's status tells. (A change to the file a link leads to leaves its note
@@ -100,9 +112,8 @@ class LocalReader final : public SideReader {
             const Followed& followed = followed_[pair - followed_.front().pair];
             if (followed.pair == pair && followed.watch >= 0) {
                 const size_t slash = name.rfind('/');
-                const std::string_view leaf = slash == std::string::npos
-                                                  ? std::string_view(name)
-                                                  : std::string_view(name).substr(slash + 1);
+                const std::string_view leaf =
+                    slash == std::string_view::npos ? name : name.substr(slash + 1);
                 // Changed takes in the notes first, losses among them.
                 const bool changed = watch_->Changed(followed.watch, leaf);
                 if (!changed && watch_->LossesSeen() == followed.losses) return true;
@@ -113,7 +124,7 @@ class LocalReader final : public SideReader {
     }
 
   private:
-    const std::string& Path(const std::string& name) {
+    const std::string& Path(std::string_view name) {
         path_.assign(dir_).append(name);
         return path_;
     }
@@ -142,8 +153,10 @@ class LocalReader final : public SideReader {
     };
     std::unique_ptr<platform::ChangeWatch> watch_;
     std::unordered_map<std::string, Watched> watches_;
-    std::deque<std::pair<size_t, std::string>> release_;  // (pair, directory) by pair
-    std::deque<Followed> followed_;                       // by pair, one each
+    std::deque<std::pair<size_t, std::string>> release_;  // (last pair, directory) by pair
+    Watched* lastWatched_ = nullptr;  // the last pair's directory, as `lastDir_` names it
+    std::string lastDir_;
+    std::deque<Followed> followed_;  // by pair, one each
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/compare_file.h"
 
@@ -54,7 +55,7 @@ class SideReader {
     // True when the file `name` of pair `pair` is a regular file of `size` bytes that has not
     // changed since `since`, so that what was read of it after `since` is what it holds now.
     // `linkFree`: it was opened without following a link.
-    virtual bool UnchangedSince(size_t pair, const std::string& name, int64_t size,
+    virtual bool UnchangedSince(size_t pair, std::string_view name, int64_t size,
                                 platform::FileClock since, bool linkFree) = 0;
 };
 
