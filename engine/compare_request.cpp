@@ -11,8 +11,7 @@ std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std
     ExclusionFilter filter;
     // The setting's patterns first: their message says where they come from.
     if (!filter.Add(SplitPatternList(request.settings.Ausschliessen), error)) {
-        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
-                                   error.c_str());
+        error = res::Format<res::IDS_EXCLUDE_SETTING>(request.settingsFile, error);
         return std::nullopt;
     }
     if (!filter.Add(request.exclusions, error)) return std::nullopt;

@@ -114,19 +114,19 @@ void ContentComparison::Fail(const std::string& text, bool logged) {
 void ContentComparison::ReportReadError(const std::string& path1, const std::string& path2,
                                         int code) {
     std::string detail = FormatSystemError(code);
-    Fail(DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, sink_->PathInMessage(path1).c_str(),
-                            sink_->PathInMessage(path2).c_str(), detail.c_str()));
+    Fail(res::Format<res::IDS_READ_ERROR>(sink_->PathInMessage(path1), sink_->PathInMessage(path2),
+                                          detail));
 }
 
 bool ContentComparison::AsScanned(const std::string& path, bool regular, int64_t sizeAtOpen,
                                   int64_t size) {
     // A directory or a fifo would read as empty: two of them would look equal unread.
     if (!regular) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_NOT_REGULAR_FILE, sink_->PathInMessage(path).c_str()));
+        Fail(res::Format<res::IDS_NOT_REGULAR_FILE>(sink_->PathInMessage(path)));
         return false;
     }
     if (sizeAtOpen != size) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path).c_str()));
+        Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path)));
         return false;
     }
     return true;
@@ -142,10 +142,8 @@ bool ContentComparison::ReadsAsScanned(const std::string& path1, size_t n1,
     const auto expected = static_cast<size_t>(
         left < static_cast<int64_t>(kCompareChunkSize) ? left : kCompareChunkSize);
     // Short: the file ends before its size, it shrank. Long: it grew since it was opened.
-    if (n1 != expected)
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path1).c_str()));
-    if (n2 != expected)
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path2).c_str()));
+    if (n1 != expected) Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path1)));
+    if (n2 != expected) Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path2)));
     return n1 == expected && n2 == expected;
 }
 
@@ -240,7 +238,7 @@ PairContent ContentComparison::CompareContentsReadFile(std::string_view name, in
     const int64_t savedDone = doneBytes;
 
     auto reportOpenFailure = [this](const std::string& path) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, sink_->PathInMessage(path).c_str()));
+        Fail(res::Format<res::IDS_OPEN_ERROR>(sink_->PathInMessage(path)));
     };
     platform::HandleFile file1;
     platform::HandleFile file2;

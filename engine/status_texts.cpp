@@ -33,8 +33,7 @@ void StatusTexts::FilesRead(int32_t records, int32_t dir2FilesRead, bool passDon
 void StatusTexts::PairStarted(std::string_view name) {
     // Shown at the status bar's next refresh of its texts: a pair of small files is over long
     // before a redraw would be seen.
-    host_.SetPaneText(kPaneMessage,
-                      DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, std::string(name).c_str()), false);
+    host_.SetPaneText(kPaneMessage, res::Format<res::IDS_READING_FILE>(name), false);
 }
 
 void StatusTexts::BytesDone(int64_t done, int64_t total, bool pairDone) {

@@ -468,9 +468,8 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
         // reason.
         const int code = platform::StartProgram(*arguments);
         if (code == 0) return;
-        error =
-            DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_START_FAILED, arguments->front().c_str(),
-                               std::strerror(code), setting.c_str());
+        error = res::Format<res::IDS_COMPARE_PROGRAM_START_FAILED>(arguments->front(),
+                                                                   std::strerror(code), setting);
     }
     wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);

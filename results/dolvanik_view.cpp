@@ -344,7 +344,7 @@ void CDolvanikView::ShowIdleText() const {
 wxString CDolvanikView::IdleText() const {
     if (hideEqual_ && HiddenCount() > 0) {
         return wxString::FromUTF8(
-            DOLVANIK_FORMAT_ID(res::IDS_EQUAL_HIDDEN, static_cast<int>(HiddenCount())));
+            res::Format<res::IDS_EQUAL_HIDDEN>(static_cast<int>(HiddenCount())));
     }
     return wxString::FromUTF8(res::LoadString(res::IDS_IDLE));
 }

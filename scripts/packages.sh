@@ -2,8 +2,10 @@
 # Installs the Debian packages the build and the tests need, only those that are missing, so a
 # second run starts at once. Sourced by run.sh and test.sh.
 
-# What the two programs need to build and run (wx3.2-i18n: wx's own texts in German).
-DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev libwxgtk3.2-dev wx3.2-i18n)
+# What the two programs need to build and run (wx3.2-i18n: wx's own texts in German; libfmt-dev
+# only at build time, its header-only form fills the string table's texts).
+DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev libfmt-dev libwxgtk3.2-dev
+    wx3.2-i18n)
 # What the tests, the fuzzer and the benchmarks need besides; desktop-file-utils, appstream,
 # man-db and bash-completion check what `cmake --install` puts in place, locales makes the
 # German locale of the locale test.

@@ -131,9 +131,9 @@ TEST_F(CompareProgramTest, AProgramTheSystemWillNotStartIsNamedWithTheReason) {
         Activate("pair.txt");
         std::vector<std::string> messages;
         for (const auto& shown : dialogs.shown) messages.push_back(shown.message);
-        EXPECT_EQ(messages, std::vector<std::string>{DOLVANIK_FORMAT_ID(
-                                res::IDS_COMPARE_PROGRAM_START_FAILED, c.program.c_str(),
-                                std::strerror(c.code), c.setting.c_str())});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{res::Format<res::IDS_COMPARE_PROGRAM_START_FAILED>(
+                      c.program, std::strerror(c.code), c.setting)});
         Stop();
     }
     EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
@@ -205,12 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActivateCase{"OnlyInDir1", "recorder %1 %2", "only1.txt", "", 1},
                       ActivateCase{"OnlyInDir2", "recorder %1 %2", "only2.txt", "", 2},
                       ActivateCase{"MissingProgram", "nicht-da %1 %2", "pair.txt",
-                                   DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_MISSING, "nicht-da",
-                                                      "nicht-da %1 %2")},
+                                   res::Format<res::IDS_COMPARE_PROGRAM_MISSING>("nicht-da",
+                                                                                 "nicht-da %1 %2")},
                       ActivateCase{"OpenQuote", "recorder \"%1 %2", "pair.txt",
-                                   DOLVANIK_FORMAT_ID(
-                                       res::IDS_COMPARE_PROGRAM_INVALID,
-                                       res::LoadString(res::IDS_COMPARE_PROGRAM_OPEN_QUOTE).c_str(),
+                                   res::Format<res::IDS_COMPARE_PROGRAM_INVALID>(
+                                       res::LoadString(res::IDS_COMPARE_PROGRAM_OPEN_QUOTE),
                                        "recorder \"%1 %2")}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -1,0 +1,64 @@
+// What each placeholder of the string table's texts takes, decided here once for every text
+// that is filled (format_text.h fills them; a test checks this list against the texts).
+#pragma once
+
+#include <type_traits>
+
+#include "res/string_table.h"
+
+namespace dolvanik::res {
+
+// The kinds of placeholder: "%s" takes a text, "%d" a number, "%lu" an unsigned number.
+struct TextArg {};
+struct NumberArg {};
+struct UnsignedArg {};
+
+template <typename... Kinds>
+struct TakesList {
+    // One letter a placeholder, in order: 's', 'd' or 'u'.
+    static constexpr char kLetters[] = {(std::is_same_v<Kinds, TextArg>     ? 's'
+                                         : std::is_same_v<Kinds, NumberArg> ? 'd'
+                                                                            : 'u')...,
+                                        '\0'};
+};
+
+// The texts filled with arguments: id, then the kind of each placeholder in order.
+#define DOLVANIK_TEXTS_WITH_ARGUMENTS(X)                           \
+    X(IDS_READ_ERROR, TextArg, TextArg, TextArg)                   \
+    X(IDS_READING_FILE, TextArg)                                   \
+    X(IDS_COPY_COUNT, NumberArg)                                   \
+    X(IDS_COPY_FAILED, TextArg, UnsignedArg, TextArg)              \
+    X(IDS_COPY_RESULT, NumberArg, NumberArg)                       \
+    X(IDS_MOVE_RESULT, NumberArg, NumberArg)                       \
+    X(IDS_MOVE_FAILED, TextArg, UnsignedArg, TextArg)              \
+    X(IDS_REMOVE_QUESTION, TextArg)                                \
+    X(IDS_CLIP_RESULT, NumberArg)                                  \
+    X(IDS_MKDIR_FAILED, TextArg)                                   \
+    X(IDS_MKDIR_LOG, TextArg)                                      \
+    X(IDS_MOVE_LOG, TextArg, TextArg)                              \
+    X(IDS_COPY_LOG, TextArg, TextArg)                              \
+    X(IDS_OPEN_ERROR, TextArg)                                     \
+    X(IDS_EXCLUDE_INVALID, TextArg, TextArg)                       \
+    X(IDS_EXCLUDE_SETTING, TextArg, TextArg)                       \
+    X(IDS_COMPARE_PROGRAM_MISSING, TextArg, TextArg)               \
+    X(IDS_COMPARE_PROGRAM_INVALID, TextArg, TextArg)               \
+    X(IDS_COMPARE_PROGRAM_START_FAILED, TextArg, TextArg, TextArg) \
+    X(IDS_EQUAL_HIDDEN, NumberArg)                                 \
+    X(IDS_FILE_CHANGED, TextArg)                                   \
+    X(IDS_NOT_REGULAR_FILE, TextArg)                               \
+    X(IDS_UNREADABLE_COUNT, NumberArg)                             \
+    X(IDS_LOG_WRITE_FAILED, TextArg, TextArg)
+
+// The placeholders of text `Id`; only the texts listed above have any.
+template <StringId Id>
+struct TextTakes;
+
+#define DOLVANIK_DECLARE_TEXT_TAKES(id, ...) \
+    template <>                              \
+    struct TextTakes<id> {                   \
+        using List = TakesList<__VA_ARGS__>; \
+    };
+DOLVANIK_TEXTS_WITH_ARGUMENTS(DOLVANIK_DECLARE_TEXT_TAKES)
+#undef DOLVANIK_DECLARE_TEXT_TAKES
+
+}  // namespace dolvanik::res
