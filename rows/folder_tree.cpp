@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/ascii_case.h"
 #include "rows/row_order.h"
 
 namespace dolvanik {
@@ -13,6 +14,18 @@ namespace {
 bool NameBefore(std::string_view a, std::string_view b) {
     const int folded = CompareFoldingAscii(a, b);
     return folded != 0 ? folded < 0 : a < b;
+}
+
+// The first eight bytes of a name with A to Z folded, as one number that ranks as NameBefore
+// ranks the names wherever two numbers differ: it decides most comparisons of a long folder
+// without a trip to the names.
+uint64_t NameKey(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const char c = i < name.size() ? platform::AsciiLower(name[i]) : '\0';
+        key = key << 8 | static_cast<unsigned char>(c);
+    }
+    return key;
 }
 
 // A folder while the tree is built: numbered in the order it was met.
@@ -135,15 +148,22 @@ void FolderTree::Build(std::span<CompareEntry* const> records) {
         for (size_t i = 0; i < records.size(); ++i) files_[place[recordFolder[i]]++] = records[i];
     }
     recordFolder = {};
+    std::vector<std::pair<uint64_t, CompareEntry*>> keyed;
     for (size_t f = 0; f < count; ++f) {
         Folder& folder = folders_[f];
         // The files of a folder share the folder's path and a "/" before their own names.
         const size_t skip = f == kRoot ? 0 : found[order[f]].path.size() + 1;
         const auto first = files_.begin() + folder.firstFile;
-        std::sort(first, first + folder.fileCount,
-                  [skip](const CompareEntry* a, const CompareEntry* b) {
-                      return NameBefore(a->name.substr(skip), b->name.substr(skip));
-                  });
+        keyed.clear();
+        for (auto file = first; file != first + folder.fileCount; ++file) {
+            keyed.emplace_back(NameKey((*file)->name.substr(skip)), *file);
+        }
+        std::sort(keyed.begin(), keyed.end(), [skip](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return NameBefore(a.second->name.substr(skip), b.second->name.substr(skip));
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            first[static_cast<ptrdiff_t>(i)] = keyed[i].second;
         for (auto file = first; file != first + folder.fileCount; ++file) {
             if (DiffersFromEqual((*file)->state)) ++folder.differing;
         }
