@@ -614,9 +614,9 @@ void CDolvanikView::CreateTree() {
                                  .x) +
                     padding;
         }
-        auto* shown =
-            new wxDataViewColumn(heading, renderer, column, width,
-                                 right ? wxALIGN_RIGHT : wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+        auto* shown = new wxDataViewColumn(heading, renderer, column, width,
+                                           right ? wxALIGN_RIGHT : wxALIGN_LEFT,
+                                           wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE);
         tree_->AppendColumn(shown);
         if (column == FolderTreeModel::kNameColumn) tree_->SetExpanderColumn(shown);
     }

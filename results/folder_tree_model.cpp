@@ -6,6 +6,7 @@
 #include "engine/flag_table.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
+#include "rows/row_order.h"
 #include "rows/row_text.h"
 #include "ui/display_text.h"
 
@@ -148,6 +149,30 @@ unsigned FolderTreeModel::GetChildren(const wxDataViewItem& item,
         children.push_back(FileItem(at));
     }
     return folders + files;
+}
+
+int FolderTreeModel::Compare(const wxDataViewItem& a, const wxDataViewItem& b, unsigned column,
+                             bool ascending) const {
+    const bool folderA = IsFolder(a);
+    if (folderA != IsFolder(b)) return folderA ? -1 : 1;
+    // The items' numbers follow the names within a folder.
+    const auto number = [](const wxDataViewItem& item) {
+        return reinterpret_cast<uintptr_t>(item.GetID());
+    };
+    int result = 0;
+    if (folderA && column == kCountsColumn) {
+        const uint32_t x = Folder(a);
+        const uint32_t y = Folder(b);
+        result =
+            tree_.Differing(x) != tree_.Differing(y)
+                ? (tree_.Differing(x) < tree_.Differing(y) ? -1 : 1)
+                : (tree_.Total(x) != tree_.Total(y) ? (tree_.Total(x) < tree_.Total(y) ? -1 : 1)
+                                                    : 0);
+    } else if (!folderA && ListColumn(column) >= 0 && ListColumn(column) != 1) {
+        result = CompareRows(*Record(a), *Record(b), ListColumn(column), SortDirections{});
+    }
+    if (result == 0 && number(a) != number(b)) result = number(a) < number(b) ? -1 : 1;
+    return ascending ? result : -result;
 }
 
 }  // namespace dolvanik

@@ -63,6 +63,10 @@ class FolderTreeModel : public wxDataViewModel {
     bool IsContainer(const wxDataViewItem& item) const override;
     bool HasContainerColumns(const wxDataViewItem&) const override { return true; }
     unsigned GetChildren(const wxDataViewItem& item, wxDataViewItemArray& children) const override;
+    // A click on a heading sorts the rows of each folder: its subfolders first, then its files
+    // as the list sorts them by that column; rows that rank equal keep the order of their names.
+    int Compare(const wxDataViewItem& a, const wxDataViewItem& b, unsigned column,
+                bool ascending) const override;
 
   private:
     FolderTree tree_;
