@@ -28,8 +28,27 @@
 #include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
+// GTK's own moves of the tree's cursor, which wx does not offer: wx's setting of the current
+// row leaves GTK's keyboard cursor where it was. The build has no GTK development headers, so
+// the one call is declared here; wx names the widget type already.
+extern "C" {
+void g_signal_emit_by_name(void* instance, const char* signal, ...);
+}
+
 namespace dolvanik {
 namespace {
+
+// The tree's signals that its own keys emit: a step to the next row, and to the folder above.
+void MoveTreeCursor(wxDataViewCtrl& tree, int rows) {
+    constexpr int kDisplayLines = 3;  // GTK_MOVEMENT_DISPLAY_LINES
+    int done = 0;
+    g_signal_emit_by_name(tree.GtkGetTreeView(), "move-cursor", kDisplayLines, rows, &done);
+}
+
+void MoveTreeCursorToParent(wxDataViewCtrl& tree) {
+    int done = 0;
+    g_signal_emit_by_name(tree.GtkGetTreeView(), "select-cursor-parent", &done);
+}
 
 platform::ProfileFile* g_layoutProfile = nullptr;
 // The key of section "Layout" that says the name column's width was set by hand.
@@ -707,12 +726,6 @@ void CDolvanikView::OnTreeKey(wxKeyEvent& event) {
     }
     const bool folder = FolderTreeModel::IsFolder(item);
     const bool open = folder && tree_->IsExpanded(item);
-    const auto moveTo = [this](const wxDataViewItem& to) {
-        tree_->UnselectAll();
-        tree_->Select(to);
-        tree_->SetCurrentItem(to);
-        tree_->EnsureVisible(to);
-    };
     switch (event.GetKeyCode()) {
         case WXK_RIGHT:
         case WXK_NUMPAD_RIGHT:
@@ -722,8 +735,7 @@ void CDolvanikView::OnTreeKey(wxKeyEvent& event) {
             if (folder && !open) {
                 tree_->Expand(item);
             } else if (open) {
-                wxDataViewItemArray children;
-                if (treeModel_->GetChildren(item, children) > 0) moveTo(children[0]);
+                MoveTreeCursor(*tree_, 1);  // the row below an open folder is its first
             }
             return;
         case WXK_LEFT:
@@ -732,8 +744,8 @@ void CDolvanikView::OnTreeKey(wxKeyEvent& event) {
             if (event.ShiftDown()) break;
             if (open) {
                 tree_->Collapse(item);
-            } else if (const wxDataViewItem parent = treeModel_->GetParent(item); parent.IsOk()) {
-                moveTo(parent);
+            } else if (treeModel_->GetParent(item).IsOk()) {
+                MoveTreeCursorToParent(*tree_);
             }
             return;
         case '+':

@@ -192,13 +192,16 @@ TEST_F(FolderTreeTest, KeysOpenAndCloseFoldersAndMoveBetweenThem) {
     Frame().Raise();
     Tree().SetFocus();
     const wxDataViewItem docs = Item("docs");
-    Tree().Select(docs);
-    Tree().SetCurrentItem(docs);
     wxUIActionSimulator keys;
-    // Without a window manager the keyboard goes to the window under the pointer.
-    keys.MouseMove(Tree().GetScreenPosition() + wxPoint(20, Tree().GetSize().y - 10));
+    // A click on the folder's row makes it GTK's current row. Without a window manager the
+    // keyboard goes to the window under the pointer, which stays there.
+    const wxRect row = Tree().GetItemRect(docs, Tree().GetColumn(FolderTreeModel::kCountsColumn));
+    keys.MouseMove(
+        Tree().ClientToScreen(row.GetPosition() + wxPoint(row.width / 2, row.height / 2)));
+    keys.MouseClick();
     Settle();
     ASSERT_EQ(wxWindow::FindFocus(), &Tree());
+    ASSERT_EQ(Tree().GetCurrentItem(), docs);
 
     const auto press = [&](int key, int modifiers = wxMOD_NONE) {
         keys.Char(key, modifiers);
@@ -221,6 +224,16 @@ TEST_F(FolderTreeTest, KeysOpenAndCloseFoldersAndMoveBetweenThem) {
     press(WXK_NUMPAD_SUBTRACT);
     EXPECT_FALSE(Tree().IsExpanded(docs));
     EXPECT_EQ(Tree().GetCurrentItem(), docs);
+
+    // From a row that the tree's own keys reached, Left goes up, and the keys go on from there.
+    press(WXK_RIGHT);
+    press(WXK_DOWN);
+    press(WXK_DOWN);
+    EXPECT_EQ(Tree().GetCurrentItem(), Item("docs/readme.txt"));
+    press(WXK_LEFT);
+    EXPECT_EQ(Tree().GetCurrentItem(), docs);
+    press(WXK_DOWN);
+    EXPECT_EQ(Tree().GetCurrentItem(), Item("docs/api"));
 }
 
 }  // namespace
