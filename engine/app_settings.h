@@ -27,6 +27,7 @@ struct AppSettings {
     int32_t AbgebrochenBehalten = 0;  // non-zero: a cancelled run keeps the pairs it finished
     int32_t NamensspalteFuellen = 0;  // non-zero: the name column takes the width left over
     int32_t SortierungBehalten = 0;   // non-zero: a new run keeps the sort by a column
+    int32_t Ordnerbaum = 0;           // non-zero: the window shows the tree of folders
 
     bool operator==(const AppSettings&) const = default;
 };

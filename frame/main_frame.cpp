@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dataview.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -194,6 +195,34 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
     // The list's activation reaches the window as every command event of its children does.
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CMainFrame::OnRowActivated, this);
+    Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
+        CDolvanikView* view = GetActiveView();
+        if (view != nullptr && view->TreeModel() != nullptr) {
+            OpenRecord(view->TreeModel()->Record(event.GetItem()));
+        }
+    });
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFolderTree(); }, ids::kViewFolderTree);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Check(view != nullptr && view->InTreeMode());
+        },
+        ids::kViewFolderTree);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (CDolvanikView* view = GetActiveView()) view->ExpandDifferences();
+        },
+        ids::kExpandDifferences);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Enable(view != nullptr && view->InTreeMode());
+        },
+        ids::kExpandDifferences);
     Bind(
         wxEVT_UPDATE_UI,
         [](wxUpdateUIEvent& event) {
@@ -214,8 +243,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::FocusList() {
-    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
-        view->GetListCtrl()->SetFocus();
+    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->RowsControl() != nullptr) {
+        view->RowsControl()->SetFocus();
     }
 }
 
@@ -437,11 +466,23 @@ void CMainFrame::OnDifferencesOnly() {
     if (CDolvanikView* view = GetActiveView()) view->SetHideEqual(settings.NurUnterschiede != 0);
 }
 
+void CMainFrame::OnFolderTree() {
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    AppSettings& settings = app->Settings();
+    settings.Ordnerbaum = settings.Ordnerbaum != 0 ? 0 : 1;
+    SaveSettings(app->Profile(), settings);  // a profile that cannot be written is not reported
+    if (CDolvanikView* view = GetActiveView()) view->SetTreeMode(settings.Ordnerbaum != 0);
+}
+
 void CMainFrame::OnRowActivated(wxListEvent& event) {
     CDolvanikView* view = GetActiveView();
+    OpenRecord(view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr);
+}
+
+void CMainFrame::OpenRecord(const CompareEntry* entry) {
     const ResultDocument* document = GetActiveDocument();
     auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
-    const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
     if (entry == nullptr || document == nullptr || app == nullptr) return;
     const char* pathList = std::getenv("PATH");
     if ((entry->state & kFlagOnlyDir1) != 0) {

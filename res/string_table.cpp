@@ -95,6 +95,10 @@ const StringEntry kEntries[] = {
     {243, "Zusammenfassung (abgebrochen)"},
     {244, "Zusammenfassung (abgebrochen, unvollständig)"},
     {245, "Ergebnis unvollständig"},
+    // The tree of folders: the heading of its column of counts, and a folder's counts (the
+    // files below it that differ, and all of them).
+    {260, "Unterschiede"},
+    {261, "%d von %d"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,
@@ -111,6 +115,11 @@ const StringEntry kEntries[] = {
      "angekreuzt ist."},
     // The command that swaps the two directories.
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
+    // The tree of folders in place of the list, and its expanding.
+    {1080, "Zeigt das Ergebnis als Baum der Ordner oder als Liste.\nOrdnerbaum ein-/ausschalten"},
+    {1081,
+     "Klappt die Ordner auf, die Unterschiede enthalten, und alle anderen zu.\nNur Ordner mit "
+     "Unterschieden aufklappen"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -90,6 +90,9 @@ enum StringId : int {
     IDS_SUMMARY_TITLE_INCOMPLETE = 244,
     // The window's title after such a run, behind the program's name.
     IDS_INCOMPLETE_RESULT = 245,
+    // The tree of folders: the heading of the counts, and a folder's "3 von 120".
+    IDS_TREE_COUNTS_HEADING = 260,
+    IDS_TREE_COUNTS = 261,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

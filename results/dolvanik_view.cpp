@@ -28,8 +28,27 @@
 #include "ui/menu_table.h"
 #include "ui/work_beside_window.h"
 
+// GTK's own moves of the tree's cursor, which wx does not offer: wx's setting of the current
+// row leaves GTK's keyboard cursor where it was. The build has no GTK development headers, so
+// the one call is declared here; wx names the widget type already.
+extern "C" {
+void g_signal_emit_by_name(void* instance, const char* signal, ...);
+}
+
 namespace dolvanik {
 namespace {
+
+// The tree's signals that its own keys emit: a step to the next row, and to the folder above.
+void MoveTreeCursor(wxDataViewCtrl& tree, int rows) {
+    constexpr int kDisplayLines = 3;  // GTK_MOVEMENT_DISPLAY_LINES
+    int done = 0;
+    g_signal_emit_by_name(tree.GtkGetTreeView(), "move-cursor", kDisplayLines, rows, &done);
+}
+
+void MoveTreeCursorToParent(wxDataViewCtrl& tree) {
+    int done = 0;
+    g_signal_emit_by_name(tree.GtkGetTreeView(), "select-cursor-parent", &done);
+}
 
 platform::ProfileFile* g_layoutProfile = nullptr;
 // The key of section "Layout" that says the name column's width was set by hand.
@@ -255,6 +274,7 @@ void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetHideEqual(settings.NurUnterschiede != 0);
     SetFillNameColumn(settings.NamensspalteFuellen != 0);
     SetKeepSort(settings.SortierungBehalten != 0);
+    SetTreeMode(settings.Ordnerbaum != 0);
 }
 
 void CDolvanikView::SetHideEqual(bool hide) {
@@ -293,6 +313,7 @@ void CDolvanikView::FillRows() {
     }
     SetSelection(std::move(after));
     list_->Refresh();
+    RowsChanged();
 }
 
 const std::vector<char>& CDolvanikView::Selection() {
@@ -352,6 +373,9 @@ wxString CDolvanikView::IdleText() const {
 void CDolvanikView::DeleteAllRows() {
     rows_.clear();
     order_.clear();
+    // The tree points to the records too.
+    if (treeModel_) treeModel_->Rebuild({});
+    treeStale_ = true;
     if (!list_) return;
     list_->DeleteAllItems();
     list_->Refresh();
@@ -362,6 +386,7 @@ bool CDolvanikView::OnClose(bool deleteWindow) {
     if (!wxView::OnClose(deleteWindow)) return false;
     rows_.clear();
     order_.clear();
+    if (treeModel_) treeModel_->Rebuild({});
     if (list_) list_->DetachView();
     return true;
 }
@@ -540,6 +565,201 @@ wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
 void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
     if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow())) {
         frame->SetStatusText(StatusTextAt(event.GetPosition()), 0);
+    }
+    event.Skip();
+}
+
+wxWindow* CDolvanikView::RowsControl() const {
+    if (treeMode_ && tree_) return tree_.get();
+    return list_.get();
+}
+
+void CDolvanikView::SetTreeMode(bool tree) {
+    if (tree == treeMode_ || !list_) return;
+    treeMode_ = tree;
+    if (tree && !tree_) CreateTree();
+    if (tree && treeStale_) RebuildTree();
+    wxWindow* parent = list_->GetParent();
+    if (wxSizer* sizer = list_->GetContainingSizer()) {
+        sizer->Show(list_.get(), !tree);
+        if (tree_) sizer->Show(tree_.get(), tree);
+    } else {
+        list_->Show(!tree);
+        if (tree_) tree_->Show(tree);
+    }
+    parent->Layout();
+    // The keyboard goes where it went before: to the rows.
+    if (wxWindow::FindFocus() == (tree ? static_cast<wxWindow*>(list_.get()) : tree_.get())) {
+        RowsControl()->SetFocus();
+    }
+}
+
+void CDolvanikView::CreateTree() {
+    wxWindow* parent = list_->GetParent();
+    // The native tree of GTK: its expanders, keys and look are those of the desktop's other
+    // trees; the model answers from the tree's arrays, so only the rows GTK has open cost an
+    // object each.
+    tree_ = new wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxBORDER_THEME);
+    tree_->Hide();
+    treeModel_ = new FolderTreeModel(*imageList_);
+    tree_->AssociateModel(treeModel_.get());
+    const auto& headings = ColumnHeadings();
+    const int padding = tree_->FromDIP(24);
+    for (unsigned column = 0; column < FolderTreeModel::kTreeColumnCount; ++column) {
+        const int listColumn = FolderTreeModel::ListColumn(column);
+        wxDataViewRenderer* renderer = nullptr;
+        if (column == FolderTreeModel::kFlagColumn || column == FolderTreeModel::kNameColumn) {
+            renderer = new wxDataViewIconTextRenderer();
+        } else {
+            renderer = new wxDataViewTextRenderer();
+        }
+        const bool right = column == FolderTreeModel::kCountsColumn ||
+                           column == FolderTreeModel::kSize1Column ||
+                           column == FolderTreeModel::kSize2Column;
+        wxString heading;
+        int width = 0;
+        if (listColumn >= 0) {
+            heading = wxString::FromUTF8(headings[static_cast<size_t>(listColumn)]);
+            // The widths the list has now; the name needs room for the folders' indent.
+            width = list_->GetColumnWidth(listColumn);
+            if (column == FolderTreeModel::kNameColumn) width += tree_->FromDIP(60);
+        } else {
+            heading = wxString::FromUTF8(res::LoadString(res::IDS_TREE_COUNTS_HEADING));
+            width = std::max(tree_->GetTextExtent(heading).x,
+                             tree_
+                                 ->GetTextExtent(wxString::FromUTF8(
+                                     DOLVANIK_FORMAT_ID(res::IDS_TREE_COUNTS, 888888, 8888888)))
+                                 .x) +
+                    padding;
+        }
+        auto* shown = new wxDataViewColumn(heading, renderer, column, width,
+                                           right ? wxALIGN_RIGHT : wxALIGN_LEFT,
+                                           wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE);
+        tree_->AppendColumn(shown);
+        if (column == FolderTreeModel::kNameColumn) tree_->SetExpanderColumn(shown);
+    }
+    tree_->Bind(wxEVT_CHAR, &CDolvanikView::OnTreeKey, this);
+    // Enter or a double click on a folder opens or closes it; on a file it goes on to the
+    // window, as the list's activation does.
+    tree_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
+        const wxDataViewItem item = event.GetItem();
+        if (!item.IsOk() || !FolderTreeModel::IsFolder(item)) {
+            event.Skip();
+            return;
+        }
+        if (tree_->IsExpanded(item)) {
+            tree_->Collapse(item);
+        } else {
+            tree_->Expand(item);
+        }
+    });
+    if (wxSizer* sizer = list_->GetContainingSizer()) {
+        size_t index = 0;
+        for (wxSizerItem* item : sizer->GetChildren()) {
+            if (item->GetWindow() == list_.get()) break;
+            ++index;
+        }
+        sizer->Insert(index + 1, tree_.get(), 1, wxEXPAND);
+    }
+}
+
+void CDolvanikView::RowsChanged() {
+    treeStale_ = true;
+    if (treeMode_ && tree_) RebuildTree();
+}
+
+void CDolvanikView::RebuildTree() {
+    if (!tree_ || !treeModel_) return;
+    const FolderTree& tree = treeModel_->Tree();
+    // The paths of the open folders, each after the folder that holds it.
+    std::vector<std::string> open;
+    std::vector<uint32_t> pending = {FolderTree::kRoot};
+    while (!pending.empty()) {
+        const uint32_t folder = pending.back();
+        pending.pop_back();
+        for (uint32_t child = tree.FirstChild(folder) + tree.ChildCount(folder);
+             child-- > tree.FirstChild(folder);) {
+            if (!tree_->IsExpanded(FolderTreeModel::FolderItem(child))) continue;
+            open.push_back(tree.Path(child));
+            pending.push_back(child);
+        }
+    }
+    treeModel_->Rebuild(rows_);
+    treeStale_ = false;
+    for (const std::string& path : open) {
+        uint32_t folder = FolderTree::kRoot;
+        for (size_t start = 0; start <= path.size();) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            folder = tree.FindChild(folder, std::string_view(path).substr(start, end - start));
+            if (folder == FolderTree::kRoot) break;
+            start = end + 1;
+        }
+        if (folder != FolderTree::kRoot) tree_->Expand(FolderTreeModel::FolderItem(folder));
+    }
+}
+
+void CDolvanikView::ExpandDifferences() {
+    if (!tree_ || !treeModel_) return;
+    const FolderTree& tree = treeModel_->Tree();
+    // Level by level: a folder is opened after the folder that holds it. A folder inside a
+    // closed one is left alone: closing a folder closes everything in it.
+    for (uint32_t folder = 1; folder < tree.FolderCount(); ++folder) {
+        const uint32_t parent = tree.Parent(folder);
+        if (parent != FolderTree::kRoot && tree.Differing(parent) == 0) continue;
+        const wxDataViewItem item = FolderTreeModel::FolderItem(folder);
+        if (tree.Differing(folder) > 0) {
+            if (!tree_->IsExpanded(item)) tree_->Expand(item);
+        } else if (tree_->IsExpanded(item)) {
+            tree_->Collapse(item);
+        }
+    }
+}
+
+void CDolvanikView::OnTreeKey(wxKeyEvent& event) {
+    const wxDataViewItem item = tree_ ? tree_->GetCurrentItem() : wxDataViewItem();
+    // Shift may be what gives "+" on the keyboard; other modifiers leave the key to the tree.
+    if (!item.IsOk() || (event.GetModifiers() & ~wxMOD_SHIFT) != 0) {
+        event.Skip();
+        return;
+    }
+    const bool folder = FolderTreeModel::IsFolder(item);
+    const bool open = folder && tree_->IsExpanded(item);
+    switch (event.GetKeyCode()) {
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT:
+            // As in the desktop's other trees: open a closed folder, or go to the first row in
+            // an open one.
+            if (event.ShiftDown()) break;
+            if (folder && !open) {
+                tree_->Expand(item);
+            } else if (open) {
+                MoveTreeCursor(*tree_, 1);  // the row below an open folder is its first
+            }
+            return;
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT:
+            // Close an open folder, or go to the folder that holds the row.
+            if (event.ShiftDown()) break;
+            if (open) {
+                tree_->Collapse(item);
+            } else if (treeModel_->GetParent(item).IsOk()) {
+                MoveTreeCursorToParent(*tree_);
+            }
+            return;
+        case '+':
+        case WXK_ADD:
+        case WXK_NUMPAD_ADD:
+            if (folder && !open) tree_->Expand(item);
+            return;
+        case '-':
+        case WXK_SUBTRACT:
+        case WXK_NUMPAD_SUBTRACT:
+            if (open) tree_->Collapse(item);
+            return;
+        default:
+            break;
     }
     event.Skip();
 }

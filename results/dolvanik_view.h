@@ -3,6 +3,7 @@
 // than a hundred).
 #pragma once
 
+#include <wx/dataview.h>
 #include <wx/docview.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -15,6 +16,7 @@
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
+#include "results/folder_tree_model.h"
 #include "rows/row_text.h"
 
 namespace dolvanik {
@@ -117,6 +119,21 @@ class CDolvanikView : public wxView {
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
 
+    // "Ansicht" > "Ordnerbaum": the records of the rows shown as a tree of folders in place of
+    // the list. The commands on the rows (sorting, marking, the clipboard, the CSV, printing,
+    // copying) keep working on the list's rows, its order and its marks, while the tree is
+    // shown. The tree is built when it is first shown and again whenever the rows shown change;
+    // the folders that were open stay open where they are still there.
+    void SetTreeMode(bool tree);
+    bool InTreeMode() const { return treeMode_; }
+    // The tree's control and model; none before the tree was first shown.
+    wxDataViewCtrl* GetTreeCtrl() const { return tree_.get(); }
+    FolderTreeModel* TreeModel() const { return treeModel_.get(); }
+    // Opens every folder that holds a file that differs and closes every other.
+    void ExpandDifferences();
+    // The control that shows the rows: the list, or the tree.
+    wxWindow* RowsControl() const;
+
     // Ctrl+A: selects every row shown.
     void SelectAllRows();
     // Ctrl+C: the names of the selected rows, one a line, on the clipboard; false when no row
@@ -153,6 +170,13 @@ class CDolvanikView : public wxView {
     // rows as the control allows: all rows at once, then the exceptions.
     void SetSelection(std::vector<char> selection);
     void ForgetSelection() { selectionKnown_ = false; }
+    void CreateTree();
+    // Builds the tree from the rows shown, keeping open the folders that were open.
+    void RebuildTree();
+    // The rows shown changed: the tree follows at once while it is shown, else when it is.
+    void RowsChanged();
+    // Right, Left, "+" and "-" on the tree's current row.
+    void OnTreeKey(wxKeyEvent& event);
     // The last result of the document, none without a document.
     CompareResult* Result() const;
 
@@ -169,6 +193,10 @@ class CDolvanikView : public wxView {
     bool keepSort_ = false;
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
+    wxWeakRef<wxDataViewCtrl> tree_;
+    wxObjectDataPtr<FolderTreeModel> treeModel_;
+    bool treeMode_ = false;
+    bool treeStale_ = true;        // the rows shown changed since the tree was built
     std::vector<char> selection_;  // one per row, while selectionKnown_
     long selectedCount_ = 0;
     bool selectionKnown_ = false;

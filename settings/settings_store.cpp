@@ -48,6 +48,7 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
     s.SortierungBehalten =
         profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
+    s.Ordnerbaum = profile.GetInt(kParameterSection, "Ordnerbaum", defaults.Ordnerbaum);
     return s;
 }
 
@@ -79,6 +80,7 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
                        defaults.SortierungBehalten) &&
          ok;
+    ok = WriteIntIfSet(profile, "Ordnerbaum", s.Ordnerbaum, defaults.Ordnerbaum) && ok;
     return profile.EndBatch() && ok;
 }
 

@@ -35,6 +35,9 @@ inline constexpr int kWithSubdirectories = 1026;
 inline constexpr int kLogoFrame = 1033;
 inline constexpr int kOnlyDir1Subdirectories = 1047;
 inline constexpr int kSwapDirectories = 1060;
+// "Ansicht": the tree of folders in place of the list, and expanding the folders that differ.
+inline constexpr int kViewFolderTree = 1080;
+inline constexpr int kExpandDifferences = 1081;
 
 // wx ids of the program's own commands above the limit.
 inline constexpr int kCompare = 12771;

@@ -49,6 +49,9 @@ constexpr std::array kView = {
     Check(kResViewStatusBar, "S&tatusleiste"),
     kSeparator,
     Check(kResViewDifferencesOnly, "&Nur Unterschiede"),
+    kSeparator,
+    Check(kViewFolderTree, "&Ordnerbaum"),
+    Item(kExpandDifferences, "Nur Ordner mit Unterschieden &aufklappen"),
 };
 
 constexpr std::array kHelp = {

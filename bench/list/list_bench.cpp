@@ -1,6 +1,6 @@
 // From the document's update to a result list ready to show, for 100,000 and 1,000,000
-// records; and the process's peak memory with the larger list. Run by bench/list.sh under a
-// virtual X server.
+// records; the process's peak memory with the larger list; and the tree of folders of the same
+// records. Run by bench/list.sh under a virtual X server.
 #include <stdlib.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
@@ -95,6 +95,33 @@ int main(int argc, char** argv) {
         "peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
         "whole run)\n",
         static_cast<double>(PeakKilobytes()) / 1024.0);
+
+    // The same records as the tree of folders ("Ansicht" > "Ordnerbaum"): shown, then every
+    // folder that holds a file that differs opened (here all of them, 18,000 folders and a
+    // million rows on the screen's scroll range).
+    {
+        const long before = PeakKilobytes();
+        auto start = std::chrono::steady_clock::now();
+        view->SetTreeMode(true);
+        view->GetTreeCtrl()->Update();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "tree of folders shown for 1000000 records: %.3f s (target <= 1.0 s), %u "
+            "folders, %.1f MB more at the peak\n",
+            seconds, view->TreeModel()->Tree().FolderCount(),
+            static_cast<double>(PeakKilobytes() - before) / 1024.0);
+        start = std::chrono::steady_clock::now();
+        view->ExpandDifferences();
+        wxTheApp->Yield(true);
+        view->GetTreeCtrl()->Update();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "every folder with differences opened: %.3f s, %.1f MB more at the peak "
+            "(%.1f bytes a record)\n",
+            seconds, static_cast<double>(PeakKilobytes() - before) / 1024.0,
+            (PeakKilobytes() - before) * 1024.0 / 1000000.0);
+    }
 
     frame->Close(true);
     wxTheApp->ProcessIdle();

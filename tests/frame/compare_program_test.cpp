@@ -3,6 +3,7 @@
 // character of a file name reaches a shell.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/dataview.h>
 #include <wx/listctrl.h>
 
 #include <cerrno>
@@ -18,6 +19,8 @@
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
+#include "results/folder_tree_model.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {
@@ -198,6 +201,33 @@ TEST_F(CompareProgramTest, AFileOfOneSideOpensWithoutAShellAndAMissingOpenerIsNa
               "Die Datei kann nicht mit dem Standardprogramm geöffnet werden: xdg-open wurde "
               "nicht gefunden.\n" +
                   one.Root() + "/" + kAwkwardName);
+}
+
+// In the tree of folders a file's row opens as the list's row does; a folder's row opens or
+// closes the folder and starts nothing.
+TEST_F(CompareProgramTest, ARowOfTheTreeOfFoldersOpensItsFileOrFolder) {
+    TempTree one, two;
+    one.File("sub/only1.txt", "aaa", 1000);
+    WriteProfile("[Parameter]\nBeep=0\nOrdnerbaum=1\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    dialogs.shown.clear();
+    wxDataViewCtrl* tree = View().GetTreeCtrl();
+    ASSERT_NE(tree, nullptr);
+    const auto activate = [&](const wxDataViewItem& item) {
+        wxDataViewEvent event(wxEVT_DATAVIEW_ITEM_ACTIVATED, tree, item);
+        event.SetEventObject(tree);
+        tree->ProcessWindowEvent(event);
+    };
+    const wxDataViewItem folder = FolderTreeModel::FolderItem(1);
+    activate(folder);
+    EXPECT_TRUE(tree->IsExpanded(folder));
+    activate(folder);
+    EXPECT_FALSE(tree->IsExpanded(folder));
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
+    activate(FolderTreeModel::FileItem(0));
+    EXPECT_EQ(RecordedArguments(std::chrono::seconds(20)), one.Root() + "/sub/only1.txt\n");
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
