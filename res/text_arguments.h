@@ -47,7 +47,8 @@ struct TakesList {
     X(IDS_FILE_CHANGED, TextArg)                                   \
     X(IDS_NOT_REGULAR_FILE, TextArg)                               \
     X(IDS_UNREADABLE_COUNT, NumberArg)                             \
-    X(IDS_LOG_WRITE_FAILED, TextArg, TextArg)
+    X(IDS_LOG_WRITE_FAILED, TextArg, TextArg)                      \
+    X(IDS_TREE_COUNTS, NumberArg, NumberArg)
 
 // The placeholders of text `Id`; only the texts listed above have any.
 template <StringId Id>

@@ -629,7 +629,7 @@ void CDolvanikView::CreateTree() {
             width = std::max(tree_->GetTextExtent(heading).x,
                              tree_
                                  ->GetTextExtent(wxString::FromUTF8(
-                                     DOLVANIK_FORMAT_ID(res::IDS_TREE_COUNTS, 888888, 8888888)))
+                                     res::Format<res::IDS_TREE_COUNTS>(888888, 8888888)))
                                  .x) +
                     padding;
         }

@@ -81,9 +81,8 @@ wxString FolderTreeModel::CellText(const wxDataViewItem& item, unsigned column) 
         const uint32_t folder = Folder(item);
         if (column == kNameColumn) return ShownText(tree_.Name(folder));
         if (column != kCountsColumn) return wxString();
-        return wxString::FromUTF8(DOLVANIK_FORMAT_ID(res::IDS_TREE_COUNTS,
-                                                     static_cast<int>(tree_.Differing(folder)),
-                                                     static_cast<int>(tree_.Total(folder))));
+        return wxString::FromUTF8(
+            res::Format<res::IDS_TREE_COUNTS>(tree_.Differing(folder), tree_.Total(folder)));
     }
     const CompareEntry* entry = Record(item);
     const int listColumn = ListColumn(column);
