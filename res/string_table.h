@@ -90,6 +90,12 @@ enum StringId : int {
     IDS_SUMMARY_TITLE_INCOMPLETE = 244,
     // The window's title after such a run, behind the program's name.
     IDS_INCOMPLETE_RESULT = 245,
+    // Records compared again without a run: a file that could not be looked up, and what the
+    // status line says afterwards.
+    IDS_RECOMPARE_FAILED = 270,
+    IDS_RECOMPARED = 271,
+    IDS_RECOMPARED_REMOVED = 272,
+    IDS_RECOMPARE_CANCELLED = 273,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
