@@ -48,6 +48,10 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
     s.SortierungBehalten =
         profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
+    s.BeideSchreibweisen =
+        profile.GetInt(kParameterSection, "BeideSchreibweisen", defaults.BeideSchreibweisen);
+    s.NachKopierenVergleichen = profile.GetInt(kParameterSection, "NachKopierenVergleichen",
+                                               defaults.NachKopierenVergleichen);
     return s;
 }
 
@@ -78,6 +82,12 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
          ok;
     ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
                        defaults.SortierungBehalten) &&
+         ok;
+    ok = WriteIntIfSet(profile, "BeideSchreibweisen", s.BeideSchreibweisen,
+                       defaults.BeideSchreibweisen) &&
+         ok;
+    ok = WriteIntIfSet(profile, "NachKopierenVergleichen", s.NachKopierenVergleichen,
+                       defaults.NachKopierenVergleichen) &&
          ok;
     return profile.EndBatch() && ok;
 }
