@@ -255,6 +255,12 @@ void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetHideEqual(settings.NurUnterschiede != 0);
     SetFillNameColumn(settings.NamensspalteFuellen != 0);
     SetKeepSort(settings.SortierungBehalten != 0);
+    const NameForm form =
+        settings.BeideSchreibweisen != 0 ? NameForm::kBothSpellings : NameForm::kName;
+    if (form != nameForm_) {
+        nameForm_ = form;
+        if (list_) list_->Refresh();
+    }
 }
 
 void CDolvanikView::SetHideEqual(bool hide) {
@@ -380,7 +386,7 @@ wxString CDolvanikView::CellText(long row, long column) const {
     if (entry == nullptr || column < 0 || column >= kColumnCount) return wxString();
     // The flag code as the rows were built with it.
     if (column == 0) return wxString::FromUTF8(entry->sortKey);
-    return ShownText(RowCell(*entry, static_cast<int>(column)));
+    return ShownText(RowCell(*entry, static_cast<int>(column), nameForm_));
 }
 
 int CDolvanikView::CellImage(long row, long column) const {
@@ -547,6 +553,7 @@ void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
 wxPrintout* CDolvanikView::OnCreatePrintout() {
     PrintRows print;
     print.rows.assign(rows_.begin(), rows_.end());
+    print.nameForm = nameForm_;
     if (const CompareResult* result = Result()) {
         print.runDir1 = result->runDir1;
         print.runDir2 = result->runDir2;

@@ -167,6 +167,7 @@ class CDolvanikView : public wxView {
     int sortColumn_ = -1;
     int sortFactor_ = 1;
     bool keepSort_ = false;
+    NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
