@@ -184,6 +184,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMark, this, ids::kMarkRecords);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ids::kClipboard);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecompareSelected, this, ids::kRecompareSelected);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
         ids::kViewToolBar);
@@ -358,6 +359,11 @@ bool CMainFrame::BarShowsRunDirectories() const {
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
     event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
+}
+
+void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0);
 }
 
 void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event) {

@@ -59,6 +59,7 @@ class CMainFrame : public wxDocParentFrame {
     void OnUpdateMark(wxUpdateUIEvent& event);
     void OnUpdateCopyMarked(wxUpdateUIEvent& event);
     void OnUpdateClipboard(wxUpdateUIEvent& event);
+    void OnUpdateRecompareSelected(wxUpdateUIEvent& event);
 
     // "Speichern ...": the save dialog, then the export of the list as it is shown.
     void OnSaveCsv();

@@ -115,6 +115,17 @@ const StringEntry kEntries[] = {
      "angekreuzt ist."},
     // The command that swaps the two directories.
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
+    // The commands on the rows of the result list.
+    {1090, "Öffnet die beiden Dateien im Vergleichsprogramm"},
+    {1091, "Öffnet die Datei aus Verzeichnis 1 mit dem Standardprogramm"},
+    {1092, "Öffnet die Datei aus Verzeichnis 2 mit dem Standardprogramm"},
+    {1093, "Öffnet beide Dateien mit dem Standardprogramm"},
+    {1094, "Öffnet den Ordner, der die Datei in Verzeichnis 1 enthält"},
+    {1095, "Öffnet den Ordner, der die Datei in Verzeichnis 2 enthält"},
+    {1096, "Kopiert die Namen der ausgewählten Dateien zur Zwischenablage"},
+    {1097,
+     "Vergleicht die Dateien der ausgewählten Zeilen neu, ohne neuen Vergleich aller "
+     "Dateien\nAusgewählte neu vergleichen"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -228,8 +228,12 @@ void CDolvanikView::BuildImageList() {
     list_->SetImageList(imageList_.get(), wxIMAGE_LIST_SMALL);
 }
 
-void CDolvanikView::OnUpdate(wxView*, wxObject*) {
+void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
     if (!list_) return;
+    if (const auto* changed = dynamic_cast<const RecordsChanged*>(hint)) {
+        ShowChangedRecords(changed->removed);
+        return;
+    }
     list_->DeleteAllItems();  // also forgets every selection
     order_.clear();
     if (CompareResult* result = Result()) {
@@ -251,10 +255,25 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (hideEqual_) ShowIdleText();
 }
 
+void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& removed) {
+    if (!removed.empty()) {
+        std::vector<const CompareEntry*> gone(removed);
+        std::sort(gone.begin(), gone.end(), std::less<>());
+        std::erase_if(order_, [&gone](const CompareEntry* entry) {
+            return std::binary_search(gone.begin(), gone.end(), entry, std::less<>());
+        });
+    }
+    // The column sort compares the flag's code, which may be another one now. The rows keep
+    // their places: a row that jumped away under the pointer would lose the user's place.
+    for (CompareEntry* entry : order_) entry->sortKey = FlagCode(entry->state).c_str();
+    FillRows();
+}
+
 void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetHideEqual(settings.NurUnterschiede != 0);
     SetFillNameColumn(settings.NamensspalteFuellen != 0);
     SetKeepSort(settings.SortierungBehalten != 0);
+    recompareAfterCopy_ = settings.NachKopierenVergleichen != 0;
     const NameForm form =
         settings.BeideSchreibweisen != 0 ? NameForm::kBothSpellings : NameForm::kName;
     if (form != nameForm_) {
@@ -399,6 +418,16 @@ std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
     return std::vector<const CompareEntry*>(rows_.begin(), rows_.end());
 }
 
+std::vector<CompareEntry*> CDolvanikView::SelectedRecords() {
+    std::vector<CompareEntry*> records;
+    if (!list_) return records;
+    const std::vector<char>& selection = Selection();
+    for (size_t i = 0; i < selection.size(); ++i) {
+        if (selection[i] != 0) records.push_back(rows_[i]);
+    }
+    return records;
+}
+
 void CDolvanikView::SortRows(int column) {
     if (column >= 0 && column < kColumnCount) {
         SortRowsBy(column, sortDirection[column]);
@@ -477,18 +506,18 @@ void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
 
 void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
     // The marked rows in the list's order; the list cannot change while the dialog is open.
-    std::vector<const CompareEntry*> marked;
-    if (list_) {
-        const std::vector<char>& selection = Selection();
-        for (size_t i = 0; i < selection.size(); ++i) {
-            if (selection[i] != 0) marked.push_back(rows_[i]);
-        }
-    }
+    const std::vector<CompareEntry*> marked = SelectedRecords();
     const CompareResult* result = Result();
-    CDlgCopy dialog(wxTheApp->GetTopWindow(), std::move(marked),
+    CDlgCopy dialog(wxTheApp->GetTopWindow(),
+                    std::vector<const CompareEntry*>(marked.begin(), marked.end()),
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
+    // The files the dialog copied or moved (and those it failed on, which may be half done:
+    // a move whose source could not be deleted) show what they are now.
+    auto* document = dynamic_cast<ResultDocument*>(GetDocument());
+    if (recompareAfterCopy_ && dialog.transferred && document != nullptr)
+        document->RecompareRecords(marked);
 }
 
 void CDolvanikView::SelectAllRows() {

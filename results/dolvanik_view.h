@@ -116,6 +116,8 @@ class CDolvanikView : public wxView {
     void SaveColumnWidths(platform::ProfileFile& profile) const;
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
+    // The records of the selected rows, top to bottom.
+    std::vector<CompareEntry*> SelectedRecords();
 
     // Ctrl+A: selects every row shown.
     void SelectAllRows();
@@ -144,6 +146,9 @@ class CDolvanikView : public wxView {
     // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
     // records.
     void FillRows();
+    // After records were compared again: each row shows its record as it is now, where it
+    // stands; the rows of `removed` go, and the selection stays with the records.
+    void ShowChangedRecords(const std::vector<const CompareEntry*>& removed);
     void ShowIdleText() const;
     // The selection of every row, read once from the list control and then kept here: the
     // control answers for one row at a time, at a cost that grows with the number of selected
@@ -168,6 +173,7 @@ class CDolvanikView : public wxView {
     int sortFactor_ = 1;
     bool keepSort_ = false;
     NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
+    bool recompareAfterCopy_ = false;      // the copy's rows are compared again afterwards
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_

@@ -37,6 +37,7 @@ constexpr std::array kEdit = {
     Item(kResMarkRecords, "Datensätze &markieren ..."),
     Item(kResCopyMarked, "Markierten Datensätze &kopieren ..."),
     Item(kResClipboard, "&Zwischenablage ..."),
+    Item(kRecompareSelected, "&Ausgewählte neu vergleichen"),
     kSeparator,
     Item(kBrowseDir1, "Suche Verzeichnis &1 ..."),
     Item(kBrowseDir2, "Suche Verzeichnis &2 ..."),
