@@ -248,32 +248,36 @@ void CMainFrame::CreateMenu() {
 
 void CMainFrame::CreateBars() {
     toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    // Resource number and picture of each button, in the bar's order; 0 is a separator.
-    static constexpr int kButtons[] = {ids::kResCompare,
-                                       ids::kResMarkRecords,
-                                       ids::kResCopyMarked,
-                                       ids::kResClipboard,
-                                       ids::kResPrint,
-                                       ids::kResSaveCsv,
-                                       0,
-                                       ids::kBrowseDir1,
-                                       ids::kBrowseDir2,
-                                       ids::kRemoveDir1,
-                                       ids::kRemoveDir2,
-                                       0,
-                                       ids::kResParameter,
-                                       0,
-                                       ids::kResExit,
-                                       0,
-                                       ids::kResAbout};
-    int picture = 0;
-    for (int resourceId : kButtons) {
+    // Resource number and picture (its place in the strip) of each button, in the bar's order;
+    // resource 0 is a separator. The strip keeps the pictures in the order they were drawn.
+    static constexpr struct {
+        int resourceId;
+        int picture;
+    } kButtons[] = {{ids::kResCompare, 0},
+                    {ids::kResMarkRecords, 1},
+                    {ids::kResCopyMarked, 2},
+                    {ids::kResClipboard, 3},
+                    {ids::kResPrint, 4},
+                    {ids::kResSaveCsv, 5},
+                    {0, 0},
+                    {ids::kBrowseDir1, 6},
+                    {ids::kBrowseDir2, 7},
+                    {ids::kRemoveDir1, 8},
+                    {ids::kRemoveDir2, 9},
+                    {ids::kSwapDirectories, 13},
+                    {0, 0},
+                    {ids::kResParameter, 10},
+                    {0, 0},
+                    {ids::kResExit, 11},
+                    {0, 0},
+                    {ids::kResAbout, 12}};
+    for (const auto [resourceId, picture] : kButtons) {
         if (resourceId == 0) {
             toolBar->AddSeparator();
             continue;
         }
         // Outlined: several pictures are drawn in dark lines that vanish on a dark theme.
-        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture++).ConvertToImage()));
+        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture).ConvertToImage()));
         toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), shown, Tip(resourceId),
                          wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
