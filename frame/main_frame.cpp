@@ -195,6 +195,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
     // The list's activation reaches the window as every command event of its children does.
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CMainFrame::OnRowActivated, this);
+    for (const int id : {ids::kRowComparePair, ids::kRowOpen1, ids::kRowOpen2, ids::kRowOpenBoth,
+                         ids::kRowFolder1, ids::kRowFolder2}) {
+        Bind(wxEVT_MENU, &CMainFrame::OnRowMenuCommand, this, id);
+    }
     Bind(
         wxEVT_UPDATE_UI,
         [](wxUpdateUIEvent& event) {
@@ -450,10 +454,8 @@ void CMainFrame::OnDifferencesOnly() {
 void CMainFrame::OnRowActivated(wxListEvent& event) {
     CDolvanikView* view = GetActiveView();
     const ResultDocument* document = GetActiveDocument();
-    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
     const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
-    if (entry == nullptr || document == nullptr || app == nullptr) return;
-    const char* pathList = std::getenv("PATH");
+    if (entry == nullptr || document == nullptr) return;
     if ((entry->state & kFlagOnlyDir1) != 0) {
         OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
                                    std::string(entry->name));
@@ -464,13 +466,65 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
                                    std::string(entry->NameInDir2()));
         return;
     }
+    OpenInCompareProgram(*entry);
+}
+
+void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    const ResultDocument* document = GetActiveDocument();
+    const CompareEntry* entry = view != nullptr ? view->MenuRecord() : nullptr;
+    if (entry == nullptr || document == nullptr) return;
+    // Each side's file as the record spells it there, and the folder that holds it (the
+    // compared directory itself for a file at its top).
+    auto file = [&](int side) {
+        return platform::WithTrailingSeparator(side == 1 ? document->result.runDir1
+                                                         : document->result.runDir2) +
+               std::string(side == 1 ? entry->name : entry->NameInDir2());
+    };
+    auto folder = [&](int side) {
+        const std::string path = file(side);
+        return path.substr(0, path.rfind(platform::kPathSeparator) + 1);
+    };
+    const bool in1 = (entry->state & kInDir1) != 0;
+    const bool in2 = (entry->state & kInDir2) != 0;
+    switch (event.GetId()) {
+        case ids::kRowComparePair:
+            if (in1 && in2) OpenInCompareProgram(*entry);
+            break;
+        case ids::kRowOpen1:
+            if (in1) OpenWithDefaultApplication(file(1));
+            break;
+        case ids::kRowOpen2:
+            if (in2) OpenWithDefaultApplication(file(2));
+            break;
+        case ids::kRowOpenBoth:
+            if (in1 && in2) {
+                OpenWithDefaultApplication(file(1));
+                OpenWithDefaultApplication(file(2));
+            }
+            break;
+        case ids::kRowFolder1:
+            if (in1) OpenWithDefaultApplication(folder(1));
+            break;
+        case ids::kRowFolder2:
+            if (in2) OpenWithDefaultApplication(folder(2));
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OpenInCompareProgram(const CompareEntry& entry) {
+    const ResultDocument* document = GetActiveDocument();
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (document == nullptr || app == nullptr) return;
+    const char* pathList = std::getenv("PATH");
     const std::string& setting = app->Settings().Vergleichsprogramm;
     std::string error;
     const auto arguments = CompareProgramArguments(
         setting,
-        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry->name),
-        platform::WithTrailingSeparator(document->result.runDir2) +
-            std::string(entry->NameInDir2()),
+        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry.name),
+        platform::WithTrailingSeparator(document->result.runDir2) + std::string(entry.NameInDir2()),
         pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names. A start that

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -126,8 +127,33 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     list_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     list_->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllRows(); }, wxID_SELECTALL);
-    list_->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, wxID_COPY);
+    for (const int copy : {static_cast<int>(wxID_COPY), ids::kRowCopyNames}) {
+        list_->Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, copy);
+    }
+    // The context menu: from the mouse as the system reports it, from the keys here (the rows'
+    // window would take the Menu key and Shift+F10 as keys of its own).
+    list_->Bind(wxEVT_CONTEXT_MENU, [this, rows](wxContextMenuEvent& event) {
+        // A right click on the header is no click on a row.
+        if (event.GetPosition() != wxDefaultPosition &&
+            !rows->GetScreenRect().Contains(event.GetPosition())) {
+            event.Skip();
+            return;
+        }
+        ShowRowMenu(event.GetPosition());
+    });
+    rows->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const bool menuKey = event.GetKeyCode() == WXK_MENU && event.GetModifiers() == 0;
+        const bool shiftF10 = event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT;
+        if (menuKey || shiftF10) {
+            ShowRowMenu(wxDefaultPosition);
+        } else {
+            event.Skip();
+        }
+    });
+    showMenu = [this](wxMenu& menu, const wxPoint& at) {
+        if (list_) list_->PopupMenu(&menu, at);
+    };
     // Menu and tool bar commands reach the view through the document manager.
     Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
@@ -230,6 +256,12 @@ void CDolvanikView::BuildImageList() {
 
 void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
     if (!list_) return;
+    // The record of the last context menu stays while it is still a row.
+    if (const auto* changed = dynamic_cast<const RecordsChanged*>(hint);
+        changed == nullptr || std::find(changed->removed.begin(), changed->removed.end(),
+                                        menuRecord_) != changed->removed.end()) {
+        menuRecord_ = nullptr;
+    }
     if (const auto* changed = dynamic_cast<const RecordsChanged*>(hint)) {
         ShowChangedRecords(changed->removed);
         return;
@@ -375,6 +407,7 @@ wxString CDolvanikView::IdleText() const {
 }
 
 void CDolvanikView::DeleteAllRows() {
+    menuRecord_ = nullptr;
     rows_.clear();
     order_.clear();
     if (!list_) return;
@@ -570,6 +603,76 @@ wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
     const long row = list_->HitTest(position, flags);
     const CompareEntry* entry = RowEntry(row);
     return entry == nullptr ? wxString() : wxString::FromUTF8(RowDescription(entry->state));
+}
+
+void CDolvanikView::ShowRowMenu(const wxPoint& screenPosition) {
+    if (!list_) return;
+    long row = -1;
+    wxPoint at;
+    if (screenPosition != wxDefaultPosition) {
+        int flags = 0;
+        row = list_->HitTest(RowsWindow(*list_)->ScreenToClient(screenPosition), flags);
+        at = list_->ScreenToClient(screenPosition);
+        // A click on a row that is not selected makes it the selection, as in a file manager;
+        // on a selected row it keeps the selection, so that the commands take all of it.
+        if (RowEntry(row) != nullptr && list_->GetItemState(row, wxLIST_STATE_SELECTED) == 0) {
+            std::vector<char> selection(rows_.size(), 0);
+            selection[static_cast<size_t>(row)] = 1;
+            SetSelection(std::move(selection));
+            list_->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        }
+    } else {
+        row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        if (RowEntry(row) == nullptr)
+            row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        wxRect rect;
+        if (RowEntry(row) != nullptr) {
+            list_->EnsureVisible(row);
+            if (list_->GetItemRect(row, rect))
+                at = wxPoint(rect.x + list_->FromDIP(16), rect.GetBottom());
+        }
+    }
+    menuRecord_ = RowEntry(row);
+    std::unique_ptr<wxMenu> menu = MakeRowMenu(menuRecord_);
+    showMenu(*menu, at);
+}
+
+std::unique_ptr<wxMenu> CDolvanikView::MakeRowMenu(const CompareEntry* record) {
+    auto menu = std::make_unique<wxMenu>();
+    const uint32_t sides = record != nullptr ? record->state & (kInDir1 | kInDir2) : 0;
+    const bool selected = CountSelectedRows() != 0;
+    for (const ids::MenuItemEntry& item : ids::RowMenu()) {
+        if (item.kind == ids::MenuItemKind::kSeparator) {
+            menu->AppendSeparator();
+            continue;
+        }
+        const int id = ids::WxId(item.resourceId);
+        menu->Append(id, wxString::FromUTF8(item.text),
+                     wxString::FromUTF8(res::StringPrompt(item.resourceId)));
+        bool enabled = true;
+        switch (id) {
+            case ids::kRowComparePair:
+            case ids::kRowOpenBoth:
+                enabled = sides == (kInDir1 | kInDir2);
+                break;
+            case ids::kRowOpen1:
+            case ids::kRowFolder1:
+                enabled = (sides & kInDir1) != 0;
+                break;
+            case ids::kRowOpen2:
+            case ids::kRowFolder2:
+                enabled = (sides & kInDir2) != 0;
+                break;
+            case ids::kMarkRecords:
+                enabled = !rows_.empty();
+                break;
+            default:  // the commands on the selected rows
+                enabled = selected;
+                break;
+        }
+        menu->Enable(id, enabled);
+    }
+    return menu;
 }
 
 void CDolvanikView::OnMouseMove(wxMouseEvent& event) {

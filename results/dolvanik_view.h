@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,21 @@ class CDolvanikView : public wxView {
     // description of the row there, empty below the last row.
     wxString StatusTextAt(const wxPoint& position) const;
 
+    // The rows' context menu. A right click opens it on the row under the pointer, which it
+    // selects alone unless it is selected already; the Menu key and Shift+F10 open it on the
+    // focused row. `screenPosition` is the click's, wxDefaultPosition for a key.
+    void ShowRowMenu(const wxPoint& screenPosition);
+    // The menu for the row's record `record` (nullptr: no row), each item enabled where it can
+    // act: the files of the sides the record has, the commands on the rows while some are
+    // selected.
+    std::unique_ptr<wxMenu> MakeRowMenu(const CompareEntry* record);
+    // The record the menu was last opened on, the one its file commands act on; nullptr when it
+    // was opened on no row or that row has gone.
+    CompareEntry* MenuRecord() const { return menuRecord_; }
+    // How the menu is shown, at a place in the list control's coordinates: popped up on the
+    // list, where it keeps a loop of its own until it closes. Tests record it instead.
+    std::function<void(wxMenu&, const wxPoint&)> showMenu;
+
   private:
     void OnInitialUpdate();
     void BuildColumns();
@@ -174,6 +190,7 @@ class CDolvanikView : public wxView {
     bool keepSort_ = false;
     NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
     bool recompareAfterCopy_ = false;      // the copy's rows are compared again afterwards
+    CompareEntry* menuRecord_ = nullptr;
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
