@@ -96,9 +96,11 @@ const StringEntry kEntries[] = {
     {244, "Zusammenfassung (abgebrochen, unvollständig)"},
     {245, "Ergebnis unvollständig"},
     {270, "Die Datei %s kann nicht neu verglichen werden.\n%s"},
-    {271, "%d Dateien neu verglichen"},
-    {272, "%d Dateien neu verglichen, %d auf keiner Seite mehr vorhanden (aus der Liste genommen)"},
-    {273, "Neu vergleichen abgebrochen: %d von %d Dateien neu verglichen"},
+    {271, "Dateien neu verglichen: %d"},
+    {272,
+     "Dateien neu verglichen: %d, davon auf keiner Seite mehr vorhanden (aus der Liste "
+     "genommen): %d"},
+    {273, "Neu vergleichen abgebrochen, Dateien neu verglichen: %d von %d"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,
