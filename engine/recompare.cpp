@@ -85,17 +85,20 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
     sink_->PhaseStarted(RunPhase::kContents);
     std::unordered_set<const CompareEntry*> gone;
     bool indexChanged = false;
+    std::string failure;
     for (Found& f : found) {
         if (cancelRequested != 0 || PollCancel()) break;
         CompareEntry& r = *f.record;
         if (f.side1.error != 0 || f.side2.error != 0) {
-            const bool first = f.side1.error != 0;
-            const std::string path = first ? f.path1 : dir2 + f.nameInDir2;
-            const std::string detail = FormatSystemError(first ? f.side1.error : f.side2.error);
-            sink_->Failure(DOLVANIK_FORMAT_ID(res::IDS_RECOMPARE_FAILED,
-                                              sink_->PathInMessage(path).c_str(), detail.c_str()),
-                           true);
-            ++outcome.failed;
+            // The first such file is told at the end with the count of the others: a directory
+            // that may not be searched would otherwise bring a message for each of its files.
+            if (outcome.failed++ == 0) {
+                const bool first = f.side1.error != 0;
+                const std::string path = first ? f.path1 : dir2 + f.nameInDir2;
+                const std::string detail = FormatSystemError(first ? f.side1.error : f.side2.error);
+                failure = DOLVANIK_FORMAT_ID(res::IDS_RECOMPARE_FAILED,
+                                             sink_->PathInMessage(path).c_str(), detail.c_str());
+            }
             continue;
         }
         if (!f.side1.present && !f.side2.present) {
@@ -144,6 +147,9 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
     }
     contents_.Finish();
     sink_->ContentsDone(contents_.doneBytes, contents_.totalBytes);
+    if (outcome.failed > 1)
+        failure += "\n" + DOLVANIK_FORMAT_ID(res::IDS_RECOMPARE_FAILED_MORE, outcome.failed - 1);
+    if (!failure.empty()) sink_->Failure(failure, true);
 
     if (!gone.empty()) {
         std::erase_if(result.entries,

@@ -24,7 +24,7 @@ struct RecompareOutcome {
     // stands for a file on at least one side, and there is no flag for a file on neither.
     std::vector<const CompareEntry*> removed;
     // Records that could not be looked up (the system refused, for example a directory on the
-    // way that may not be searched); each was reported and kept as it was.
+    // way that may not be searched); each was kept as it was, and one failure told of them all.
     int32_t failed = 0;
     bool cancelled = false;  // Escape: the records not yet settled are as they were
 };

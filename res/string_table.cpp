@@ -101,6 +101,7 @@ const StringEntry kEntries[] = {
      "Dateien neu verglichen: %d, davon auf keiner Seite mehr vorhanden (aus der Liste "
      "genommen): %d"},
     {273, "Neu vergleichen abgebrochen, Dateien neu verglichen: %d von %d"},
+    {274, "Ebenso weitere Dateien: %d"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

@@ -180,26 +180,36 @@ TEST(Recompare, TheCopysSpellingFindsTheFileInDirectory2) {
     EXPECT_EQ(record->name2, "");
 }
 
-// A file the system will not look up (here a loop of links) is reported, logged and kept as it
-// was: the record does not leave the list for a reason other than its files being gone.
-TEST(Recompare, AFileThatCannotBeLookedUpIsReportedAndKept) {
-    TwoTrees trees;
-    trees.PutBoth("f.txt", "abcd");
-    trees.Run();
-    CompareEntry* record = trees.result.entries[0];
-    ::unlink(trees.Path(2, "f.txt").c_str());
-    MakeSymlink("g.txt", trees.Path(2, "f.txt"));
-    MakeSymlink("f.txt", trees.Path(2, "g.txt"));
-    const RecompareOutcome outcome =
-        trees.document.Recompare(trees.result, {record}, trees.host.settings);
-    EXPECT_EQ(outcome.failed, 1);
-    EXPECT_EQ(outcome.compared, 0);
-    EXPECT_EQ(record->state, 0x83u);
-    const std::string expected =
-        DOLVANIK_FORMAT_ID(res::IDS_RECOMPARE_FAILED, trees.Path(2, "f.txt").c_str(),
-                           FormatSystemError(ELOOP).c_str());
-    EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
-    EXPECT_EQ(trees.host.logLines, std::vector<std::string>{expected});
+// Files the system will not look up (here loops of links) are kept as they were: a record does
+// not leave the list for a reason other than its files being gone. One message, logged, names
+// the first and counts the others.
+TEST(Recompare, FilesThatCannotBeLookedUpAreToldOnceAndKept) {
+    for (const int loops : {1, 3}) {
+        SCOPED_TRACE(loops);
+        TwoTrees trees;
+        std::vector<std::string> names;
+        for (int i = 0; i < loops; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+        for (const std::string& name : names) trees.PutBoth(name, "abcd");
+        trees.Run();
+        std::vector<CompareEntry*> records;
+        for (const std::string& name : names) {
+            records.push_back(trees.result.FindEntry(name));
+            ::unlink(trees.Path(2, name).c_str());
+            MakeSymlink(name + ".loop", trees.Path(2, name));
+            MakeSymlink(name, trees.Path(2, name + ".loop"));
+        }
+        const RecompareOutcome outcome =
+            trees.document.Recompare(trees.result, records, trees.host.settings);
+        EXPECT_EQ(outcome.failed, loops);
+        EXPECT_EQ(outcome.compared, 0);
+        for (const CompareEntry* record : records) EXPECT_EQ(record->state, 0x83u);
+        std::string expected =
+            DOLVANIK_FORMAT_ID(res::IDS_RECOMPARE_FAILED, trees.Path(2, names[0]).c_str(),
+                               FormatSystemError(ELOOP).c_str());
+        if (loops > 1) expected += "\nEbenso weitere Dateien: " + std::to_string(loops - 1);
+        EXPECT_EQ(trees.host.messages, std::vector<std::string>{expected});
+        EXPECT_EQ(trees.host.logLines, std::vector<std::string>{expected});
+    }
 }
 
 // Escape stops before the next record: the records not reached keep what they had.
