@@ -54,6 +54,10 @@ void CompareResult::ClearEntries() {
 
 void CompareResult::KeepFlaggedEntries() {
     std::erase_if(entries, [](const CompareEntry* e) { return (e->state & kFlagMask) == 0; });
+    IndexEntries();
+}
+
+void CompareResult::IndexEntries() {
     nameIndex.clear();
     nameIndex.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -65,6 +69,11 @@ void CompareResult::KeepFlaggedEntries() {
 void CompareResult::SetUnreadable(CompareEntry& entry, std::string failure) {
     entry.state |= kFlagUnequal | kContentUnreadable;
     failures_[&entry] = std::move(failure);
+}
+
+void CompareResult::ClearFlag(CompareEntry& entry) {
+    if (IsContentUnreadable(entry.state)) failures_.erase(&entry);
+    entry.state &= ~(kFlagMask | kContentUnreadable);
 }
 
 std::string_view CompareResult::FailureOf(const CompareEntry& entry) const {

@@ -14,14 +14,6 @@ namespace {
 
 using platform::DirEntryInfo;
 
-bool FileIsTaken(uint32_t attributes, const AppSettings& settings) {
-    using namespace platform;
-    return (settings.Archiv != 0 && (attributes & kAttrArchive) != 0) ||
-           (settings.RDOnly != 0 && (attributes & kAttrReadOnly) != 0) ||
-           (settings.Hidden != 0 && (attributes & kAttrHidden) != 0) ||
-           (settings.System != 0 && (attributes & kAttrSystem) != 0) || settings.Normal != 0;
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + platform::kPathSeparator + name;
 }
@@ -140,6 +132,14 @@ CompareEntry* Dir1Partner(const NameIndex& nameIndex, const std::vector<CompareE
 }
 
 }  // namespace
+
+bool FileIsTaken(uint32_t attributes, const AppSettings& settings) {
+    using namespace platform;
+    return (settings.Archiv != 0 && (attributes & kAttrArchive) != 0) ||
+           (settings.RDOnly != 0 && (attributes & kAttrReadOnly) != 0) ||
+           (settings.Hidden != 0 && (attributes & kAttrHidden) != 0) ||
+           (settings.System != 0 && (attributes & kAttrSystem) != 0) || settings.Normal != 0;
+}
 
 bool CompareDocument::ScanDirectory(int pass, const std::string& root,
                                     const std::string* relativeDir, bool withSubdirectories,

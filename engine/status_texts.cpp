@@ -59,7 +59,7 @@ void StatusTexts::Cancelled(int32_t records, bool kept) {
     host_.SetPaneText(kPaneMessage,
                       res::LoadString(kept ? res::IDS_CANCELLED_INCOMPLETE : res::IDS_CANCELLED),
                       true);
-    host_.SetPaneText(kPaneFiles, res::FormatText("Dateien: %d", static_cast<int>(records)), true);
+    ShowRecordCount(records);
     host_.SetGaugePercent(0);
     host_.SetGaugePercent(-1);
 }
@@ -109,6 +109,10 @@ void StatusTexts::ShowRate(int64_t doneBytes, int64_t totalBytes) {
         host_.SetPaneText(kPaneTime,
                           "Restzeit: " + FormatDuration(static_cast<uint32_t>(remaining)), true);
     }
+}
+
+void StatusTexts::ShowRecordCount(int32_t records) {
+    host_.SetPaneText(kPaneFiles, res::FormatText("Dateien: %d", static_cast<int>(records)), true);
 }
 
 void StatusTexts::ShowElapsed() {

@@ -185,6 +185,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMark, this, ids::kMarkRecords);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ids::kClipboard);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecompareSelected, this, ids::kRecompareSelected);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
         ids::kViewToolBar);
@@ -223,6 +224,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
             event.Enable(view != nullptr && view->InTreeMode());
         },
         ids::kExpandDifferences);
+    for (const int id : {ids::kRowComparePair, ids::kRowOpen1, ids::kRowOpen2, ids::kRowOpenBoth,
+                         ids::kRowFolder1, ids::kRowFolder2}) {
+        Bind(wxEVT_MENU, &CMainFrame::OnRowMenuCommand, this, id);
+    }
     Bind(
         wxEVT_UPDATE_UI,
         [](wxUpdateUIEvent& event) {
@@ -276,32 +281,36 @@ void CMainFrame::CreateMenu() {
 
 void CMainFrame::CreateBars() {
     toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    // Resource number and picture of each button, in the bar's order; 0 is a separator.
-    static constexpr int kButtons[] = {ids::kResCompare,
-                                       ids::kResMarkRecords,
-                                       ids::kResCopyMarked,
-                                       ids::kResClipboard,
-                                       ids::kResPrint,
-                                       ids::kResSaveCsv,
-                                       0,
-                                       ids::kBrowseDir1,
-                                       ids::kBrowseDir2,
-                                       ids::kRemoveDir1,
-                                       ids::kRemoveDir2,
-                                       0,
-                                       ids::kResParameter,
-                                       0,
-                                       ids::kResExit,
-                                       0,
-                                       ids::kResAbout};
-    int picture = 0;
-    for (int resourceId : kButtons) {
+    // Resource number and picture (its place in the strip) of each button, in the bar's order;
+    // resource 0 is a separator. The strip keeps the pictures in the order they were drawn.
+    static constexpr struct {
+        int resourceId;
+        int picture;
+    } kButtons[] = {{ids::kResCompare, 0},
+                    {ids::kResMarkRecords, 1},
+                    {ids::kResCopyMarked, 2},
+                    {ids::kResClipboard, 3},
+                    {ids::kResPrint, 4},
+                    {ids::kResSaveCsv, 5},
+                    {0, 0},
+                    {ids::kBrowseDir1, 6},
+                    {ids::kBrowseDir2, 7},
+                    {ids::kRemoveDir1, 8},
+                    {ids::kRemoveDir2, 9},
+                    {ids::kSwapDirectories, 13},
+                    {0, 0},
+                    {ids::kResParameter, 10},
+                    {0, 0},
+                    {ids::kResExit, 11},
+                    {0, 0},
+                    {ids::kResAbout, 12}};
+    for (const auto [resourceId, picture] : kButtons) {
         if (resourceId == 0) {
             toolBar->AddSeparator();
             continue;
         }
         // Outlined: several pictures are drawn in dark lines that vanish on a dark theme.
-        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture++).ConvertToImage()));
+        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture).ConvertToImage()));
         toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), shown, Tip(resourceId),
                          wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
@@ -387,6 +396,11 @@ bool CMainFrame::BarShowsRunDirectories() const {
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
     event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
+}
+
+void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0);
 }
 
 void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event) {
@@ -482,9 +496,7 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
 
 void CMainFrame::OpenRecord(const CompareEntry* entry) {
     const ResultDocument* document = GetActiveDocument();
-    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
-    if (entry == nullptr || document == nullptr || app == nullptr) return;
-    const char* pathList = std::getenv("PATH");
+    if (entry == nullptr || document == nullptr) return;
     if ((entry->state & kFlagOnlyDir1) != 0) {
         OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
                                    std::string(entry->name));
@@ -495,13 +507,65 @@ void CMainFrame::OpenRecord(const CompareEntry* entry) {
                                    std::string(entry->NameInDir2()));
         return;
     }
+    OpenInCompareProgram(*entry);
+}
+
+void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    const ResultDocument* document = GetActiveDocument();
+    const CompareEntry* entry = view != nullptr ? view->MenuRecord() : nullptr;
+    if (entry == nullptr || document == nullptr) return;
+    // Each side's file as the record spells it there, and the folder that holds it (the
+    // compared directory itself for a file at its top).
+    auto file = [&](int side) {
+        return platform::WithTrailingSeparator(side == 1 ? document->result.runDir1
+                                                         : document->result.runDir2) +
+               std::string(side == 1 ? entry->name : entry->NameInDir2());
+    };
+    auto folder = [&](int side) {
+        const std::string path = file(side);
+        return path.substr(0, path.rfind(platform::kPathSeparator) + 1);
+    };
+    const bool in1 = (entry->state & kInDir1) != 0;
+    const bool in2 = (entry->state & kInDir2) != 0;
+    switch (event.GetId()) {
+        case ids::kRowComparePair:
+            if (in1 && in2) OpenInCompareProgram(*entry);
+            break;
+        case ids::kRowOpen1:
+            if (in1) OpenWithDefaultApplication(file(1));
+            break;
+        case ids::kRowOpen2:
+            if (in2) OpenWithDefaultApplication(file(2));
+            break;
+        case ids::kRowOpenBoth:
+            if (in1 && in2) {
+                OpenWithDefaultApplication(file(1));
+                OpenWithDefaultApplication(file(2));
+            }
+            break;
+        case ids::kRowFolder1:
+            if (in1) OpenWithDefaultApplication(folder(1));
+            break;
+        case ids::kRowFolder2:
+            if (in2) OpenWithDefaultApplication(folder(2));
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OpenInCompareProgram(const CompareEntry& entry) {
+    const ResultDocument* document = GetActiveDocument();
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (document == nullptr || app == nullptr) return;
+    const char* pathList = std::getenv("PATH");
     const std::string& setting = app->Settings().Vergleichsprogramm;
     std::string error;
     const auto arguments = CompareProgramArguments(
         setting,
-        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry->name),
-        platform::WithTrailingSeparator(document->result.runDir2) +
-            std::string(entry->NameInDir2()),
+        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry.name),
+        platform::WithTrailingSeparator(document->result.runDir2) + std::string(entry.NameInDir2()),
         pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names. A start that

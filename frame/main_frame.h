@@ -60,6 +60,7 @@ class CMainFrame : public wxDocParentFrame {
     void OnUpdateMark(wxUpdateUIEvent& event);
     void OnUpdateCopyMarked(wxUpdateUIEvent& event);
     void OnUpdateClipboard(wxUpdateUIEvent& event);
+    void OnUpdateRecompareSelected(wxUpdateUIEvent& event);
 
     // "Speichern ...": the save dialog, then the export of the list as it is shown.
     void OnSaveCsv();
@@ -91,6 +92,11 @@ class CMainFrame : public wxDocParentFrame {
     // The program that opens a file with the desktop's default application, looked up on PATH.
     static constexpr const char* kDefaultOpener = "xdg-open";
     void OpenWithDefaultApplication(const std::string& path);
+    // The two files of `entry` in the compare program.
+    void OpenInCompareProgram(const CompareEntry& entry);
+    // The commands of the rows' context menu that open the files of the record it was opened
+    // on, or the folders that hold them, with the desktop's default application.
+    void OnRowMenuCommand(wxCommandEvent& event);
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/path.h"
+
 namespace dolvanik::platform {
 namespace {
 
@@ -61,6 +63,15 @@ int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
         entries.push_back(std::move(info));
     }
     ::closedir(stream);
+    return 0;
+}
+
+int StatEntry(const std::string& path, DirEntryInfo& info) {
+    const size_t separator = path.rfind(kPathSeparator);
+    info.name = separator == std::string::npos ? path : path.substr(separator + 1);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    TakeStat(st, info);
     return 0;
 }
 

@@ -39,4 +39,9 @@ struct DirEntryInfo {
 // empty.
 int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries);
 
+// The one entry at `path`, with the attributes, size and time ListDirectory gives it (a link
+// counts as what it points to; the hidden attribute is read from the last component). Returns 0,
+// or the system's error number when nothing can be found there (ENOENT also for a dangling link).
+int StatEntry(const std::string& path, DirEntryInfo& info);
+
 }  // namespace dolvanik::platform

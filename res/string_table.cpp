@@ -99,6 +99,13 @@ const StringEntry kEntries[] = {
     // files below it that differ, and all of them).
     {260, "Unterschiede"},
     {261, "%d von %d"},
+    {270, "Die Datei %s kann nicht neu verglichen werden.\n%s"},
+    {271, "Dateien neu verglichen: %d"},
+    {272,
+     "Dateien neu verglichen: %d, davon auf keiner Seite mehr vorhanden (aus der Liste "
+     "genommen): %d"},
+    {273, "Neu vergleichen abgebrochen, Dateien neu verglichen: %d von %d"},
+    {274, "Ebenso weitere Dateien: %d"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,
@@ -120,6 +127,17 @@ const StringEntry kEntries[] = {
     {1081,
      "Klappt die Ordner auf, die Unterschiede enthalten, und alle anderen zu.\nNur Ordner mit "
      "Unterschieden aufklappen"},
+    // The commands on the rows of the result list.
+    {1090, "Öffnet die beiden Dateien im Vergleichsprogramm"},
+    {1091, "Öffnet die Datei aus Verzeichnis 1 mit dem Standardprogramm"},
+    {1092, "Öffnet die Datei aus Verzeichnis 2 mit dem Standardprogramm"},
+    {1093, "Öffnet beide Dateien mit dem Standardprogramm"},
+    {1094, "Öffnet den Ordner, der die Datei in Verzeichnis 1 enthält"},
+    {1095, "Öffnet den Ordner, der die Datei in Verzeichnis 2 enthält"},
+    {1096, "Kopiert die Namen der ausgewählten Dateien zur Zwischenablage"},
+    {1097,
+     "Vergleicht die Dateien der ausgewählten Zeilen neu, ohne neuen Vergleich aller "
+     "Dateien\nAusgewählte neu vergleichen"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -93,6 +93,13 @@ enum StringId : int {
     // The tree of folders: the heading of the counts, and a folder's "3 von 120".
     IDS_TREE_COUNTS_HEADING = 260,
     IDS_TREE_COUNTS = 261,
+    // Records compared again without a run: a file that could not be looked up, and what the
+    // status line says afterwards.
+    IDS_RECOMPARE_FAILED = 270,
+    IDS_RECOMPARED = 271,
+    IDS_RECOMPARED_REMOVED = 272,
+    IDS_RECOMPARE_CANCELLED = 273,
+    IDS_RECOMPARE_FAILED_MORE = 274,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

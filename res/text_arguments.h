@@ -48,7 +48,12 @@ struct TakesList {
     X(IDS_NOT_REGULAR_FILE, TextArg)                               \
     X(IDS_UNREADABLE_COUNT, NumberArg)                             \
     X(IDS_LOG_WRITE_FAILED, TextArg, TextArg)                      \
-    X(IDS_TREE_COUNTS, NumberArg, NumberArg)
+    X(IDS_TREE_COUNTS, NumberArg, NumberArg)                       \
+    X(IDS_RECOMPARE_FAILED, TextArg, TextArg)                      \
+    X(IDS_RECOMPARED, NumberArg)                                   \
+    X(IDS_RECOMPARED_REMOVED, NumberArg, NumberArg)                \
+    X(IDS_RECOMPARE_CANCELLED, NumberArg, NumberArg)               \
+    X(IDS_RECOMPARE_FAILED_MORE, NumberArg)
 
 // The placeholders of text `Id`; only the texts listed above have any.
 template <StringId Id>

@@ -237,6 +237,7 @@ bool CDlgCopy::ConfirmRootDirectories() {
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {
     if (!ConfirmRootDirectories()) return;
+    transferred = true;
     resultText.clear();
     ShowStrings();
     copiedNames.clear();

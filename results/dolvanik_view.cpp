@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -145,8 +146,33 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     list_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     list_->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllRows(); }, wxID_SELECTALL);
-    list_->Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, wxID_COPY);
+    for (const int copy : {static_cast<int>(wxID_COPY), ids::kRowCopyNames}) {
+        list_->Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { CopySelectedNames(); }, copy);
+    }
+    // The context menu: from the mouse as the system reports it, from the keys here (the rows'
+    // window would take the Menu key and Shift+F10 as keys of its own).
+    list_->Bind(wxEVT_CONTEXT_MENU, [this, rows](wxContextMenuEvent& event) {
+        // A right click on the header is no click on a row.
+        if (event.GetPosition() != wxDefaultPosition &&
+            !rows->GetScreenRect().Contains(event.GetPosition())) {
+            event.Skip();
+            return;
+        }
+        ShowRowMenu(event.GetPosition());
+    });
+    rows->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const bool menuKey = event.GetKeyCode() == WXK_MENU && event.GetModifiers() == 0;
+        const bool shiftF10 = event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT;
+        if (menuKey || shiftF10) {
+            ShowRowMenu(wxDefaultPosition);
+        } else {
+            event.Skip();
+        }
+    });
+    showMenu = [this](wxMenu& menu, const wxPoint& at) {
+        if (list_) list_->PopupMenu(&menu, at);
+    };
     // Menu and tool bar commands reach the view through the document manager.
     Bind(wxEVT_MENU, &CDolvanikView::OnMarkRecords, this, ids::kMarkRecords);
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
@@ -247,8 +273,18 @@ void CDolvanikView::BuildImageList() {
     list_->SetImageList(imageList_.get(), wxIMAGE_LIST_SMALL);
 }
 
-void CDolvanikView::OnUpdate(wxView*, wxObject*) {
+void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
     if (!list_) return;
+    // The record of the last context menu stays while it is still a row.
+    if (const auto* changed = dynamic_cast<const RecordsChanged*>(hint);
+        changed == nullptr || std::find(changed->removed.begin(), changed->removed.end(),
+                                        menuRecord_) != changed->removed.end()) {
+        menuRecord_ = nullptr;
+    }
+    if (const auto* changed = dynamic_cast<const RecordsChanged*>(hint)) {
+        ShowChangedRecords(changed->removed);
+        return;
+    }
     list_->DeleteAllItems();  // also forgets every selection
     order_.clear();
     if (CompareResult* result = Result()) {
@@ -270,11 +306,32 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (hideEqual_) ShowIdleText();
 }
 
+void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& removed) {
+    if (!removed.empty()) {
+        std::vector<const CompareEntry*> gone(removed);
+        std::sort(gone.begin(), gone.end(), std::less<>());
+        std::erase_if(order_, [&gone](const CompareEntry* entry) {
+            return std::binary_search(gone.begin(), gone.end(), entry, std::less<>());
+        });
+    }
+    // The column sort compares the flag's code, which may be another one now. The rows keep
+    // their places: a row that jumped away under the pointer would lose the user's place.
+    for (CompareEntry* entry : order_) entry->sortKey = FlagCode(entry->state).c_str();
+    FillRows();
+}
+
 void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetHideEqual(settings.NurUnterschiede != 0);
     SetFillNameColumn(settings.NamensspalteFuellen != 0);
     SetKeepSort(settings.SortierungBehalten != 0);
     SetTreeMode(settings.Ordnerbaum != 0);
+    recompareAfterCopy_ = settings.NachKopierenVergleichen != 0;
+    const NameForm form =
+        settings.BeideSchreibweisen != 0 ? NameForm::kBothSpellings : NameForm::kName;
+    if (form != nameForm_) {
+        nameForm_ = form;
+        if (list_) list_->Refresh();
+    }
 }
 
 void CDolvanikView::SetHideEqual(bool hide) {
@@ -371,6 +428,7 @@ wxString CDolvanikView::IdleText() const {
 }
 
 void CDolvanikView::DeleteAllRows() {
+    menuRecord_ = nullptr;
     rows_.clear();
     order_.clear();
     // The tree points to the records too.
@@ -405,7 +463,7 @@ wxString CDolvanikView::CellText(long row, long column) const {
     if (entry == nullptr || column < 0 || column >= kColumnCount) return wxString();
     // The flag code as the rows were built with it.
     if (column == 0) return wxString::FromUTF8(entry->sortKey);
-    return ShownText(RowCell(*entry, static_cast<int>(column)));
+    return ShownText(RowCell(*entry, static_cast<int>(column), nameForm_));
 }
 
 int CDolvanikView::CellImage(long row, long column) const {
@@ -416,6 +474,16 @@ int CDolvanikView::CellImage(long row, long column) const {
 
 std::vector<const CompareEntry*> CDolvanikView::RowsInOrder() const {
     return std::vector<const CompareEntry*>(rows_.begin(), rows_.end());
+}
+
+std::vector<CompareEntry*> CDolvanikView::SelectedRecords() {
+    std::vector<CompareEntry*> records;
+    if (!list_) return records;
+    const std::vector<char>& selection = Selection();
+    for (size_t i = 0; i < selection.size(); ++i) {
+        if (selection[i] != 0) records.push_back(rows_[i]);
+    }
+    return records;
 }
 
 void CDolvanikView::SortRows(int column) {
@@ -496,18 +564,18 @@ void CDolvanikView::OnMarkRecords(wxCommandEvent&) {
 
 void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
     // The marked rows in the list's order; the list cannot change while the dialog is open.
-    std::vector<const CompareEntry*> marked;
-    if (list_) {
-        const std::vector<char>& selection = Selection();
-        for (size_t i = 0; i < selection.size(); ++i) {
-            if (selection[i] != 0) marked.push_back(rows_[i]);
-        }
-    }
+    const std::vector<CompareEntry*> marked = SelectedRecords();
     const CompareResult* result = Result();
-    CDlgCopy dialog(wxTheApp->GetTopWindow(), std::move(marked),
+    CDlgCopy dialog(wxTheApp->GetTopWindow(),
+                    std::vector<const CompareEntry*>(marked.begin(), marked.end()),
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
     dialog.ShowModal();
+    // The files the dialog copied or moved (and those it failed on, which may be half done:
+    // a move whose source could not be deleted) show what they are now.
+    auto* document = dynamic_cast<ResultDocument*>(GetDocument());
+    if (recompareAfterCopy_ && dialog.transferred && document != nullptr)
+        document->RecompareRecords(marked);
 }
 
 void CDolvanikView::SelectAllRows() {
@@ -560,6 +628,76 @@ wxString CDolvanikView::StatusTextAt(const wxPoint& position) const {
     const long row = list_->HitTest(position, flags);
     const CompareEntry* entry = RowEntry(row);
     return entry == nullptr ? wxString() : wxString::FromUTF8(RowDescription(entry->state));
+}
+
+void CDolvanikView::ShowRowMenu(const wxPoint& screenPosition) {
+    if (!list_) return;
+    long row = -1;
+    wxPoint at;
+    if (screenPosition != wxDefaultPosition) {
+        int flags = 0;
+        row = list_->HitTest(RowsWindow(*list_)->ScreenToClient(screenPosition), flags);
+        at = list_->ScreenToClient(screenPosition);
+        // A click on a row that is not selected makes it the selection, as in a file manager;
+        // on a selected row it keeps the selection, so that the commands take all of it.
+        if (RowEntry(row) != nullptr && list_->GetItemState(row, wxLIST_STATE_SELECTED) == 0) {
+            std::vector<char> selection(rows_.size(), 0);
+            selection[static_cast<size_t>(row)] = 1;
+            SetSelection(std::move(selection));
+            list_->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        }
+    } else {
+        row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        if (RowEntry(row) == nullptr)
+            row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        wxRect rect;
+        if (RowEntry(row) != nullptr) {
+            list_->EnsureVisible(row);
+            if (list_->GetItemRect(row, rect))
+                at = wxPoint(rect.x + list_->FromDIP(16), rect.GetBottom());
+        }
+    }
+    menuRecord_ = RowEntry(row);
+    std::unique_ptr<wxMenu> menu = MakeRowMenu(menuRecord_);
+    showMenu(*menu, at);
+}
+
+std::unique_ptr<wxMenu> CDolvanikView::MakeRowMenu(const CompareEntry* record) {
+    auto menu = std::make_unique<wxMenu>();
+    const uint32_t sides = record != nullptr ? record->state & (kInDir1 | kInDir2) : 0;
+    const bool selected = CountSelectedRows() != 0;
+    for (const ids::MenuItemEntry& item : ids::RowMenu()) {
+        if (item.kind == ids::MenuItemKind::kSeparator) {
+            menu->AppendSeparator();
+            continue;
+        }
+        const int id = ids::WxId(item.resourceId);
+        menu->Append(id, wxString::FromUTF8(item.text),
+                     wxString::FromUTF8(res::StringPrompt(item.resourceId)));
+        bool enabled = true;
+        switch (id) {
+            case ids::kRowComparePair:
+            case ids::kRowOpenBoth:
+                enabled = sides == (kInDir1 | kInDir2);
+                break;
+            case ids::kRowOpen1:
+            case ids::kRowFolder1:
+                enabled = (sides & kInDir1) != 0;
+                break;
+            case ids::kRowOpen2:
+            case ids::kRowFolder2:
+                enabled = (sides & kInDir2) != 0;
+                break;
+            case ids::kMarkRecords:
+                enabled = !rows_.empty();
+                break;
+            default:  // the commands on the selected rows
+                enabled = selected;
+                break;
+        }
+        menu->Enable(id, enabled);
+    }
+    return menu;
 }
 
 void CDolvanikView::OnMouseMove(wxMouseEvent& event) {
@@ -767,6 +905,7 @@ void CDolvanikView::OnTreeKey(wxKeyEvent& event) {
 wxPrintout* CDolvanikView::OnCreatePrintout() {
     PrintRows print;
     print.rows.assign(rows_.begin(), rows_.end());
+    print.nameForm = nameForm_;
     if (const CompareResult* result = Result()) {
         print.runDir1 = result->runDir1;
         print.runDir2 = result->runDir2;

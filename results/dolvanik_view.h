@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,8 @@ class CDolvanikView : public wxView {
     void SaveColumnWidths(platform::ProfileFile& profile) const;
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
+    // The records of the selected rows, top to bottom.
+    std::vector<CompareEntry*> SelectedRecords();
 
     // "Ansicht" > "Ordnerbaum": the records of the rows shown as a tree of folders in place of
     // the list. The commands on the rows (sorting, marking, the clipboard, the CSV, printing,
@@ -150,6 +153,21 @@ class CDolvanikView : public wxView {
     // description of the row there, empty below the last row.
     wxString StatusTextAt(const wxPoint& position) const;
 
+    // The rows' context menu. A right click opens it on the row under the pointer, which it
+    // selects alone unless it is selected already; the Menu key and Shift+F10 open it on the
+    // focused row. `screenPosition` is the click's, wxDefaultPosition for a key.
+    void ShowRowMenu(const wxPoint& screenPosition);
+    // The menu for the row's record `record` (nullptr: no row), each item enabled where it can
+    // act: the files of the sides the record has, the commands on the rows while some are
+    // selected.
+    std::unique_ptr<wxMenu> MakeRowMenu(const CompareEntry* record);
+    // The record the menu was last opened on, the one its file commands act on; nullptr when it
+    // was opened on no row or that row has gone.
+    CompareEntry* MenuRecord() const { return menuRecord_; }
+    // How the menu is shown, at a place in the list control's coordinates: popped up on the
+    // list, where it keeps a loop of its own until it closes. Tests record it instead.
+    std::function<void(wxMenu&, const wxPoint&)> showMenu;
+
   private:
     void OnInitialUpdate();
     void BuildColumns();
@@ -161,6 +179,9 @@ class CDolvanikView : public wxView {
     // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
     // records.
     void FillRows();
+    // After records were compared again: each row shows its record as it is now, where it
+    // stands; the rows of `removed` go, and the selection stays with the records.
+    void ShowChangedRecords(const std::vector<const CompareEntry*>& removed);
     void ShowIdleText() const;
     // The selection of every row, read once from the list control and then kept here: the
     // control answers for one row at a time, at a cost that grows with the number of selected
@@ -191,6 +212,9 @@ class CDolvanikView : public wxView {
     int sortColumn_ = -1;
     int sortFactor_ = 1;
     bool keepSort_ = false;
+    NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
+    bool recompareAfterCopy_ = false;      // the copy's rows are compared again afterwards
+    CompareEntry* menuRecord_ = nullptr;
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     wxWeakRef<wxDataViewCtrl> tree_;

@@ -49,6 +49,10 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
     s.SortierungBehalten =
         profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
     s.Ordnerbaum = profile.GetInt(kParameterSection, "Ordnerbaum", defaults.Ordnerbaum);
+    s.BeideSchreibweisen =
+        profile.GetInt(kParameterSection, "BeideSchreibweisen", defaults.BeideSchreibweisen);
+    s.NachKopierenVergleichen = profile.GetInt(kParameterSection, "NachKopierenVergleichen",
+                                               defaults.NachKopierenVergleichen);
     return s;
 }
 
@@ -81,6 +85,12 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
                        defaults.SortierungBehalten) &&
          ok;
     ok = WriteIntIfSet(profile, "Ordnerbaum", s.Ordnerbaum, defaults.Ordnerbaum) && ok;
+    ok = WriteIntIfSet(profile, "BeideSchreibweisen", s.BeideSchreibweisen,
+                       defaults.BeideSchreibweisen) &&
+         ok;
+    ok = WriteIntIfSet(profile, "NachKopierenVergleichen", s.NachKopierenVergleichen,
+                       defaults.NachKopierenVergleichen) &&
+         ok;
     return profile.EndBatch() && ok;
 }
 

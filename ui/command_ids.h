@@ -39,6 +39,16 @@ inline constexpr int kSwapDirectories = 1060;
 inline constexpr int kViewFolderTree = 1080;
 inline constexpr int kExpandDifferences = 1081;
 
+// Commands on the rows of the result list (its context menu; the last also in "Bearbeiten").
+inline constexpr int kRowComparePair = 1090;
+inline constexpr int kRowOpen1 = 1091;
+inline constexpr int kRowOpen2 = 1092;
+inline constexpr int kRowOpenBoth = 1093;
+inline constexpr int kRowFolder1 = 1094;
+inline constexpr int kRowFolder2 = 1095;
+inline constexpr int kRowCopyNames = 1096;
+inline constexpr int kRecompareSelected = 1097;
+
 // wx ids of the program's own commands above the limit.
 inline constexpr int kCompare = 12771;
 inline constexpr int kMarkRecords = 12772;

@@ -114,12 +114,15 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(defaults.NamensspalteFuellen, 0);
     EXPECT_EQ(defaults.SortierungBehalten, 0);
     EXPECT_EQ(defaults.Ordnerbaum, 0);
+    EXPECT_EQ(defaults.BeideSchreibweisen, 0);
+    EXPECT_EQ(defaults.NachKopierenVergleichen, 0);
 
     TempDir temp;
     WriteFile(temp / "dolvanik.INI",
               "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
               "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\nAbgebrochenBehalten=1\n"
-              "NamensspalteFuellen=1\nSortierungBehalten=1\nOrdnerbaum=1\n");
+              "NamensspalteFuellen=1\nSortierungBehalten=1\nOrdnerbaum=1\n"
+              "BeideSchreibweisen=1\nNachKopierenVergleichen=1\n");
     platform::ProfileFile profile(temp / "dolvanik.INI");
     AppSettings s = LoadSettings(profile);
     EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
@@ -131,6 +134,8 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(s.NamensspalteFuellen, 1);
     EXPECT_EQ(s.SortierungBehalten, 1);
     EXPECT_EQ(s.Ordnerbaum, 1);
+    EXPECT_EQ(s.BeideSchreibweisen, 1);
+    EXPECT_EQ(s.NachKopierenVergleichen, 1);
 
     // Turned back off: written as off, not dropped (a missing key would read the same, but the
     // user sees in the file what was chosen).
@@ -160,6 +165,8 @@ TEST(Settings, LaterKeys) {
     all.NamensspalteFuellen = 1;
     all.SortierungBehalten = 1;
     all.Ordnerbaum = 1;
+    all.BeideSchreibweisen = 1;
+    all.NachKopierenVergleichen = 1;
     ASSERT_TRUE(SaveSettings(fresh, all));
     platform::ProfileFile freshAgain(other / "dolvanik.INI");
     EXPECT_EQ(LoadSettings(freshAgain), all);
