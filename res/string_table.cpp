@@ -95,6 +95,20 @@ const StringEntry kEntries[] = {
     {243, "Zusammenfassung (abgebrochen)"},
     {244, "Zusammenfassung (abgebrochen, unvollständig)"},
     {245, "Ergebnis unvollständig"},
+    {250, "%d Dateien durch den Filter ausgeblendet"},
+    {251, "%s (%d)"},
+    {252, "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet."},
+    {253,
+     "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet, wie mit \"Ansicht\" > "
+     "\"Nur Unterschiede\"."},
+    {254,
+     "Zeigt nur die Dateien, deren Pfad (relativ zum Verzeichnis) den Text enthält; "
+     "Groß- und Kleinschreibung zählen nicht.\n"
+     "Mit * ? [...] ist es ein Muster für den ganzen Pfad: * steht für beliebig viele Zeichen, "
+     "auch \"/\", ? für ein Zeichen, [...] für eines der Zeichen darin ([a-z], [!0-9]).\n"
+     "Beispiele: *.txt, doku/*, bericht\n"
+     "Ein \\ vor * ? [ sucht das Zeichen selbst."},
+    {255, "Dateiname filtern: Text oder *.txt"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,
@@ -111,6 +125,8 @@ const StringEntry kEntries[] = {
      "angekreuzt ist."},
     // The command that swaps the two directories.
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
+    // "Ansicht" > "Filterleiste".
+    {1070, "Blendet die Filterleiste über der Liste ein oder aus.\nFilterleiste ein-/ausschalten"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -17,9 +17,11 @@
 #include "results/dlg_clip.h"
 #include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
+#include "results/filter_bar.h"
 #include "results/list_printout.h"
 #include "results/result_document.h"
 #include "rows/clipboard_text.h"
+#include "rows/flag_counts.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "rows/row_sort.h"
@@ -34,6 +36,8 @@ namespace {
 platform::ProfileFile* g_layoutProfile = nullptr;
 // The key of section "Layout" that says the name column's width was set by hand.
 constexpr const char* kNameWidthByHandKey = "col1fest";
+// The key of section "Layout" that says whether the filter bar is shown (1, the default) or not.
+constexpr const char* kFilterBarKey = "Filterleiste";
 
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
@@ -74,6 +78,7 @@ CDolvanikView::CDolvanikView() {
 }
 
 CDolvanikView::~CDolvanikView() {
+    if (filterBar_) filterBar_->Destroy();
     if (list_) {
         list_->DetachView();
         list_->Destroy();
@@ -95,6 +100,10 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
     if (frame == nullptr) return false;
     SetFrame(frame);
+    // The filter bar stands above the list, and comes before it in the tab order.
+    filterBar_ = new CFilterBar(frame, *this);
+    filterBar_->Show(g_layoutProfile == nullptr ||
+                     g_layoutProfile->GetInt("Layout", kFilterBarKey, 1) != 0);
     list_ = new CResultListCtrl(frame, this);
     wxWindow* rows = RowsWindow(*list_);
     rows->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
@@ -133,6 +142,7 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_MENU, &CDolvanikView::OnNamesToClipboard, this, ids::kClipboard);
     if (wxSizer* sizer = frame->GetSizer()) {
+        sizer->Add(filterBar_.get(), 0, wxEXPAND);
         sizer->Add(list_.get(), 1, wxEXPAND);
         frame->Layout();
     }
@@ -240,6 +250,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
         }
     }
     FillRows();
+    if (filterBar_) filterBar_->RefreshCounts();
     if (keepSort_ && sortColumn_ >= 0) {
         SortRowsBy(sortColumn_, sortFactor_);
     } else {
@@ -248,7 +259,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject*) {
         list_->RemoveSortIndicator();
     }
     // Without hiding, the status line stays as the run left it.
-    if (hideEqual_) ShowIdleText();
+    if (!filter_.ShowsEverything()) ShowIdleText();
 }
 
 void CDolvanikView::TakeSettings(const AppSettings& settings) {
@@ -257,12 +268,47 @@ void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetKeepSort(settings.SortierungBehalten != 0);
 }
 
-void CDolvanikView::SetHideEqual(bool hide) {
-    if (hide == hideEqual_) return;
-    hideEqual_ = hide;
+void CDolvanikView::SetFlagShown(uint32_t flag, bool shown) {
+    if (filter_.FlagShown(flag) == shown) {
+        if (filterBar_) filterBar_->ShowFilter(filter_);  // a switch clicked twice in a row
+        return;
+    }
+    filter_.SetFlagShown(flag, shown);
+    FilterChanged();
+}
+
+void CDolvanikView::SetNamePattern(std::string_view text) {
+    if (filter_.Name().Text() == text) return;
+    filter_.SetName(text);
+    FilterChanged();
+}
+
+void CDolvanikView::FilterChanged() {
+    if (filterBar_) filterBar_->ShowFilter(filter_);
     if (!list_) return;
     FillRows();
     ShowIdleText();
+}
+
+bool CDolvanikView::FilterBarShown() const {
+    return filterBar_ && filterBar_->IsShown();
+}
+
+void CDolvanikView::ShowFilterBar(bool show) {
+    if (!filterBar_ || filterBar_->IsShown() == show) return;
+    filterBar_->Show(show);
+    if (wxWindow* frame = filterBar_->GetParent()) frame->Layout();
+}
+
+void CDolvanikView::SaveFilterBarShown(platform::ProfileFile& profile) const {
+    if (!filterBar_) return;
+    if (!FilterBarShown() || profile.HasKey("Layout", kFilterBarKey))
+        profile.WriteInt("Layout", kFilterBarKey, FilterBarShown() ? 1 : 0);
+}
+
+std::array<int, 6> CDolvanikView::WholeResultCounts() const {
+    // Every record of the result is in `order_`, shown or not; during a run it is empty.
+    return CountFlags(order_);
 }
 
 void CDolvanikView::FillRows() {
@@ -276,12 +322,16 @@ void CDolvanikView::FillRows() {
     list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     rows_.clear();
     rows_.reserve(order_.size());
-    for (CompareEntry* entry : order_) {
-        if (hideEqual_ && (entry->state & kFlagEqual) != 0) {
-            entry->marked = 0;
-            continue;
+    if (filter_.ShowsEverything()) {
+        rows_.assign(order_.begin(), order_.end());
+    } else {
+        for (CompareEntry* entry : order_) {
+            if (!filter_.Shows(*entry)) {
+                entry->marked = 0;
+                continue;
+            }
+            rows_.push_back(entry);
         }
-        rows_.push_back(entry);
     }
     list_->SetItemCount(static_cast<long>(rows_.size()));
     std::vector<char> after(rows_.size(), 0);
@@ -342,9 +392,13 @@ void CDolvanikView::ShowIdleText() const {
 }
 
 wxString CDolvanikView::IdleText() const {
-    if (hideEqual_ && HiddenCount() > 0) {
+    if (HiddenCount() > 0) {
+        // "Nur Unterschiede" alone says what it hides.
+        const bool onlyEqual =
+            filter_.ShownFlags() == (kSixFlags & ~kFlagEqual) && filter_.Name().Empty();
         return wxString::FromUTF8(
-            DOLVANIK_FORMAT_ID(res::IDS_EQUAL_HIDDEN, static_cast<int>(HiddenCount())));
+            DOLVANIK_FORMAT_ID(onlyEqual ? res::IDS_EQUAL_HIDDEN : res::IDS_FILTER_HIDDEN,
+                               static_cast<int>(HiddenCount())));
     }
     return wxString::FromUTF8(res::LoadString(res::IDS_IDLE));
 }
@@ -352,6 +406,7 @@ wxString CDolvanikView::IdleText() const {
 void CDolvanikView::DeleteAllRows() {
     rows_.clear();
     order_.clear();
+    if (filterBar_) filterBar_->RefreshCounts();
     if (!list_) return;
     list_->DeleteAllItems();
     list_->Refresh();
@@ -363,6 +418,7 @@ bool CDolvanikView::OnClose(bool deleteWindow) {
     rows_.clear();
     order_.clear();
     if (list_) list_->DetachView();
+    if (filterBar_) filterBar_->Destroy();
     return true;
 }
 
@@ -418,12 +474,14 @@ void CDolvanikView::SortRowsBy(int column, int factor) {
     // Each record goes with its row's selection; the rows are the records of `order_` that are
     // not hidden, in the same order. The hidden records are sorted with the rows so that showing
     // them again keeps the order.
-    std::vector<char> selectedInOrder(order_.size(), 0);
-    const std::vector<char>& shown = Selection();
+    // Each record's row: 0 for a hidden record, 1 for a row, 2 for a selected row (the filter
+    // is not asked again).
+    std::vector<char> rowInOrder(order_.size(), 0);
+    const std::vector<char>& selected = Selection();
     size_t row = 0;
     for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
         if (rows_[row] != order_[i]) continue;
-        selectedInOrder[i] = shown[row];
+        rowInOrder[i] = selected[row] != 0 ? 2 : 1;
         ++row;
     }
     // A million rows take a second: sorted beside the window, which keeps painting the rows
@@ -438,9 +496,9 @@ void CDolvanikView::SortRowsBy(int column, int factor) {
     for (const uint32_t position : positions) {
         CompareEntry* entry = order_[position];
         sorted.push_back(entry);
-        if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
+        if (rowInOrder[position] == 0) continue;
         rows_.push_back(entry);
-        selection.push_back(selectedInOrder[position]);
+        selection.push_back(rowInOrder[position] == 2 ? 1 : 0);
     }
     order_ = std::move(sorted);
     SetSelection(std::move(selection));  // the selection moves with its rows

@@ -15,6 +15,7 @@
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
+#include "rows/row_filter.h"
 #include "rows/row_text.h"
 
 namespace dolvanik {
@@ -23,6 +24,7 @@ class ProfileFile;
 }
 struct CompareResult;
 class CDolvanikView;
+class CFilterBar;
 
 // The list control of the view: virtual report mode, texts and pictures from the view's rows.
 class CResultListCtrl : public wxListCtrl {
@@ -71,21 +73,35 @@ class CDolvanikView : public wxView {
     void OnChangeFilename() override {}
 
     wxListCtrl* GetListCtrl() const { return list_.get(); }
-    // The rows shown: with the "=" rows hidden, the records that differ.
+    // The rows shown: the records of the result that the filter lets through.
     long GetRowCount() const { return static_cast<long>(rows_.size()); }
 
-    // Hides or shows the "=" rows. The rows are filled again from the result without a new
-    // run, in the present order; a row that stays keeps its selection, a hidden row loses its
-    // selection and its mark.
-    void SetHideEqual(bool hide);
+    // The filter of the rows: which flags are shown, and a pattern for the names. A change
+    // fills the rows again from the result without a new run, in the present order; a row that
+    // stays keeps its selection, a hidden row loses its selection and its mark.
+    const RowFilter& Filter() const { return filter_; }
+    void SetFlagShown(uint32_t flag, bool shown);
+    void SetNamePattern(std::string_view text);
+    // Hides or shows the "=" rows ("Ansicht" > "Nur Unterschiede", the filter's "=" switch).
+    void SetHideEqual(bool hide) { SetFlagShown(kFlagEqual, !hide); }
+    bool HidesEqual() const { return !filter_.FlagShown(kFlagEqual); }
     // The settings that concern the list: hiding, the name column's filling, the kept sort.
     void TakeSettings(const AppSettings& settings);
-    bool HidesEqual() const { return hideEqual_; }
     // The records of the result that the list does not show.
     long HiddenCount() const { return static_cast<long>(order_.size() - rows_.size()); }
     // The status line's text while nothing else is shown: the number of hidden rows while
     // there are any, "Bereit" otherwise.
     wxString IdleText() const;
+
+    // The bar above the list with the filter's switches and name field.
+    CFilterBar* FilterBar() const { return filterBar_.get(); }
+    bool FilterBarShown() const;
+    void ShowFilterBar(bool show);
+    // Writes whether the filter bar is hidden to section "Layout" (a profile that never hid it
+    // stays without the key).
+    void SaveFilterBarShown(platform::ProfileFile& profile) const;
+    // The number of records of each flag in the whole result, in the summary's order.
+    std::array<int, 6> WholeResultCounts() const;
     // The record of a row, or nullptr outside the list.
     CompareEntry* RowEntry(long row) const;
     int CountSelectedRows() const;
@@ -141,9 +157,11 @@ class CDolvanikView : public wxView {
     // Sorts by `column` in direction `factor` (+1 ascending, -1 descending).
     void SortRowsBy(int column, int factor);
     void OnColumnDragged(wxListEvent& event);
-    // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
-    // records.
+    // Fills the rows from `order_`, leaving out the ones the filter hides; the selection goes
+    // with the records.
     void FillRows();
+    // After a change of the filter: the rows filled again, the bar and the status line told.
+    void FilterChanged();
     void ShowIdleText() const;
     // The selection of every row, read once from the list control and then kept here: the
     // control answers for one row at a time, at a cost that grows with the number of selected
@@ -162,7 +180,8 @@ class CDolvanikView : public wxView {
     // of them all orders the rows shown as a sort of those alone would).
     std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
-    bool hideEqual_ = false;
+    RowFilter filter_;
+    wxWeakRef<CFilterBar> filterBar_;
     // The last sort by a column, repeated on the rows of a new run: -1 for none.
     int sortColumn_ = -1;
     int sortFactor_ = 1;

@@ -1,0 +1,122 @@
+#include "results/filter_bar.h"
+
+#include <wx/sizer.h>
+#include <wx/srchctrl.h>
+#include <wx/tglbtn.h>
+
+#include "engine/flag_table.h"
+#include "res/format_text.h"
+#include "res/icons/pictures.h"
+#include "res/string_table.h"
+#include "results/dolvanik_view.h"
+#include "rows/row_filter.h"
+#include "ui/command_ids.h"
+
+namespace dolvanik {
+
+CFilterBar::CFilterBar(wxWindow* parent, CDolvanikView& view)
+    : wxPanel(parent, wxID_ANY), view_(view), nameTimer_(this) {
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    const auto& flags = FlagsInSummaryOrder();
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const FlagInfo& flag = flags[i];
+        // Made with a label: GTK's button without one takes a picture as its only content.
+        auto* button = new wxToggleButton(this, wxID_ANY,
+                                          wxString::FromUTF8(res::LoadString(flag.codeStringId)),
+                                          wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        // The picture of the list's rows of that flag.
+        button->SetBitmap(res::FlagBitmap(flag.iconId, CDolvanikView::kImageSize));
+        button->SetValue(true);
+        const std::string& description = res::LoadString(flag.descriptionStringId);
+        button->SetToolTip(wxString::FromUTF8(DOLVANIK_FORMAT_ID(
+            flag.bit == kFlagEqual ? res::IDS_FILTER_EQUAL_TIP : res::IDS_FILTER_SWITCH_TIP,
+            description.c_str())));
+        button->Bind(wxEVT_TOGGLEBUTTON, [this, i](wxCommandEvent&) { OnSwitch(i); });
+        sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
+        switches_[i] = button;
+    }
+    ShowCounts();
+
+    name_ = new wxSearchCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
+                             wxSize(FromDIP(220), -1), wxTE_PROCESS_ENTER);
+    name_->ShowCancelButton(true);
+    name_->SetDescriptiveText(wxString::FromUTF8(res::LoadString(res::IDS_FILTER_NAME_HINT)));
+    name_->SetToolTip(wxString::FromUTF8(res::LoadString(res::IDS_FILTER_NAME_TIP)));
+    // Room for the hint in a window of the smallest size as well.
+    name_->SetMinSize(wxSize(FromDIP(120), -1));
+    sizer->AddSpacer(FromDIP(8));
+    sizer->Add(name_, 1, wxALIGN_CENTER_VERTICAL);
+    name_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { nameTimer_.StartOnce(kNameDelayMs); });
+    name_->Bind(wxEVT_SEARCH, [this](wxCommandEvent&) { ApplyName(); });
+    name_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ApplyName(); });
+    name_->Bind(wxEVT_SEARCH_CANCEL, [this](wxCommandEvent&) {
+        name_->ChangeValue(wxString());
+        ApplyName();
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ApplyName(); });
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, FromDIP(3));
+    SetSizer(outer);
+}
+
+wxToggleButton* CFilterBar::Switch(uint32_t flag) const {
+    const auto& flags = FlagsInSummaryOrder();
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i].bit == flag) return switches_[i];
+    }
+    return nullptr;
+}
+
+void CFilterBar::RefreshCounts() {
+    counts_ = view_.WholeResultCounts();
+    ShowCounts();
+}
+
+void CFilterBar::ShowCounts() {
+    const auto& flags = FlagsInSummaryOrder();
+    bool changed = false;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const wxString label = wxString::FromUTF8(DOLVANIK_FORMAT_ID(
+            res::IDS_FILTER_SWITCH, res::LoadString(flags[i].codeStringId).c_str(), counts_[i]));
+        if (switches_[i]->GetLabel() == label) continue;
+        switches_[i]->SetLabel(label);
+        switches_[i]->InvalidateBestSize();
+        changed = true;
+    }
+    if (changed) Layout();
+}
+
+void CFilterBar::ShowFilter(const RowFilter& filter) {
+    const auto& flags = FlagsInSummaryOrder();
+    for (size_t i = 0; i < flags.size(); ++i) {
+        switches_[i]->SetValue(filter.FlagShown(flags[i].bit));
+    }
+    // The field keeps what is being typed; only a pattern set elsewhere replaces it.
+    if (!nameTimer_.IsRunning() && name_->GetValue().utf8_string() != filter.Name().Text()) {
+        name_->ChangeValue(wxString::FromUTF8(filter.Name().Text()));
+    }
+}
+
+void CFilterBar::OnSwitch(size_t index) {
+    const FlagInfo& flag = FlagsInSummaryOrder()[index];
+    const bool shown = switches_[index]->GetValue();
+    if (flag.bit == kFlagEqual) {
+        // The "=" switch is "Ansicht" > "Nur Unterschiede", which the window keeps in the
+        // settings: the same command, so that the two never disagree.
+        wxCommandEvent command(wxEVT_MENU, ids::kViewDifferencesOnly);
+        command.SetEventObject(this);
+        if (GetParent() != nullptr && GetParent()->ProcessWindowEvent(command)) {
+            ShowFilter(view_.Filter());  // as the command left it
+            return;
+        }
+    }
+    view_.SetFlagShown(flag.bit, shown);
+}
+
+void CFilterBar::ApplyName() {
+    nameTimer_.Stop();
+    view_.SetNamePattern(name_->GetValue().utf8_string());
+}
+
+}  // namespace dolvanik
