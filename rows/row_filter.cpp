@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+
 namespace dolvanik {
 namespace {
 
@@ -31,11 +33,16 @@ int32_t Folded(int32_t c) {
 
 // Appends `text` with each character folded to `out`; bytes that are not UTF-8 stay as they are.
 void AppendFolded(std::string_view text, std::string& out) {
+    // Room for every character to grow by half (the most a simple folding adds in UTF-8), written
+    // without a check per byte; cut to what was written at the end.
+    const size_t begin = out.size();
+    out.resize(begin + text.size() + text.size() / 2 + U8_MAX_LENGTH);
+    char* to = out.data() + begin;
     size_t i = 0;
     while (i < text.size()) {
-        const char byte = text[i];
-        if (static_cast<uint8_t>(byte) < 0x80) {  // most names: no trip through ICU
-            out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (byte < 0x80) {  // most names: no trip through ICU
+            *to++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
             ++i;
             continue;
         }
@@ -46,11 +53,12 @@ void AppendFolded(std::string_view text, std::string& out) {
         UBool error = false;
         if (c != kNotUtf8) U8_APPEND(encoded, length, U8_MAX_LENGTH, Folded(c), error);
         if (c == kNotUtf8 || error) {
-            out.append(text.substr(start, i - start));
+            to = std::copy(text.data() + start, text.data() + i, to);
         } else {
-            out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length));
+            to = std::copy(encoded, encoded + length, to);
         }
     }
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 // The folded name, in a buffer of the calling thread that is used again for the next name.
