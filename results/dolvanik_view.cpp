@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -108,19 +109,16 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     wxWindow* rows = RowsWindow(*list_);
     rows->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
     // The user changes the selection with the mouse and the keys; the control reports the
-    // changes of single rows.
-    const auto forget = [this](wxEvent& event) {
-        ForgetSelection();
-        event.Skip();
-    };
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                            wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP}) {
-        rows->Bind(type, forget);
+    // changes of single rows, and the view makes the ranges.
+    for (const auto type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN}) {
+        rows->Bind(type, &CDolvanikView::OnRowsMouse, this);
     }
-    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) rows->Bind(type, forget);
-    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
-        list_->Bind(type, forget);
-    }
+    rows->Bind(wxEVT_KEY_DOWN, &CDolvanikView::OnRowsKey, this);
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED,
+                [this](wxListEvent& event) { OnRowSelected(event, true); });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED,
+                [this](wxListEvent& event) { OnRowSelected(event, false); });
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
     list_->Bind(wxEVT_LIST_COL_END_DRAG, &CDolvanikView::OnColumnDragged, this);
     list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -241,6 +239,7 @@ void CDolvanikView::BuildImageList() {
 void CDolvanikView::OnUpdate(wxView*, wxObject*) {
     if (!list_) return;
     list_->DeleteAllItems();  // also forgets every selection
+    rows_.clear();
     order_.clear();
     if (CompareResult* result = Result()) {
         order_.reserve(result->entries.size());
@@ -312,37 +311,134 @@ std::array<int, 6> CDolvanikView::WholeResultCounts() const {
 }
 
 void CDolvanikView::FillRows() {
-    // The records of the selected rows, sorted for the look-up below.
-    std::vector<const CompareEntry*> selected;
+    // Each record's selection: the rows are the records of `order_` that the filter let through,
+    // in its order, so one walk along both finds them.
     const std::vector<char>& before = Selection();
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] != 0) selected.push_back(rows_[i]);
+    const bool anySelected = std::find(before.begin(), before.end(), 1) != before.end();
+    std::vector<char> selectedInOrder(anySelected ? order_.size() : 0, 0);
+    if (anySelected) {
+        size_t row = 0;
+        for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
+            if (rows_[row] != order_[i]) continue;
+            selectedInOrder[i] = before[row];
+            ++row;
+        }
     }
-    std::sort(selected.begin(), selected.end(), std::less<>());
+    anchor_ = -1;  // the rows are others now
     list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     rows_.clear();
     rows_.reserve(order_.size());
-    if (filter_.ShowsEverything()) {
-        rows_.assign(order_.begin(), order_.end());
-    } else {
-        for (CompareEntry* entry : order_) {
-            if (!filter_.Shows(*entry)) {
-                entry->marked = 0;
-                continue;
-            }
-            rows_.push_back(entry);
+    std::vector<char> after;
+    after.reserve(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        CompareEntry* entry = order_[i];
+        if (!filter_.Shows(*entry)) {
+            entry->marked = 0;
+            continue;
         }
+        rows_.push_back(entry);
+        after.push_back(anySelected ? selectedInOrder[i] : 0);
     }
     list_->SetItemCount(static_cast<long>(rows_.size()));
-    std::vector<char> after(rows_.size(), 0);
-    if (!selected.empty()) {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            after[i] =
-                std::binary_search(selected.begin(), selected.end(), rows_[i], std::less<>());
-        }
-    }
     SetSelection(std::move(after));
     list_->Refresh();
+}
+
+void CDolvanikView::OnRowSelected(wxListEvent& event, bool selected) {
+    event.Skip();
+    if (!selectionKnown_) return;
+    const long row = event.GetIndex();
+    if (row == -1) {
+        std::fill(selection_.begin(), selection_.end(), selected ? 1 : 0);
+        selectedCount_ = selected ? static_cast<long>(selection_.size()) : 0;
+        return;
+    }
+    if (row < 0 || row >= static_cast<long>(selection_.size())) {
+        selectionKnown_ = false;
+        return;
+    }
+    char& state = selection_[static_cast<size_t>(row)];
+    if ((state != 0) == selected) return;
+    state = selected ? 1 : 0;
+    selectedCount_ += selected ? 1 : -1;
+}
+
+void CDolvanikView::OnRowsMouse(wxMouseEvent& event) {
+    if (!event.ShiftDown()) {
+        anchor_ = -1;  // the control takes the row clicked as the anchor
+        event.Skip();
+        return;
+    }
+    if (event.LeftDown() || event.LeftDClick()) {
+        int flags = 0;
+        const long row = list_->HitTest(event.GetPosition(), flags);
+        if (row >= 0) SelectRangeTo(row, event.ControlDown());
+        list_->SetFocus();
+        return;
+    }
+    event.Skip();
+}
+
+void CDolvanikView::OnRowsKey(wxKeyEvent& event) {
+    const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    const long last = GetRowCount() - 1;
+    const long page = std::max(1, list_->GetCountPerPage() - 1);
+    long target = -1;
+    switch (event.GetKeyCode()) {
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            target = std::max<long>(0, focused - 1);
+            break;
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            target = std::min(last, focused + 1);
+            break;
+        case WXK_PAGEUP:
+        case WXK_NUMPAD_PAGEUP:
+            target = std::max<long>(0, focused - page);
+            break;
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_PAGEDOWN:
+            target = std::min(last, focused + page);
+            break;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            target = 0;
+            break;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            target = last;
+            break;
+        case WXK_SPACE:
+            target = focused;
+            break;
+        default:
+            event.Skip();
+            return;
+    }
+    if (!event.ShiftDown()) {
+        anchor_ = -1;  // the control moves, and takes the row it moves to as the anchor
+        event.Skip();
+        return;
+    }
+    if (target >= 0 && last >= 0) SelectRangeTo(target, event.ControlDown());
+}
+
+void CDolvanikView::SelectRangeTo(long row, bool add) {
+    const long count = GetRowCount();
+    if (!list_ || count == 0) return;
+    row = std::clamp<long>(row, 0, count - 1);
+    if (anchor_ < 0 || anchor_ >= count) {
+        const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        anchor_ = focused >= 0 && focused < count ? focused : row;
+    }
+    std::vector<char> selection =
+        add ? Selection() : std::vector<char>(static_cast<size_t>(count), 0);
+    const auto [from, to] = std::minmax(anchor_, row);
+    std::fill(selection.begin() + from, selection.begin() + to + 1, 1);
+    SetSelection(std::move(selection));
+    list_->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    list_->EnsureVisible(row);
 }
 
 const std::vector<char>& CDolvanikView::Selection() {
@@ -372,6 +468,10 @@ void CDolvanikView::SetSelection(std::vector<char> selection) {
     if (!list_) return;
     const long count = static_cast<long>(selection.size());
     const long selected = static_cast<long>(std::count(selection.begin(), selection.end(), 1));
+    // The control tells of each row it changes; nothing needs to hear of these (a hundred
+    // thousand events take a tenth of a second).
+    wxEventBlocker quiet(list_.get(), wxEVT_LIST_ITEM_SELECTED);
+    quiet.Block(wxEVT_LIST_ITEM_DESELECTED);
     // The control keeps the rows that differ from the state of most, one by one.
     const bool most = selected * 2 > count;
     list_->SetItemState(-1, most ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
@@ -381,7 +481,7 @@ void CDolvanikView::SetSelection(std::vector<char> selection) {
         }
     }
     selection_ = std::move(selection);
-    selectedCount_ = list_->GetSelectedItemCount();
+    selectedCount_ = selected;
     selectionKnown_ = true;
 }
 
@@ -501,6 +601,7 @@ void CDolvanikView::SortRowsBy(int column, int factor) {
         selection.push_back(rowInOrder[position] == 2 ? 1 : 0);
     }
     order_ = std::move(sorted);
+    anchor_ = -1;
     SetSelection(std::move(selection));  // the selection moves with its rows
     list_->Refresh();
 }

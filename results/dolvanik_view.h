@@ -163,14 +163,24 @@ class CDolvanikView : public wxView {
     // After a change of the filter: the rows filled again, the bar and the status line told.
     void FilterChanged();
     void ShowIdleText() const;
-    // The selection of every row, read once from the list control and then kept here: the
-    // control answers for one row at a time, at a cost that grows with the number of selected
-    // rows. Input on the rows and the control's selection events make it read again.
+    // The selection of every row, kept here: the control answers for one row at a time, at a
+    // cost that grows with the number of selected rows (a million rows with 100,000 selected
+    // take half a minute to read). The control's events for single rows keep it up to date;
+    // only when the control's count of selected rows disagrees is it read again, which is
+    // quick then (a click leaves one row selected). The selection of a range, which the control
+    // would make without telling which rows, is made here (SelectRangeTo).
     const std::vector<char>& Selection();
     // Selects exactly the rows set in `selection` (one per row) with as few changes of single
     // rows as the control allows: all rows at once, then the exceptions.
     void SetSelection(std::vector<char> selection);
-    void ForgetSelection() { selectionKnown_ = false; }
+    // The control's event for one row (or every row, index -1) selected or deselected.
+    void OnRowSelected(wxListEvent& event, bool selected);
+    // Shift with a click or a key that moves in the rows: the rows from the anchor (the row of
+    // the last click or move without Shift) to `row` are selected, in addition to the others
+    // with Ctrl; `row` takes the focus.
+    void SelectRangeTo(long row, bool add);
+    void OnRowsMouse(wxMouseEvent& event);
+    void OnRowsKey(wxKeyEvent& event);
     // The last result of the document, none without a document.
     CompareResult* Result() const;
 
@@ -189,8 +199,9 @@ class CDolvanikView : public wxView {
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
     std::vector<char> selection_;  // one per row, while selectionKnown_
-    long selectedCount_ = 0;
+    long selectedCount_ = 0;       // of selection_
     bool selectionKnown_ = false;
+    long anchor_ = -1;  // where a range begins; -1: at the focused row
 
     wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
 };

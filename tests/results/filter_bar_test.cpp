@@ -227,6 +227,96 @@ TEST_F(FilterBarTest, MarkingClipboardCsvAndANewRunTakeTheRowsShown) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"only1.txt", "Newer.txt"}));
 }
 
+// The selection made with the mouse and the keys, as the control shows it, is the one that the
+// filter carries over and that the commands take.
+class SelectionTest : public FilterBarTest {
+  protected:
+    // The list's window of the rows, below its header (its class is private to the control).
+    wxWindow& Rows() {
+        wxListCtrl& list = *View().GetListCtrl();
+        for (wxWindow* child : list.GetChildren()) {
+            if (static_cast<const void*>(child) == static_cast<const void*>(list.m_mainWin)) {
+                return *child;
+            }
+        }
+        return list;
+    }
+    wxPoint PointOf(long row) {
+        wxListCtrl& list = *View().GetListCtrl();
+        for (int y = 0; y < Rows().GetClientSize().y; ++y) {
+            int flags = 0;
+            if (list.HitTest(wxPoint(20, y), flags) == row) return wxPoint(20, y + 2);
+        }
+        ADD_FAILURE() << "row " << row << " not on the screen";
+        return wxPoint();
+    }
+    void ClickRow(long row, bool shift = false, bool ctrl = false) {
+        // The control takes clicks only once it has laid out its rows.
+        View().GetListCtrl()->Update();
+        wxTheApp->Yield();
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent event(type);
+            event.SetPosition(PointOf(row));
+            event.SetShiftDown(shift);
+            event.SetControlDown(ctrl);
+            event.SetEventObject(&Rows());
+            Rows().ProcessWindowEvent(event);
+        }
+    }
+    void Key(int code, bool shift) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetShiftDown(shift);
+        event.SetEventObject(&Rows());
+        if (Rows().ProcessWindowEvent(event)) return;
+        wxKeyEvent character(wxEVT_CHAR, event);
+        Rows().ProcessWindowEvent(character);
+    }
+    // The names Ctrl+C puts on the clipboard: the view's own record of the selection.
+    std::vector<std::string> CopiedNames() {
+        wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
+        View().GetListCtrl()->ProcessWindowEvent(copy);
+        return Lines(ClipboardOfOtherPrograms(), "\n");
+    }
+};
+
+TEST_F(SelectionTest, RangesClicksAndKeysAreTheSelectionTheFilterAndTheCommandsTake) {
+    Trees trees;
+    StartAndCompare(trees.one.Root(), trees.two.Root());
+    ClickHeader(1);  // diff.txt, Newer.txt, older.txt, only1.txt, only2.txt, same.txt, sub/deep.txt
+    ClickRow(1);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Newer.txt"});
+    ClickRow(3, true);  // Shift: from the row clicked before
+    const std::vector<std::string> range = {"Newer.txt", "older.txt", "only1.txt"};
+    EXPECT_EQ(SelectedNames(), range);
+    EXPECT_EQ(CopiedNames(), range);
+    ClickRow(0);
+    ClickRow(5, false, true);  // Ctrl: one row more
+    ClickRow(2, true, true);   // Ctrl and Shift: the range from there added
+    const std::vector<std::string> added = {"diff.txt", "older.txt", "only1.txt", "only2.txt",
+                                            "same.txt"};
+    EXPECT_EQ(SelectedNames(), added);
+    EXPECT_EQ(CopiedNames(), added);
+    Key(WXK_DOWN, true);  // from the anchor to the row below the one clicked last
+    const std::vector<std::string> keys = {"only1.txt", "only2.txt", "same.txt"};
+    EXPECT_EQ(SelectedNames(), keys);
+    EXPECT_EQ(CopiedNames(), keys);
+    ClickRow(4, false, true);  // Ctrl on a selected row: it goes
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"only1.txt", "same.txt"}));
+
+    // Hidden, a row loses its selection; the others keep theirs, and every command sees so.
+    Click(kFlagEqual);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"only1.txt"});
+    EXPECT_EQ(View().CountSelectedRows(), 1);
+    EXPECT_EQ(CopiedNames(), std::vector<std::string>{"only1.txt"});
+    ClickRow(2);  // older.txt
+    Key(WXK_END, true);
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"older.txt", "only1.txt", "only2.txt"}));
+    Filter("*1.TXT");
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"only1.txt"});
+    EXPECT_EQ(CopiedNames(), std::vector<std::string>{"only1.txt"});
+}
+
 TEST_F(FilterBarTest, AnsichtHidesTheBarAndTheSettingsFileKeepsIt) {
     ASSERT_TRUE(Start());
     wxWindow* list = View().GetListCtrl();
