@@ -17,6 +17,7 @@ namespace dolvanik {
 CFilterBar::CFilterBar(wxWindow* parent, CDolvanikView& view)
     : wxPanel(parent, wxID_ANY), view_(view), nameTimer_(this) {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    switchRow_ = sizer;
     const auto& flags = FlagsInSummaryOrder();
     for (size_t i = 0; i < flags.size(); ++i) {
         const FlagInfo& flag = flags[i];
@@ -32,7 +33,7 @@ CFilterBar::CFilterBar(wxWindow* parent, CDolvanikView& view)
             flag.bit == kFlagEqual ? res::IDS_FILTER_EQUAL_TIP : res::IDS_FILTER_SWITCH_TIP,
             description.c_str())));
         button->Bind(wxEVT_TOGGLEBUTTON, [this, i](wxCommandEvent&) { OnSwitch(i); });
-        sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(4));
+        sizer->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxTOP | wxBOTTOM, FromDIP(2));
         switches_[i] = button;
     }
     ShowCounts();
@@ -42,10 +43,10 @@ CFilterBar::CFilterBar(wxWindow* parent, CDolvanikView& view)
     name_->ShowCancelButton(true);
     name_->SetDescriptiveText(wxString::FromUTF8(res::LoadString(res::IDS_FILTER_NAME_HINT)));
     name_->SetToolTip(wxString::FromUTF8(res::LoadString(res::IDS_FILTER_NAME_TIP)));
-    // Room for the hint in a window of the smallest size as well.
-    name_->SetMinSize(wxSize(FromDIP(120), -1));
-    sizer->AddSpacer(FromDIP(8));
-    sizer->Add(name_, 1, wxALIGN_CENTER_VERTICAL);
+    // The hint whole, with room for the field's two pictures.
+    name_->SetMinSize(
+        wxSize(name_->GetTextExtent(name_->GetDescriptiveText()).x + FromDIP(72), -1));
+    sizer->Add(name_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, FromDIP(2));
     name_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { nameTimer_.StartOnce(kNameDelayMs); });
     name_->Bind(wxEVT_SEARCH, [this](wxCommandEvent&) { ApplyName(); });
     name_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ApplyName(); });
@@ -56,8 +57,36 @@ CFilterBar::CFilterBar(wxWindow* parent, CDolvanikView& view)
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ApplyName(); });
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, FromDIP(3));
+    outer->Add(sizer, 0, wxEXPAND | wxALL, FromDIP(2));
     SetSizer(outer);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        PlaceNameField();
+        event.Skip();
+    });
+}
+
+void CFilterBar::PlaceNameField() {
+    // In a narrow window the name field goes below the switches rather than out of sight.
+    if (name_ == nullptr) return;  // not made yet
+    int switches = 0;
+    for (const wxToggleButton* button : switches_) {
+        switches += button->GetBestSize().x + FromDIP(2);
+    }
+    const bool below = GetClientSize().x < switches + name_->GetMinSize().x + FromDIP(12);
+    if (below == nameBelow_) return;
+    nameBelow_ = below;
+    wxSizer* outer = GetSizer();
+    if (below) {
+        switchRow_->Detach(name_);
+        outer->Add(name_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(2));
+    } else {
+        outer->Detach(name_);
+        switchRow_->Add(name_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, FromDIP(2));
+    }
+    // The bar's height changes: the window places the list anew, after this size event.
+    CallAfter([this] {
+        if (GetParent() != nullptr) GetParent()->Layout();
+    });
 }
 
 wxToggleButton* CFilterBar::Switch(uint32_t flag) const {
@@ -84,7 +113,9 @@ void CFilterBar::ShowCounts() {
         switches_[i]->InvalidateBestSize();
         changed = true;
     }
-    if (changed) Layout();
+    if (!changed) return;
+    Layout();
+    PlaceNameField();  // wider numbers may leave the field no room beside them
 }
 
 void CFilterBar::ShowFilter(const RowFilter& filter) {

@@ -11,6 +11,7 @@
 
 class wxToggleButton;
 class wxSearchCtrl;
+class wxSizer;
 
 namespace dolvanik {
 
@@ -40,15 +41,21 @@ class CFilterBar : public wxPanel {
     void ApplyName();
     bool NamePending() const { return nameTimer_.IsRunning(); }
 
+    // Whether the name field stands below the switches, as it does in a narrow window.
+    bool NameBelow() const { return nameBelow_; }
+
   private:
     void OnSwitch(size_t index);
     void ShowCounts();
+    void PlaceNameField();
 
     CDolvanikView& view_;
     std::array<wxToggleButton*, 6> switches_{};  // in the summary's order
     std::array<int, 6> counts_{};
     wxSearchCtrl* name_ = nullptr;
     wxTimer nameTimer_;
+    wxSizer* switchRow_ = nullptr;
+    bool nameBelow_ = false;
 };
 
 }  // namespace dolvanik
