@@ -91,7 +91,9 @@ TEST_P(WindowLayoutTest, FilterBarShowsItsControlsWholeAboveTheList) {
     EXPECT_GE(name.GetSize().x, name.GetTextExtent(name.GetDescriptiveText()).x + 40);
     // In a wide window the field stands beside the switches; in a narrow one below them, and the
     // list below it.
-    if (GetParam().x >= 1280) EXPECT_FALSE(bar.NameBelow());
+    if (GetParam().x >= 1280) {
+        EXPECT_FALSE(bar.NameBelow());
+    }
     Frame().SetSize(wxSize(560, GetParam().y));
     Settle();
     EXPECT_TRUE(bar.NameBelow());
