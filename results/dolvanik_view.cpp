@@ -286,7 +286,9 @@ void CDolvanikView::FilterChanged() {
     if (filterBar_) filterBar_->ShowFilter(filter_);
     if (!list_) return;
     FillRows();
-    ShowIdleText();
+    // Without records there is nothing to tell of, and during a run (the name field's pause can
+    // end within it) the status line is the run's.
+    if (!order_.empty()) ShowIdleText();
 }
 
 bool CDolvanikView::FilterBarShown() const {
