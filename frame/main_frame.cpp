@@ -194,6 +194,19 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         ids::kViewStatusBar);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (CDolvanikView* view = GetActiveView()) view->ShowFilterBar(!view->FilterBarShown());
+        },
+        ids::kViewFilterBar);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Check(view != nullptr && view->FilterBarShown());
+        },
+        ids::kViewFilterBar);
     // The list's activation reaches the window as every command event of its children does.
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CMainFrame::OnRowActivated, this);
     Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
@@ -451,7 +464,10 @@ void CMainFrame::SaveLayout() {
     profile_->WriteInt(kLayoutSection, "y", normalRect_.y);
     profile_->WriteInt(kLayoutSection, "cx", normalRect_.width);
     profile_->WriteInt(kLayoutSection, "cy", normalRect_.height);
-    if (CDolvanikView* view = GetActiveView()) view->SaveColumnWidths(*profile_);
+    if (CDolvanikView* view = GetActiveView()) {
+        view->SaveColumnWidths(*profile_);
+        view->SaveFilterBarShown(*profile_);
+    }
     profile_->EndBatch();
 }
 

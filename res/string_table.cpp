@@ -95,6 +95,20 @@ const StringEntry kEntries[] = {
     {243, "Zusammenfassung (abgebrochen)"},
     {244, "Zusammenfassung (abgebrochen, unvollständig)"},
     {245, "Ergebnis unvollständig"},
+    {250, "%d Dateien durch den Filter ausgeblendet"},
+    {251, "%s (%d)"},
+    {252, "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet."},
+    {253,
+     "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet, wie mit \"Ansicht\" > "
+     "\"Nur Unterschiede\"."},
+    {254,
+     "Zeigt nur die Dateien, deren Pfad (relativ zum Verzeichnis) den Text enthält; "
+     "Groß- und Kleinschreibung zählen nicht.\n"
+     "Mit * ? [...] ist es ein Muster für den ganzen Pfad: * steht für beliebig viele Zeichen, "
+     "auch \"/\", ? für ein Zeichen, [...] für eines der Zeichen darin ([a-z], [!0-9]).\n"
+     "Beispiele: *.txt, doku/*, bericht\n"
+     "Ein \\ vor * ? [ sucht das Zeichen selbst."},
+    {255, "Dateiname filtern: Text oder *.txt"},
     // The tree of folders: the heading of its column of counts, and a folder's counts (the
     // files below it that differ, and all of them).
     {260, "Unterschiede"},
@@ -138,6 +152,8 @@ const StringEntry kEntries[] = {
     {1097,
      "Vergleicht die Dateien der ausgewählten Zeilen neu, ohne neuen Vergleich aller "
      "Dateien\nAusgewählte neu vergleichen"},
+    // "Ansicht" > "Filterleiste".
+    {1070, "Blendet die Filterleiste über der Liste ein oder aus.\nFilterleiste ein-/ausschalten"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

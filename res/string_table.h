@@ -90,6 +90,14 @@ enum StringId : int {
     IDS_SUMMARY_TITLE_INCOMPLETE = 244,
     // The window's title after such a run, behind the program's name.
     IDS_INCOMPLETE_RESULT = 245,
+    // The filter bar above the list: the status line while it hides rows, a switch's label (the
+    // flag's code and count) and tool tip, the name field's tool tip and the hint in it.
+    IDS_FILTER_HIDDEN = 250,
+    IDS_FILTER_SWITCH = 251,
+    IDS_FILTER_SWITCH_TIP = 252,
+    IDS_FILTER_EQUAL_TIP = 253,
+    IDS_FILTER_NAME_TIP = 254,
+    IDS_FILTER_NAME_HINT = 255,
     // The tree of folders: the heading of the counts, and a folder's "3 von 120".
     IDS_TREE_COUNTS_HEADING = 260,
     IDS_TREE_COUNTS = 261,

@@ -53,7 +53,11 @@ struct TakesList {
     X(IDS_RECOMPARED, NumberArg)                                   \
     X(IDS_RECOMPARED_REMOVED, NumberArg, NumberArg)                \
     X(IDS_RECOMPARE_CANCELLED, NumberArg, NumberArg)               \
-    X(IDS_RECOMPARE_FAILED_MORE, NumberArg)
+    X(IDS_RECOMPARE_FAILED_MORE, NumberArg)                        \
+    X(IDS_FILTER_HIDDEN, NumberArg)                                \
+    X(IDS_FILTER_SWITCH, TextArg, NumberArg)                       \
+    X(IDS_FILTER_SWITCH_TIP, TextArg)                              \
+    X(IDS_FILTER_EQUAL_TIP, TextArg)
 
 // The placeholders of text `Id`; only the texts listed above have any.
 template <StringId Id>

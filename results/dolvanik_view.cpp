@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -18,9 +19,11 @@
 #include "results/dlg_clip.h"
 #include "results/dlg_copy.h"
 #include "results/dlg_markieren.h"
+#include "results/filter_bar.h"
 #include "results/list_printout.h"
 #include "results/result_document.h"
 #include "rows/clipboard_text.h"
+#include "rows/flag_counts.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "rows/row_sort.h"
@@ -54,6 +57,8 @@ void MoveTreeCursorToParent(wxDataViewCtrl& tree) {
 platform::ProfileFile* g_layoutProfile = nullptr;
 // The key of section "Layout" that says the name column's width was set by hand.
 constexpr const char* kNameWidthByHandKey = "col1fest";
+// The key of section "Layout" that says whether the filter bar is shown (1, the default) or not.
+constexpr const char* kFilterBarKey = "Filterleiste";
 
 // The window of the list control that shows the rows (below the header), found among its
 // children: its class is private to the control.
@@ -94,6 +99,7 @@ CDolvanikView::CDolvanikView() {
 }
 
 CDolvanikView::~CDolvanikView() {
+    if (filterBar_) filterBar_->Destroy();
     if (list_) {
         list_->DetachView();
         list_->Destroy();
@@ -115,23 +121,24 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
     if (frame == nullptr) return false;
     SetFrame(frame);
+    // The filter bar stands above the list, and comes before it in the tab order.
+    filterBar_ = new CFilterBar(frame, *this);
+    filterBar_->Show(g_layoutProfile == nullptr ||
+                     g_layoutProfile->GetInt("Layout", kFilterBarKey, 1) != 0);
     list_ = new CResultListCtrl(frame, this);
     wxWindow* rows = RowsWindow(*list_);
     rows->Bind(wxEVT_MOTION, &CDolvanikView::OnMouseMove, this);
     // The user changes the selection with the mouse and the keys; the control reports the
-    // changes of single rows.
-    const auto forget = [this](wxEvent& event) {
-        ForgetSelection();
-        event.Skip();
-    };
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                            wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP}) {
-        rows->Bind(type, forget);
+    // changes of single rows, and the view makes the ranges.
+    for (const auto type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN}) {
+        rows->Bind(type, &CDolvanikView::OnRowsMouse, this);
     }
-    for (const auto type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) rows->Bind(type, forget);
-    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED}) {
-        list_->Bind(type, forget);
-    }
+    rows->Bind(wxEVT_KEY_DOWN, &CDolvanikView::OnRowsKey, this);
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED,
+                [this](wxListEvent& event) { OnRowSelected(event, true); });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED,
+                [this](wxListEvent& event) { OnRowSelected(event, false); });
     list_->Bind(wxEVT_LIST_COL_CLICK, &CDolvanikView::OnColumnClick, this);
     list_->Bind(wxEVT_LIST_COL_END_DRAG, &CDolvanikView::OnColumnDragged, this);
     list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -178,6 +185,7 @@ bool CDolvanikView::OnCreate(wxDocument* doc, long flags) {
     Bind(wxEVT_MENU, &CDolvanikView::OnCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_MENU, &CDolvanikView::OnNamesToClipboard, this, ids::kClipboard);
     if (wxSizer* sizer = frame->GetSizer()) {
+        sizer->Add(filterBar_.get(), 0, wxEXPAND);
         sizer->Add(list_.get(), 1, wxEXPAND);
         frame->Layout();
     }
@@ -286,6 +294,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
         return;
     }
     list_->DeleteAllItems();  // also forgets every selection
+    rows_.clear();
     order_.clear();
     if (CompareResult* result = Result()) {
         order_.reserve(result->entries.size());
@@ -295,6 +304,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
         }
     }
     FillRows();
+    if (filterBar_) filterBar_->RefreshCounts();
     if (keepSort_ && sortColumn_ >= 0) {
         SortRowsBy(sortColumn_, sortFactor_);
     } else {
@@ -303,7 +313,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
         list_->RemoveSortIndicator();
     }
     // Without hiding, the status line stays as the run left it.
-    if (hideEqual_) ShowIdleText();
+    if (!filter_.ShowsEverything()) ShowIdleText();
 }
 
 void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& removed) {
@@ -318,6 +328,8 @@ void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& r
     // their places: a row that jumped away under the pointer would lose the user's place.
     for (CompareEntry* entry : order_) entry->sortKey = FlagCode(entry->state).c_str();
     FillRows();
+    // The flags changed, and with them the bar's counts.
+    if (filterBar_) filterBar_->RefreshCounts();
 }
 
 void CDolvanikView::TakeSettings(const AppSettings& settings) {
@@ -334,43 +346,181 @@ void CDolvanikView::TakeSettings(const AppSettings& settings) {
     }
 }
 
-void CDolvanikView::SetHideEqual(bool hide) {
-    if (hide == hideEqual_) return;
-    hideEqual_ = hide;
+void CDolvanikView::SetFlagShown(uint32_t flag, bool shown) {
+    if (filter_.FlagShown(flag) == shown) {
+        if (filterBar_) filterBar_->ShowFilter(filter_);  // a switch clicked twice in a row
+        return;
+    }
+    filter_.SetFlagShown(flag, shown);
+    FilterChanged();
+}
+
+void CDolvanikView::SetNamePattern(std::string_view text) {
+    if (filter_.Name().Text() == text) return;
+    filter_.SetName(text);
+    FilterChanged();
+}
+
+void CDolvanikView::FilterChanged() {
+    if (filterBar_) filterBar_->ShowFilter(filter_);
     if (!list_) return;
     FillRows();
-    ShowIdleText();
+    // Without records there is nothing to tell of, and during a run (the name field's pause can
+    // end within it) the status line is the run's.
+    if (!order_.empty()) ShowIdleText();
+}
+
+bool CDolvanikView::FilterBarShown() const {
+    return filterBar_ && filterBar_->IsShown();
+}
+
+void CDolvanikView::ShowFilterBar(bool show) {
+    if (!filterBar_ || filterBar_->IsShown() == show) return;
+    filterBar_->Show(show);
+    if (wxWindow* frame = filterBar_->GetParent()) frame->Layout();
+}
+
+void CDolvanikView::SaveFilterBarShown(platform::ProfileFile& profile) const {
+    if (!filterBar_) return;
+    if (!FilterBarShown() || profile.HasKey("Layout", kFilterBarKey))
+        profile.WriteInt("Layout", kFilterBarKey, FilterBarShown() ? 1 : 0);
+}
+
+std::array<int, 6> CDolvanikView::WholeResultCounts() const {
+    // Every record of the result is in `order_`, shown or not; during a run it is empty.
+    return CountFlags(order_);
 }
 
 void CDolvanikView::FillRows() {
-    // The records of the selected rows, sorted for the look-up below.
-    std::vector<const CompareEntry*> selected;
+    // Each record's selection: the rows are the records of `order_` that the filter let through,
+    // in its order, so one walk along both finds them.
     const std::vector<char>& before = Selection();
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] != 0) selected.push_back(rows_[i]);
+    const bool anySelected = std::find(before.begin(), before.end(), 1) != before.end();
+    std::vector<char> selectedInOrder(anySelected ? order_.size() : 0, 0);
+    if (anySelected) {
+        size_t row = 0;
+        for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
+            if (rows_[row] != order_[i]) continue;
+            selectedInOrder[i] = before[row];
+            ++row;
+        }
     }
-    std::sort(selected.begin(), selected.end(), std::less<>());
+    anchor_ = -1;  // the rows are others now
     list_->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     rows_.clear();
     rows_.reserve(order_.size());
-    for (CompareEntry* entry : order_) {
-        if (hideEqual_ && (entry->state & kFlagEqual) != 0) {
+    std::vector<char> after;
+    after.reserve(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        CompareEntry* entry = order_[i];
+        if (!filter_.Shows(*entry)) {
             entry->marked = 0;
             continue;
         }
         rows_.push_back(entry);
+        after.push_back(anySelected ? selectedInOrder[i] : 0);
     }
     list_->SetItemCount(static_cast<long>(rows_.size()));
-    std::vector<char> after(rows_.size(), 0);
-    if (!selected.empty()) {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            after[i] =
-                std::binary_search(selected.begin(), selected.end(), rows_[i], std::less<>());
-        }
-    }
     SetSelection(std::move(after));
     list_->Refresh();
     RowsChanged();
+}
+
+void CDolvanikView::OnRowSelected(wxListEvent& event, bool selected) {
+    event.Skip();
+    if (!selectionKnown_) return;
+    const long row = event.GetIndex();
+    if (row == -1) {
+        std::fill(selection_.begin(), selection_.end(), selected ? 1 : 0);
+        selectedCount_ = selected ? static_cast<long>(selection_.size()) : 0;
+        return;
+    }
+    if (row < 0 || row >= static_cast<long>(selection_.size())) {
+        selectionKnown_ = false;
+        return;
+    }
+    char& state = selection_[static_cast<size_t>(row)];
+    if ((state != 0) == selected) return;
+    state = selected ? 1 : 0;
+    selectedCount_ += selected ? 1 : -1;
+}
+
+void CDolvanikView::OnRowsMouse(wxMouseEvent& event) {
+    if (!event.ShiftDown()) {
+        anchor_ = -1;  // the control takes the row clicked as the anchor
+        event.Skip();
+        return;
+    }
+    if (event.LeftDown() || event.LeftDClick()) {
+        int flags = 0;
+        const long row = list_->HitTest(event.GetPosition(), flags);
+        if (row >= 0) SelectRangeTo(row, event.ControlDown());
+        list_->SetFocus();
+        return;
+    }
+    event.Skip();
+}
+
+void CDolvanikView::OnRowsKey(wxKeyEvent& event) {
+    const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    const long last = GetRowCount() - 1;
+    const long page = std::max(1, list_->GetCountPerPage() - 1);
+    long target = -1;
+    switch (event.GetKeyCode()) {
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            target = std::max<long>(0, focused - 1);
+            break;
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            target = std::min(last, focused + 1);
+            break;
+        case WXK_PAGEUP:
+        case WXK_NUMPAD_PAGEUP:
+            target = std::max<long>(0, focused - page);
+            break;
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_PAGEDOWN:
+            target = std::min(last, focused + page);
+            break;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            target = 0;
+            break;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            target = last;
+            break;
+        case WXK_SPACE:
+            target = focused;
+            break;
+        default:
+            event.Skip();
+            return;
+    }
+    if (!event.ShiftDown()) {
+        anchor_ = -1;  // the control moves, and takes the row it moves to as the anchor
+        event.Skip();
+        return;
+    }
+    if (target >= 0 && last >= 0) SelectRangeTo(target, event.ControlDown());
+}
+
+void CDolvanikView::SelectRangeTo(long row, bool add) {
+    const long count = GetRowCount();
+    if (!list_ || count == 0) return;
+    row = std::clamp<long>(row, 0, count - 1);
+    if (anchor_ < 0 || anchor_ >= count) {
+        const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        anchor_ = focused >= 0 && focused < count ? focused : row;
+    }
+    std::vector<char> selection =
+        add ? Selection() : std::vector<char>(static_cast<size_t>(count), 0);
+    const auto [from, to] = std::minmax(anchor_, row);
+    std::fill(selection.begin() + from, selection.begin() + to + 1, 1);
+    SetSelection(std::move(selection));
+    list_->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    list_->EnsureVisible(row);
 }
 
 const std::vector<char>& CDolvanikView::Selection() {
@@ -400,6 +550,10 @@ void CDolvanikView::SetSelection(std::vector<char> selection) {
     if (!list_) return;
     const long count = static_cast<long>(selection.size());
     const long selected = static_cast<long>(std::count(selection.begin(), selection.end(), 1));
+    // The control tells of each row it changes; nothing needs to hear of these (a hundred
+    // thousand events take a tenth of a second).
+    wxEventBlocker quiet(list_.get(), wxEVT_LIST_ITEM_SELECTED);
+    quiet.Block(wxEVT_LIST_ITEM_DESELECTED);
     // The control keeps the rows that differ from the state of most, one by one.
     const bool most = selected * 2 > count;
     list_->SetItemState(-1, most ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
@@ -409,7 +563,7 @@ void CDolvanikView::SetSelection(std::vector<char> selection) {
         }
     }
     selection_ = std::move(selection);
-    selectedCount_ = list_->GetSelectedItemCount();
+    selectedCount_ = selected;
     selectionKnown_ = true;
 }
 
@@ -420,9 +574,12 @@ void CDolvanikView::ShowIdleText() const {
 }
 
 wxString CDolvanikView::IdleText() const {
-    if (hideEqual_ && HiddenCount() > 0) {
-        return wxString::FromUTF8(
-            res::Format<res::IDS_EQUAL_HIDDEN>(static_cast<int>(HiddenCount())));
+    if (HiddenCount() > 0) {
+        // "Nur Unterschiede" alone says what it hides.
+        const bool onlyEqual =
+            filter_.ShownFlags() == (kSixFlags & ~kFlagEqual) && filter_.Name().Empty();
+        return wxString::FromUTF8(onlyEqual ? res::Format<res::IDS_EQUAL_HIDDEN>(HiddenCount())
+                                            : res::Format<res::IDS_FILTER_HIDDEN>(HiddenCount()));
     }
     return wxString::FromUTF8(res::LoadString(res::IDS_IDLE));
 }
@@ -434,6 +591,7 @@ void CDolvanikView::DeleteAllRows() {
     // The tree points to the records too.
     if (treeModel_) treeModel_->Rebuild({});
     treeStale_ = true;
+    if (filterBar_) filterBar_->RefreshCounts();
     if (!list_) return;
     list_->DeleteAllItems();
     list_->Refresh();
@@ -446,6 +604,7 @@ bool CDolvanikView::OnClose(bool deleteWindow) {
     order_.clear();
     if (treeModel_) treeModel_->Rebuild({});
     if (list_) list_->DetachView();
+    if (filterBar_) filterBar_->Destroy();
     return true;
 }
 
@@ -511,12 +670,14 @@ void CDolvanikView::SortRowsBy(int column, int factor) {
     // Each record goes with its row's selection; the rows are the records of `order_` that are
     // not hidden, in the same order. The hidden records are sorted with the rows so that showing
     // them again keeps the order.
-    std::vector<char> selectedInOrder(order_.size(), 0);
-    const std::vector<char>& shown = Selection();
+    // Each record's row: 0 for a hidden record, 1 for a row, 2 for a selected row (the filter
+    // is not asked again).
+    std::vector<char> rowInOrder(order_.size(), 0);
+    const std::vector<char>& selected = Selection();
     size_t row = 0;
     for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
         if (rows_[row] != order_[i]) continue;
-        selectedInOrder[i] = shown[row];
+        rowInOrder[i] = selected[row] != 0 ? 2 : 1;
         ++row;
     }
     // A million rows take a second: sorted beside the window, which keeps painting the rows
@@ -531,11 +692,12 @@ void CDolvanikView::SortRowsBy(int column, int factor) {
     for (const uint32_t position : positions) {
         CompareEntry* entry = order_[position];
         sorted.push_back(entry);
-        if (hideEqual_ && (entry->state & kFlagEqual) != 0) continue;
+        if (rowInOrder[position] == 0) continue;
         rows_.push_back(entry);
-        selection.push_back(selectedInOrder[position]);
+        selection.push_back(rowInOrder[position] == 2 ? 1 : 0);
     }
     order_ = std::move(sorted);
+    anchor_ = -1;
     SetSelection(std::move(selection));  // the selection moves with its rows
     list_->Refresh();
 }

@@ -35,6 +35,8 @@ inline constexpr int kWithSubdirectories = 1026;
 inline constexpr int kLogoFrame = 1033;
 inline constexpr int kOnlyDir1Subdirectories = 1047;
 inline constexpr int kSwapDirectories = 1060;
+// "Ansicht" > "Filterleiste": shows or hides the filter bar above the list.
+inline constexpr int kViewFilterBar = 1070;
 // "Ansicht": the tree of folders in place of the list, and expanding the folders that differ.
 inline constexpr int kViewFolderTree = 1080;
 inline constexpr int kExpandDifferences = 1081;

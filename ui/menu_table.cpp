@@ -48,6 +48,7 @@ constexpr std::array kEdit = {
 constexpr std::array kView = {
     Check(kResViewToolBar, "&Symbolleiste"),
     Check(kResViewStatusBar, "S&tatusleiste"),
+    Check(kViewFilterBar, "&Filterleiste"),
     kSeparator,
     Check(kResViewDifferencesOnly, "&Nur Unterschiede"),
     kSeparator,
