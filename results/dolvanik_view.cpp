@@ -317,9 +317,9 @@ void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
 }
 
 void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& removed) {
-    if (!removed.empty()) {
-        std::vector<const CompareEntry*> gone(removed);
-        std::sort(gone.begin(), gone.end(), std::less<>());
+    std::vector<const CompareEntry*> gone(removed);
+    std::sort(gone.begin(), gone.end(), std::less<>());
+    if (!gone.empty()) {
         std::erase_if(order_, [&gone](const CompareEntry* entry) {
             return std::binary_search(gone.begin(), gone.end(), entry, std::less<>());
         });
@@ -327,7 +327,7 @@ void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& r
     // The column sort compares the flag's code, which may be another one now. The rows keep
     // their places: a row that jumped away under the pointer would lose the user's place.
     for (CompareEntry* entry : order_) entry->sortKey = FlagCode(entry->state).c_str();
-    FillRows();
+    FillRows(gone);
     // The flags changed, and with them the bar's counts.
     if (filterBar_) filterBar_->RefreshCounts();
 }
@@ -391,15 +391,22 @@ std::array<int, 6> CDolvanikView::WholeResultCounts() const {
     return CountFlags(order_);
 }
 
-void CDolvanikView::FillRows() {
+void CDolvanikView::FillRows(const std::vector<const CompareEntry*>& gone) {
     // Each record's selection: the rows are the records of `order_` that the filter let through,
-    // in its order, so one walk along both finds them.
+    // in its order, so one walk along both finds them (passing over the rows whose records are
+    // gone).
     const std::vector<char>& before = Selection();
     const bool anySelected = std::find(before.begin(), before.end(), 1) != before.end();
     std::vector<char> selectedInOrder(anySelected ? order_.size() : 0, 0);
     if (anySelected) {
         size_t row = 0;
+        auto isGone = [&gone](const CompareEntry* entry) {
+            return !gone.empty() &&
+                   std::binary_search(gone.begin(), gone.end(), entry, std::less<>());
+        };
         for (size_t i = 0; i < order_.size() && row < rows_.size(); ++i) {
+            while (row < rows_.size() && isGone(rows_[row])) ++row;
+            if (row == rows_.size()) break;
             if (rows_[row] != order_[i]) continue;
             selectedInOrder[i] = before[row];
             ++row;

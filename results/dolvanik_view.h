@@ -193,8 +193,9 @@ class CDolvanikView : public wxView {
     void SortRowsBy(int column, int factor);
     void OnColumnDragged(wxListEvent& event);
     // Fills the rows from `order_`, leaving out the ones the filter hides; the selection goes
-    // with the records.
-    void FillRows();
+    // with the records. `gone` (sorted) names records of the present rows that have left
+    // `order_`.
+    void FillRows(const std::vector<const CompareEntry*>& gone = {});
     // After records were compared again: each row shows its record as it is now, where it
     // stands; the rows of `removed` go, and the selection stays with the records.
     void ShowChangedRecords(const std::vector<const CompareEntry*>& removed);
