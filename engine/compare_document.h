@@ -13,16 +13,13 @@
 #include "engine/content_compare.h"
 #include "engine/exclusion_filter.h"
 #include "engine/progress_sink.h"
+#include "engine/walk_rules.h"
 
 namespace dolvanik::platform {
 class TreeReader;
 }
 
 namespace dolvanik {
-
-// The names of directory 1's subdirectories, by the path of the directory that holds them ("" for
-// the top), as the file system spells them.
-using Dir1Subdirectories = std::unordered_map<std::string, std::vector<std::string>>;
 
 class CompareDocument {
   public:
