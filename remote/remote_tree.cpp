@@ -296,111 +296,138 @@ bool RemoteTree::TakeListing(FieldReader& fields, Listing& into, bool& more) {
 }
 
 void RemoteTree::Dispatch(Frame& frame) {
-    // With the lock held.
+    // With the lock held. Every frame is taken apart and checked before anything is done with
+    // it, whether a request still waits for it or not: garbage is garbage either way.
     FieldReader fields(frame.fields);
     auto malformed = [&] {
         Fail(res::Format<res::IDS_REMOTE_GARBAGE>(
             machine_, res::Format<res::IDS_REMOTE_FRAME_MALFORMED>(static_cast<int>(frame.type))));
     };
+    Listing piece;
+    bool more = false;
+    int32_t code = 0;
+    std::string text;
+    platform::DirEntryInfo info;
+    int64_t number = 0;
+    DigestAnswer answer;
     switch (frame.type) {
         case Message::kKeepAlive:
+            if (!fields.Complete()) return malformed();
             return;
-        case Message::kFatal: {
-            const std::string text = Escaped(fields.Text(), 300);
+        case Message::kFatal:
+            text = Escaped(fields.Text(), 300);
             Fail(res::Format<res::IDS_REMOTE_LOST>(
                 machine_, res::Format<res::IDS_REMOTE_FAR_END_SAYS>(text)));
             return;
-        }
         case Message::kOpened:
-            openCode_ = fields.I32();
-            if (!fields.Complete() || openCode_ == -2) malformed();
+            code = fields.I32();
+            if (!fields.Complete() || code == -2 || openCode_ != -2) return malformed();
+            openCode_ = code;
             return;
-        default:
-            break;
-    }
-    if (frame.id != 0 && frame.id == walkId_) {
-        if (frame.type == Message::kListing) {
-            Listing piece;
-            bool more = false;
+        case Message::kListing:
             if (!TakeListing(fields, piece, more)) return malformed();
-            if (walkAbandoned_) return;
-            if (!partOpen_) {
-                part_ = std::move(piece);
-                partOpen_ = true;
-            } else {
-                for (auto& entry : piece.entries) part_.entries.push_back(std::move(entry));
+            break;
+        case Message::kDone:
+            code = fields.I32();
+            text = std::string(fields.Text());
+            if (!fields.Complete()) return malformed();
+            break;
+        case Message::kStatAnswer:
+            code = fields.I32();
+            info.attributes = fields.U32();
+            info.lastWriteNanoseconds = fields.U32();
+            info.size = fields.I64();
+            info.lastWriteTime = fields.I64();
+            if (!fields.Complete()) return malformed();
+            break;
+        case Message::kProgress:
+            number = fields.I64();
+            if (!fields.Complete()) return malformed();
+            break;
+        case Message::kData:
+            text = std::string(fields.Text());
+            if (!fields.Complete()) return malformed();
+            break;
+        case Message::kDigestAnswer:
+        case Message::kReadEnd: {
+            const uint8_t failure = fields.U8();
+            answer.code = fields.I32();
+            answer.bytes = fields.I64();
+            const std::string_view digest = fields.Raw(kDigestSize);
+            if (!fields.Complete() || failure > static_cast<uint8_t>(kLastFileFailure)) {
+                return malformed();
             }
-            if (!more) {
-                listings_.push_back(std::move(part_));
-                part_ = Listing();
-                partOpen_ = false;
-            }
-            return;
+            answer.failure = static_cast<FileFailure>(failure);
+            std::memcpy(answer.digest.data(), digest.data(), kDigestSize);
+            break;
         }
+        default:
+            return malformed();
+    }
+
+    if (frame.id != 0 && frame.id == walkId_) {
         if (frame.type == Message::kDone) {
             walkDone_ = true;
             walkId_ = 0;
             return;
         }
-        return malformed();
+        if (frame.type != Message::kListing) return malformed();
+        if (walkAbandoned_) return;
+        if (!partOpen_) {
+            part_ = std::move(piece);
+            partOpen_ = true;
+        } else if (piece.relativeDir != part_.relativeDir) {
+            return malformed();
+        } else {
+            for (auto& entry : piece.entries) part_.entries.push_back(std::move(entry));
+        }
+        if (!more) {
+            listings_.push_back(std::move(part_));
+            part_ = Listing();
+            partOpen_ = false;
+        }
+        return;
     }
     auto it = pending_.find(frame.id);
     if (it == pending_.end()) return;  // an answer to a request cancelled meanwhile
     Pending& pending = it->second;
+    // The answer must be one the request can have.
+    const Message kind = pending.kind;
+    const bool fits =
+        (frame.type == Message::kListing && kind == Message::kList) ||
+        (frame.type == Message::kDone && (kind == Message::kList || kind == Message::kPatterns ||
+                                          kind == Message::kSubdirectories)) ||
+        (frame.type == Message::kStatAnswer && kind == Message::kStat) ||
+        (frame.type == Message::kProgress && kind == Message::kDigest) ||
+        (frame.type == Message::kDigestAnswer && kind == Message::kDigest) ||
+        ((frame.type == Message::kData || frame.type == Message::kReadEnd) &&
+         kind == Message::kRead);
+    if (!fits || pending.finished) return malformed();
     switch (frame.type) {
-        case Message::kListing: {
-            Listing piece;
-            bool more = false;
-            if (pending.kind != Message::kList || !TakeListing(fields, piece, more)) {
-                return malformed();
-            }
+        case Message::kListing:
             pending.listing.code = piece.code;
             for (auto& entry : piece.entries) pending.listing.entries.push_back(std::move(entry));
             return;
-        }
         case Message::kDone:
-            pending.code = fields.I32();
-            pending.message = std::string(fields.Text());
-            if (!fields.Complete()) return malformed();
+            pending.code = code;
+            pending.message = std::move(text);
             pending.finished = true;
             return;
         case Message::kStatAnswer:
-            pending.code = fields.I32();
-            pending.info.attributes = fields.U32();
-            pending.info.lastWriteNanoseconds = fields.U32();
-            pending.info.size = fields.I64();
-            pending.info.lastWriteTime = fields.I64();
-            if (pending.kind != Message::kStat || !fields.Complete()) return malformed();
+            pending.code = code;
+            pending.info = info;
             pending.finished = true;
             return;
         case Message::kProgress:
-            pending.progress = fields.I64();
-            if (!fields.Complete()) return malformed();
+            pending.progress = number;
             return;
         case Message::kData:
-            if (pending.kind != Message::kRead) return malformed();
-            pending.data.emplace_back(fields.Text());
-            if (!fields.Complete()) return malformed();
+            pending.data.push_back(std::move(text));
             return;
-        case Message::kDigestAnswer:
-        case Message::kReadEnd: {
-            const uint8_t failure = fields.U8();
-            pending.answer.code = fields.I32();
-            pending.answer.bytes = fields.I64();
-            const std::string_view digest = fields.Raw(kDigestSize);
-            const bool kindFits =
-                (frame.type == Message::kDigestAnswer) == (pending.kind == Message::kDigest);
-            if (!fields.Complete() || !kindFits ||
-                failure > static_cast<uint8_t>(kLastFileFailure)) {
-                return malformed();
-            }
-            pending.answer.failure = static_cast<FileFailure>(failure);
-            std::memcpy(pending.answer.digest.data(), digest.data(), kDigestSize);
+        default:
+            pending.answer = answer;
             pending.finished = true;
             return;
-        }
-        default:
-            return malformed();
     }
 }
 
@@ -456,15 +483,30 @@ int RemoteTree::Request(Message kind, const std::function<void(FrameWriter&)>& f
     fields(frame);
     if (Ask(frame, id, kind) == 0) return kConnectionFailed;
     std::unique_lock<std::mutex> lock(mutex_);
-    auto it = pending_.find(id);
+    // A reference, not an iterator: other requests' entries may rehash the table meanwhile.
+    Pending& pending = pending_[id];
     const int code = WaitFor(
-        lock, [&] { return it->second.finished; }, poll, &it->second.cancelled);
-    if (code == 0) take(it->second);
-    pending_.erase(it);
+        lock, [&] { return pending.finished; }, poll, &pending.cancelled);
+    if (code == 0) take(pending);
+    pending_.erase(id);
     return code;
 }
 
 int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
+    // A walk still under way ends first: the far end walks one tree at a time.
+    uint32_t unfinished = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!walkDone_) unfinished = walkId_;
+        walkDone_ = true;
+        walkAbandoned_ = true;
+        walkId_ = 0;
+        listings_.clear();
+    }
+    if (unfinished != 0) {
+        FrameWriter cancel(Message::kCancel, unfinished);
+        Send(cancel.Finish());
+    }
     auto request = [&](const std::function<void(FrameWriter&)>& fields) {
         std::string message;
         int answer = 0;
@@ -640,10 +682,11 @@ int RemoteTree::WaitDigest(uint32_t ticket, DigestAnswer& answer, const Poll& po
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = pending_.find(ticket);
     if (it == pending_.end()) return failure_.empty() ? ECANCELED : kConnectionFailed;
+    Pending& pending = it->second;
     const int code = WaitFor(
-        lock, [&] { return it->second.finished; }, poll, &it->second.cancelled);
-    if (code == 0) answer = it->second.answer;
-    pending_.erase(it);
+        lock, [&] { return pending.finished; }, poll, &pending.cancelled);
+    if (code == 0) answer = pending.answer;
+    pending_.erase(ticket);
     return code;
 }
 
@@ -671,7 +714,7 @@ int RemoteTree::ReadNext(uint32_t ticket, std::string& chunk, bool& finished, Di
     const int code = WaitFor(
         lock, [&] { return !pending.data.empty() || pending.finished; }, poll, &pending.cancelled);
     if (code != 0) {
-        pending_.erase(it);
+        pending_.erase(ticket);
         return code;
     }
     if (!pending.data.empty()) {
@@ -686,7 +729,7 @@ int RemoteTree::ReadNext(uint32_t ticket, std::string& chunk, bool& finished, Di
     }
     finished = true;
     end = pending.answer;
-    pending_.erase(it);
+    pending_.erase(ticket);
     return 0;
 }
 

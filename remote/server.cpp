@@ -81,6 +81,9 @@ class Server {
     void Stat(uint32_t id, std::string name);
     void Digest(uint32_t id, std::shared_ptr<Request> request, std::string name, int64_t size,
                 bool sendBytes);
+    // Waits for the walk before, which the patterns and subdirectories of the next one would
+    // change under its feet.
+    void FinishWalk();
     void End();
 
     const int input_;
@@ -103,7 +106,6 @@ class Server {
     std::unordered_map<uint32_t, std::shared_ptr<Request>> active_;
     std::vector<std::thread> workers_;
     std::thread walker_;
-    std::atomic<bool> walking_{false};
     std::thread keepAlive_;
 };
 
@@ -181,7 +183,8 @@ void Server::Unregister(uint32_t id) {
 void Server::Queue(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(workMutex_);
     queue_.push_back(std::move(job));
-    workChanged_.notify_one();
+    // All: the keeper of the connection's signs of life waits on it too.
+    workChanged_.notify_all();
 }
 
 void Server::Work() {
@@ -239,7 +242,12 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
     }  // the reader's threads have ended before the walk says it is done
     Unregister(id);
     SendDone(id, request->stop.load() ? ECANCELED : 0);
-    walking_ = false;
+}
+
+void Server::FinishWalk() {
+    // The near end cancels a walk it no longer wants before it asks for another, so this is a
+    // walk at its end.
+    if (walker_.joinable()) walker_.join();
 }
 
 void Server::List(uint32_t id, std::shared_ptr<Request> request, std::string dir, uint8_t filter) {
@@ -362,10 +370,7 @@ bool Server::Handle(Frame& frame, std::string& error) {
                 return malformed();
             }
             if (!fields.Complete()) return malformed();
-            if (walking_.load()) {
-                SendDone(frame.id, EBUSY);
-                return true;
-            }
+            FinishWalk();
             if (patternBytes_ + bytes > kMaxPatternBytes) {
                 SendDone(frame.id, EFBIG);
                 return true;
@@ -380,10 +385,7 @@ bool Server::Handle(Frame& frame, std::string& error) {
         case Message::kSubdirectories: {
             const uint32_t count = fields.U32();
             if (count > fields.Left() / 8) return malformed();
-            if (walking_.load()) {
-                SendDone(frame.id, EBUSY);
-                return true;
-            }
+            FinishWalk();
             for (uint32_t i = 0; i < count && fields.Ok(); ++i) {
                 std::vector<std::string>& names = (*dir1_)[std::string(fields.Text())];
                 const uint32_t n = fields.U32();
@@ -398,11 +400,7 @@ bool Server::Handle(Frame& frame, std::string& error) {
             const uint8_t switches = fields.U8();
             const uint8_t filter = fields.U8();
             if (!fields.Complete()) return malformed();
-            if (walking_.exchange(true)) {
-                SendDone(frame.id, EBUSY);
-                return true;
-            }
-            if (walker_.joinable()) walker_.join();
+            FinishWalk();
             std::shared_ptr<Request> request = Register(frame.id);
             walker_ = std::thread([this, id = frame.id, request, switches, filter] {
                 Walk(id, request, switches, filter);
