@@ -27,6 +27,9 @@ Context NewSha256() {
     return context;
 }
 
+// Every 64 MB read, a look at whether the file is still as it was at its open.
+constexpr uint64_t kChunksBetweenLooks = (64 << 20) / kDataChunk;
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
@@ -68,6 +71,7 @@ FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<char> buffer(kDataChunk);
     const int64_t expected = size >= 0 ? size : static_cast<int64_t>(atOpen.st_size);
+    uint64_t chunks = 0;
     for (;;) {
         const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
         if (got < 0) {
@@ -80,6 +84,14 @@ FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
         outcome.bytes += got;
         // A file that grows beyond its size is not what the scan saw; no need to read on.
         if (outcome.bytes > expected) {
+            outcome.failure = FileFailure::kChanged;
+            return outcome;
+        }
+        // A file written to in the middle of a long read is told as soon as it is seen, not
+        // only at its end.
+        struct stat now;
+        if (++chunks % kChunksBetweenLooks == 0 &&
+            (::fstat(file.Get(), &now) != 0 || !SameFile(atOpen, now))) {
             outcome.failure = FileFailure::kChanged;
             return outcome;
         }
