@@ -27,6 +27,10 @@ struct AppSettings {
     int32_t AbgebrochenBehalten = 0;  // non-zero: a cancelled run keeps the pairs it finished
     int32_t NamensspalteFuellen = 0;  // non-zero: the name column takes the width left over
     int32_t SortierungBehalten = 0;   // non-zero: a new run keeps the sort by a column
+    // A tree on another machine: the ssh command (split into words like Vergleichsprogramm) and
+    // the program at the far end; empty: "ssh" and "dolvanik-cli".
+    std::string SshProgramm;
+    std::string EntferntesProgramm;
 
     bool operator==(const AppSettings&) const = default;
 };

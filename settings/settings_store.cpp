@@ -48,6 +48,8 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
     s.SortierungBehalten =
         profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
+    s.SshProgramm = profile.GetString(kParameterSection, "SshProgramm", "");
+    s.EntferntesProgramm = profile.GetString(kParameterSection, "EntferntesProgramm", "");
     return s;
 }
 
@@ -79,6 +81,8 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
                        defaults.SortierungBehalten) &&
          ok;
+    ok = WriteStringIfSet(profile, "SshProgramm", s.SshProgramm) && ok;
+    ok = WriteStringIfSet(profile, "EntferntesProgramm", s.EntferntesProgramm) && ok;
     return profile.EndBatch() && ok;
 }
 

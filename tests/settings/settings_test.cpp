@@ -118,7 +118,8 @@ TEST(Settings, LaterKeys) {
     WriteFile(temp / "dolvanik.INI",
               "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
               "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\nAbgebrochenBehalten=1\n"
-              "NamensspalteFuellen=1\nSortierungBehalten=1\n");
+              "NamensspalteFuellen=1\nSortierungBehalten=1\n"
+              "SshProgramm=ssh -i '~/.ssh/backup key'\nEntferntesProgramm=/opt/bin/dolvanik-cli\n");
     platform::ProfileFile profile(temp / "dolvanik.INI");
     AppSettings s = LoadSettings(profile);
     EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
@@ -129,6 +130,8 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(s.AbgebrochenBehalten, 1);
     EXPECT_EQ(s.NamensspalteFuellen, 1);
     EXPECT_EQ(s.SortierungBehalten, 1);
+    EXPECT_EQ(s.SshProgramm, "ssh -i '~/.ssh/backup key'");
+    EXPECT_EQ(s.EntferntesProgramm, "/opt/bin/dolvanik-cli");
 
     // Turned back off: written as off, not dropped (a missing key would read the same, but the
     // user sees in the file what was chosen).
@@ -155,6 +158,8 @@ TEST(Settings, LaterKeys) {
     all.AbgebrochenBehalten = 1;
     all.NamensspalteFuellen = 1;
     all.SortierungBehalten = 1;
+    all.SshProgramm = "/usr/bin/ssh -4";
+    all.EntferntesProgramm = "bin/dolvanik-cli";
     ASSERT_TRUE(SaveSettings(fresh, all));
     platform::ProfileFile freshAgain(other / "dolvanik.INI");
     EXPECT_EQ(LoadSettings(freshAgain), all);
