@@ -131,6 +131,18 @@ TEST(RemoteTree, TheWalkListsEveryByteOfANameAndCaseTwinsAsTheLocalListingDoes) 
     EXPECT_GT(tree->BytesReceived(), 255 * 30);
 }
 
+TEST(RemoteTree, ARootThatCannotBeOpenedIsToldWithItsMachine) {
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    for (const std::string& root : {dir / "missing", dir / "file"}) {
+        std::string error;
+        EXPECT_FALSE(StartFarEnd(root, error));
+        EXPECT_NE(error.find("Das Verzeichnis '" + root + "' auf testhost kann nicht gelesen"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST(RemoteTree, ExcludedDirectoriesAreNeverReadAtTheFarEnd) {
     test::TempDir dir;
     const std::string root = dir / "tree/";
