@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/compare_document.h"
 #include "platform/child_process.h"
 #include "platform/system_error.h"
 #include "remote/ssh_command.h"
@@ -55,6 +56,27 @@ std::string FirstParagraph(const std::string& text) {
 }
 
 }  // namespace
+
+std::string FileFailureText(const DigestAnswer& answer, const std::string& path,
+                            const std::string& path1, const std::string& path2) {
+    switch (answer.failure) {
+        case FileFailure::kOpen:
+        case FileFailure::kRead: {
+            const std::string detail = answer.code == EXDEV
+                                           ? res::LoadString(res::IDS_REMOTE_OUTSIDE) + "\n"
+                                           : FormatSystemError(answer.code);
+            return res::Format<res::IDS_READ_ERROR>(path1, path2, detail);
+        }
+        case FileFailure::kNotRegular:
+            return res::Format<res::IDS_NOT_REGULAR_FILE>(path);
+        case FileFailure::kChanged:
+            return res::Format<res::IDS_FILE_CHANGED>(path);
+        case FileFailure::kNone:
+        case FileFailure::kCancelled:
+            break;
+    }
+    return {};
+}
 
 uint8_t TakeFilter(const AppSettings& settings) {
     return static_cast<uint8_t>(

@@ -91,6 +91,13 @@ struct DigestAnswer {
 // Asked while a call waits, about every 40 ms, on the waiting thread: true cancels (Cancel()).
 using Poll = std::function<bool()>;
 
+// The text the local content comparison reports for a file of the pair (`path1`, `path2`) that
+// could not be read to its end: `path` is the failing one, as it is shown (a far end's file
+// with its machine, "host:/dir/name"). A name outside the tree is said to be so. Empty when
+// `answer` tells of no failure.
+std::string FileFailureText(const DigestAnswer& answer, const std::string& path,
+                            const std::string& path1, const std::string& path2);
+
 // The byte of attribute switches the far end takes files by.
 uint8_t TakeFilter(const AppSettings& settings);
 

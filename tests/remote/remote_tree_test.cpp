@@ -265,6 +265,11 @@ TEST(RemoteTree, NoRequestReachesOutsideTheTree) {
         } else {
             EXPECT_EQ(answer.failure, FileFailure::kOpen) << c.name;
             EXPECT_EQ(answer.code, c.stat) << c.name;
+            if (c.stat == EXDEV) {
+                EXPECT_NE(FileFailureText(answer, "h:x", "x", "h:x")
+                              .find("liegt außerhalb des verglichenen Verzeichnisses"),
+                          std::string::npos);
+            }
         }
     }
     // The listing shows links as what they lead to inside the tree, and leaves out the links that
@@ -354,6 +359,15 @@ TEST(RemoteTree, FilesThatCannotBeReadAtTheFarEndFailAsTheLocalComparisonSays) {
         ASSERT_EQ(tree->WaitDigest(tree->AskDigest(c.name, c.size), answer), 0);
         EXPECT_EQ(answer.failure, c.failure) << c.name;
         EXPECT_EQ(answer.code, c.code) << c.name;
+        const std::string text =
+            FileFailureText(answer, "nas:/t/" + std::string(c.name), "/here/x", "nas:/t/x");
+        const char* expected =
+            c.failure == FileFailure::kOpen ? "Fehler beim Lesen der Dateien:\n/here/x\nnas:/t/x"
+            : c.failure == FileFailure::kNotRegular ? "keine reguläre Datei"
+            : c.failure == FileFailure::kChanged    ? "während des Vergleichs geändert"
+                                                    : "";
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+        if (c.failure == FileFailure::kNone) EXPECT_EQ(text, "");
         // A read fails the same way.
         const uint32_t read = tree->AskRead(c.name, c.size);
         std::string chunk;
