@@ -367,7 +367,9 @@ TEST(RemoteTree, FilesThatCannotBeReadAtTheFarEndFailAsTheLocalComparisonSays) {
             : c.failure == FileFailure::kChanged    ? "während des Vergleichs geändert"
                                                     : "";
         EXPECT_NE(text.find(expected), std::string::npos) << text;
-        if (c.failure == FileFailure::kNone) EXPECT_EQ(text, "");
+        if (c.failure == FileFailure::kNone) {
+            EXPECT_EQ(text, "");
+        }
         // A read fails the same way.
         const uint32_t read = tree->AskRead(c.name, c.size);
         std::string chunk;
