@@ -617,7 +617,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
     }
     const uint32_t id = NewId();
     FrameWriter frame(Message::kWalk, id);
-    frame.U8(switches).U8(TakeFilter(options.settings));
+    walkFilter_ = TakeFilter(options.settings);
+    frame.U8(switches).U8(walkFilter_.load());
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) return kConnectionFailed;
@@ -668,8 +669,7 @@ int RemoteTree::List(const std::string& relativeDir, std::vector<platform::DirEn
         Message::kList,
         [&](FrameWriter& frame) {
             // The attribute switches of the walk: a listing follows one set of rules.
-            frame.Text(relativeDir)
-                .U8(kTakeArchive | kTakeReadOnly | kTakeHidden | kTakeSystem | kTakeNormal);
+            frame.Text(relativeDir).U8(walkFilter_.load());
         },
         [&](Pending& pending) {
             listed = pending.listing.code;

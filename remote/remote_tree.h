@@ -145,7 +145,7 @@ class RemoteTree {
     // request of its own, and so is every one after it.
     int Take(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
              const Poll& poll = {});
-    // One directory by the walk's rules.
+    // One directory by the rules of the last walk (its attribute switches and patterns).
     int List(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
              const Poll& poll = {});
     // What `name` leads to (links followed within the tree).
@@ -236,6 +236,9 @@ class RemoteTree {
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> closing_{false};
+    // The attribute switches of the last walk, which a listing asked for by itself follows too;
+    // every file until a walk has set them.
+    std::atomic<uint8_t> walkFilter_{0x1f};
     std::thread reader_;
 };
 

@@ -76,8 +76,11 @@ class Server {
     void Queue(std::function<void()> job);
     void Work();
     void KeepAlive();
-    void Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switches, uint8_t filter);
-    void List(uint32_t id, std::shared_ptr<Request> request, std::string dir, uint8_t filter);
+    void Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switches, uint8_t filter,
+              std::shared_ptr<const ExclusionFilter> exclusions,
+              std::shared_ptr<const Dir1Subdirectories> dir1);
+    void List(uint32_t id, std::shared_ptr<Request> request, std::string dir, uint8_t filter,
+              const ExclusionFilter* exclusions);
     void Stat(uint32_t id, std::string name);
     void Digest(uint32_t id, std::shared_ptr<Request> request, std::string name, int64_t size,
                 bool sendBytes);
@@ -96,7 +99,10 @@ class Server {
 
     platform::UniqueFd root_;
     bool opened_ = false;
+    // The patterns and directory 1's subdirectories gathered for the next walk; a walk takes
+    // them, and its patterns stay those of the listings asked for after it.
     std::shared_ptr<ExclusionFilter> exclusions_ = std::make_shared<ExclusionFilter>();
+    std::shared_ptr<const ExclusionFilter> walkExclusions_;
     size_t patternBytes_ = 0;
     std::shared_ptr<Dir1Subdirectories> dir1_ = std::make_shared<Dir1Subdirectories>();
 
@@ -215,9 +221,9 @@ void Server::KeepAlive() {
     }
 }
 
-void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switches, uint8_t filter) {
-    const std::shared_ptr<const ExclusionFilter> exclusions = exclusions_;
-    const std::shared_ptr<const Dir1Subdirectories> dir1 = dir1_;
+void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switches, uint8_t filter,
+                  std::shared_ptr<const ExclusionFilter> exclusions,
+                  std::shared_ptr<const Dir1Subdirectories> dir1) {
     {
         // The enter filter is that of the scan at the near end, so that this walk reads the
         // directories in the order the scan will ask for them, and no others.
@@ -250,10 +256,11 @@ void Server::FinishWalk() {
     if (walker_.joinable()) walker_.join();
 }
 
-void Server::List(uint32_t id, std::shared_ptr<Request> request, std::string dir, uint8_t filter) {
+void Server::List(uint32_t id, std::shared_ptr<Request> request, std::string dir, uint8_t filter,
+                  const ExclusionFilter* exclusions) {
     std::vector<platform::DirEntryInfo> entries;
     const int code = platform::ListDirectoryBeneath(root_.Get(), dir, entries, &request->stop);
-    SendListing(id, dir, code, entries, filter, exclusions_.get(), request->stop);
+    SendListing(id, dir, code, entries, filter, exclusions, request->stop);
     Unregister(id);
     SendDone(id, request->stop.load() ? ECANCELED : 0);
 }
@@ -402,9 +409,15 @@ bool Server::Handle(Frame& frame, std::string& error) {
             if (!fields.Complete()) return malformed();
             FinishWalk();
             std::shared_ptr<Request> request = Register(frame.id);
-            walker_ = std::thread([this, id = frame.id, request, switches, filter] {
-                Walk(id, request, switches, filter);
-            });
+            walkExclusions_ = exclusions_;
+            std::shared_ptr<const Dir1Subdirectories> dir1 = dir1_;
+            // The next walk gathers its own.
+            exclusions_ = std::make_shared<ExclusionFilter>();
+            patternBytes_ = 0;
+            dir1_ = std::make_shared<Dir1Subdirectories>();
+            walker_ = std::thread(
+                [this, id = frame.id, request, switches, filter, exclusions = walkExclusions_,
+                 dir1] { Walk(id, request, switches, filter, exclusions, dir1); });
             return true;
         }
         case Message::kList: {
@@ -412,9 +425,13 @@ bool Server::Handle(Frame& frame, std::string& error) {
             const uint8_t filter = fields.U8();
             if (!fields.Complete()) return malformed();
             std::shared_ptr<Request> request = Register(frame.id);
-            Queue([this, id = frame.id, request, dir = std::move(dir), filter]() mutable {
-                List(id, request, std::move(dir), filter);
-            });
+            // The patterns of the last walk, or those gathered when there was none.
+            std::shared_ptr<const ExclusionFilter> exclusions =
+                walkExclusions_ ? walkExclusions_ : exclusions_;
+            Queue(
+                [this, id = frame.id, request, dir = std::move(dir), filter, exclusions]() mutable {
+                    List(id, request, std::move(dir), filter, exclusions.get());
+                });
             return true;
         }
         case Message::kStat: {

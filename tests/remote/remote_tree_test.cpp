@@ -186,6 +186,11 @@ TEST(RemoteTree, ExcludedDirectoriesAreNeverReadAtTheFarEnd) {
     excluding.patterns = {"build/", "*.o"};
     excluding.patternLists = {"# a pattern file\n/secret\n"};
     EXPECT_EQ(unreadable(excluding), "");
+    // A directory listed by itself follows the last walk's patterns.
+    std::vector<DirEntryInfo> keep;
+    EXPECT_EQ(tree->List("keep", keep), 0);
+    ASSERT_EQ(keep.size(), 1u);
+    EXPECT_EQ(keep[0].name, "a.c");
 
     // A pattern the far end cannot take is told with its own message.
     WalkOptions wrong;
