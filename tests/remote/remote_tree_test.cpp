@@ -108,6 +108,8 @@ TEST(RemoteTree, TheWalkListsEveryByteOfANameAndCaseTwinsAsTheLocalListingDoes) 
     ASSERT_TRUE(tree) << error;
     WalkOptions walk;
     ASSERT_EQ(tree->StartWalk(walk, error), 0) << error;
+    // The listings come by themselves: nothing is asked per directory.
+    const int64_t sentForTheWalk = tree->BytesSent();
     // The order of a depth-first scan entering each subdirectory as its listing has it.
     std::vector<std::string> order;
     std::function<void(const std::string&)> visit = [&](const std::string& relative) {
@@ -129,6 +131,7 @@ TEST(RemoteTree, TheWalkListsEveryByteOfANameAndCaseTwinsAsTheLocalListingDoes) 
         EXPECT_EQ(Describe(far), Describe(local)) << relative;
     }
     EXPECT_GT(tree->BytesReceived(), 255 * 30);
+    EXPECT_EQ(tree->BytesSent(), sentForTheWalk);
 }
 
 TEST(RemoteTree, ARootThatCannotBeOpenedIsToldWithItsMachine) {
