@@ -30,6 +30,10 @@ struct AppSettings {
     int32_t Ordnerbaum = 0;               // non-zero: the window shows the tree of folders
     int32_t BeideSchreibweisen = 0;       // non-zero: a case-only pair shows both names in the list
     int32_t NachKopierenVergleichen = 0;  // non-zero: copied or moved rows are compared again
+    // A tree on another machine: the ssh command (split into words like Vergleichsprogramm) and
+    // the program at the far end; empty: "ssh" and "dolvanik-cli".
+    std::string SshProgramm;
+    std::string EntferntesProgramm;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -14,16 +14,13 @@
 #include "engine/exclusion_filter.h"
 #include "engine/progress_sink.h"
 #include "engine/recompare.h"
+#include "engine/walk_rules.h"
 
 namespace dolvanik::platform {
 class TreeReader;
 }
 
 namespace dolvanik {
-
-// The names of directory 1's subdirectories, by the path of the directory that holds them ("" for
-// the top), as the file system spells them.
-using Dir1Subdirectories = std::unordered_map<std::string, std::vector<std::string>>;
 
 class CompareDocument {
   public:
@@ -101,10 +98,6 @@ bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, boo
 // The flag a record gets by presence and size alone ("1", "2" or "<>"); 0 for a pair of equal
 // size, which its content decides.
 uint32_t FlagBySize(uint32_t state, int64_t size1, int64_t size2);
-
-// Whether the scan takes a file of these attributes (platform/dir_search.h) by the settings'
-// attribute switches.
-bool FileIsTaken(uint32_t attributes, const AppSettings& settings);
 
 // "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".
 std::string FormatDuration(uint32_t seconds);

@@ -120,6 +120,31 @@ const StringEntry kEntries[] = {
      "genommen): %d"},
     {273, "Neu vergleichen abgebrochen, Dateien neu verglichen: %d von %d"},
     {274, "Ebenso weitere Dateien: %d"},
+    {290, "Verbindung zu %s fehlgeschlagen: %s"},
+    {291,
+     "Der Rechnername '%s' beginnt mit \"-\": ssh nähme ihn als Option, er wird nicht "
+     "verwendet."},
+    {292,
+     "Der Benutzername '%s' beginnt mit \"-\": ssh nähme ihn als Option, er wird nicht "
+     "verwendet."},
+    {293, "In '%s' ist die Portnummer ungültig (erlaubt sind 1 bis 65535)."},
+    {294, "In '%s' fehlt der Rechnername."},
+    {295,
+     "Auf %s läuft %s mit der Protokollversion %d, dieses Programm spricht Version %d.\n"
+     "Installieren Sie auf beiden Rechnern dieselbe Version von Dolvanik, oder nennen Sie mit "
+     "der Einstellung \"EntferntesProgramm\" (--remote-program) ein passendes Programm auf %s."},
+    {296, "Die Gegenstelle auf %s antwortet nicht im Protokoll von Dolvanik: %s"},
+    {297, "ein Datenblock von %d Bytes, erlaubt sind höchstens %d"},
+    {298, "ein Datenblock der Art %d ist fehlerhaft"},
+    {299, "statt der Begrüßung kam \"%s\""},
+    {300, "Die Gegenstelle auf %s antwortet seit %d Sekunden nicht; die Verbindung wird beendet."},
+    {301, "Die Verbindung zu %s ist abgebrochen: %s"},
+    {302, "die Gegenstelle hat die Verbindung beendet"},
+    {303, "Die Einstellung \"SshProgramm\" ist ungültig: %s."},
+    {304, "Das Programm '%s' (Einstellung \"SshProgramm\") kann nicht gestartet werden: %s"},
+    {305, "liegt außerhalb des verglichenen Verzeichnisses"},
+    {306, "Das Verzeichnis '%s' auf %s kann nicht gelesen werden: %s"},
+    {307, "die Gegenstelle meldet: %s"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

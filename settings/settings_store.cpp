@@ -53,6 +53,8 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "BeideSchreibweisen", defaults.BeideSchreibweisen);
     s.NachKopierenVergleichen = profile.GetInt(kParameterSection, "NachKopierenVergleichen",
                                                defaults.NachKopierenVergleichen);
+    s.SshProgramm = profile.GetString(kParameterSection, "SshProgramm", "");
+    s.EntferntesProgramm = profile.GetString(kParameterSection, "EntferntesProgramm", "");
     return s;
 }
 
@@ -91,6 +93,8 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "NachKopierenVergleichen", s.NachKopierenVergleichen,
                        defaults.NachKopierenVergleichen) &&
          ok;
+    ok = WriteStringIfSet(profile, "SshProgramm", s.SshProgramm) && ok;
+    ok = WriteStringIfSet(profile, "EntferntesProgramm", s.EntferntesProgramm) && ok;
     return profile.EndBatch() && ok;
 }
 

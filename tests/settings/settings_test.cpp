@@ -122,7 +122,8 @@ TEST(Settings, LaterKeys) {
               "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
               "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\nAbgebrochenBehalten=1\n"
               "NamensspalteFuellen=1\nSortierungBehalten=1\nOrdnerbaum=1\n"
-              "BeideSchreibweisen=1\nNachKopierenVergleichen=1\n");
+              "BeideSchreibweisen=1\nNachKopierenVergleichen=1\n"
+              "SshProgramm=ssh -i '~/.ssh/backup key'\nEntferntesProgramm=/opt/bin/dolvanik-cli\n");
     platform::ProfileFile profile(temp / "dolvanik.INI");
     AppSettings s = LoadSettings(profile);
     EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
@@ -136,6 +137,8 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(s.Ordnerbaum, 1);
     EXPECT_EQ(s.BeideSchreibweisen, 1);
     EXPECT_EQ(s.NachKopierenVergleichen, 1);
+    EXPECT_EQ(s.SshProgramm, "ssh -i '~/.ssh/backup key'");
+    EXPECT_EQ(s.EntferntesProgramm, "/opt/bin/dolvanik-cli");
 
     // Turned back off: written as off, not dropped (a missing key would read the same, but the
     // user sees in the file what was chosen).
@@ -167,6 +170,8 @@ TEST(Settings, LaterKeys) {
     all.Ordnerbaum = 1;
     all.BeideSchreibweisen = 1;
     all.NachKopierenVergleichen = 1;
+    all.SshProgramm = "/usr/bin/ssh -4";
+    all.EntferntesProgramm = "bin/dolvanik-cli";
     ASSERT_TRUE(SaveSettings(fresh, all));
     platform::ProfileFile freshAgain(other / "dolvanik.INI");
     EXPECT_EQ(LoadSettings(freshAgain), all);
