@@ -15,8 +15,8 @@ CLI="$BUILD_DIR/cli/dolvanik-cli"
 programs_up_to_date() {
     [[ -f $STAMP && -x $WINDOW && -x $CLI ]] || return 1
     local newer
-    newer=$(find CMakeLists.txt app cli engine frame platform res results rows settings transfer ui \
-        -newer "$STAMP" -type f -print -quit)
+    newer=$(find CMakeLists.txt app cli engine frame platform remote res results rows settings \
+        transfer ui -newer "$STAMP" -type f -print -quit)
     [[ -z $newer ]]
 }
 

@@ -120,7 +120,7 @@ bool CDolvanikApp::InitInstance() {
 
     if (!documentPath_.empty() && !DocumentPathOpens()) {
         const std::string path(documentPath_.utf8_str());
-        wxMessageBox(wxString::FromUTF8(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, path.c_str())),
+        wxMessageBox(wxString::FromUTF8(res::Format<res::IDS_OPEN_ERROR>(path)),
                      wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                      wxOK | wxICON_WARNING);
         ExitInstance();
@@ -186,8 +186,7 @@ void CDolvanikApp::WriteLog(const std::string& text) {
 std::string CDolvanikApp::TakeLogFailure() {
     const int code = logFile.TakeWriteError();
     if (code == 0) return std::string();
-    return DOLVANIK_FORMAT_ID(res::IDS_LOG_WRITE_FAILED, logFile.Path().c_str(),
-                              std::strerror(code));
+    return res::Format<res::IDS_LOG_WRITE_FAILED>(logFile.Path(), std::strerror(code));
 }
 
 void CDolvanikApp::OnAppAbout() {

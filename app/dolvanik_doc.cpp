@@ -5,8 +5,12 @@
 #include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "platform/path.h"
 #include "platform/profile_file.h"
+#include "res/format_text.h"
 #include "res/string_table.h"
+#include "results/dolvanik_view.h"
+#include "transfer/transfer_run.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik {
@@ -15,6 +19,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 CDolvanikDoc::CDolvanikDoc() {
     Bind(wxEVT_MENU, &CDolvanikDoc::OnCompareCommand, this, ids::kCompare);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnRecompareSelected(); }, ids::kRecompareSelected);
 }
 
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
@@ -60,6 +66,51 @@ void CDolvanikDoc::OnCompare() {
                                      : result.cancelled ? RunEnd::kCancelled
                                                         : RunEnd::kComplete);
 
+    engine_.SetSink(nullptr);
+    frame->FocusList();
+}
+
+void CDolvanikDoc::OnRecompareSelected() {
+    CMainFrame* frame = wxGetApp().MainFrame();
+    CDolvanikView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+    if (view != nullptr) RecompareRecords(view->SelectedRecords());
+}
+
+void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
+    CMainFrame* frame = wxGetApp().MainFrame();
+    if (frame == nullptr || engine_.Sink() != nullptr || records.empty()) return;
+    const AppSettings settings = wxGetApp().settings;
+    CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
+    StatusTexts texts(host);
+    engine_.SetSink(&texts);
+    texts.RunStarting(settings.RefreshTime);
+    const std::string title = host.GetTitle();
+    host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+    // A file only in directory 1 is looked for in directory 2 where the copy puts it: under the
+    // spelling directory 2 already has for its directories.
+    const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
+    const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
+    SpellingCache spellings;
+    const RecompareOutcome outcome =
+        engine_.Recompare(result, records, settings, [&](const CompareEntry& entry) {
+            return TargetRelativeName(dir1, dir2, entry, &spellings);
+        });
+    host.SetTitle(title);
+    RecordsChanged changed;
+    changed.removed = outcome.removed;
+    UpdateAllViews(nullptr, &changed);
+    const int compared = outcome.compared;
+    const int removed = static_cast<int>(outcome.removed.size());
+    host.SetPaneText(kPaneMessage,
+                     outcome.cancelled
+                         ? res::Format<res::IDS_RECOMPARE_CANCELLED>(compared, records.size())
+                     : removed > 0 ? res::Format<res::IDS_RECOMPARED_REMOVED>(compared, removed)
+                                   : res::Format<res::IDS_RECOMPARED>(compared),
+                     true);
+    texts.ShowRecordCount(static_cast<int32_t>(result.entries.size()));
+    if (const std::string logFailure = wxGetApp().TakeLogFailure(); !logFailure.empty()) {
+        host.ShowMessage(logFailure);
+    }
     engine_.SetSink(nullptr);
     frame->FocusList();
 }

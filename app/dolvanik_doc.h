@@ -22,6 +22,13 @@ class CDolvanikDoc : public ResultDocument {
     void OnCompareCommand(wxCommandEvent& event);
     void OnCompare();
 
+    // "Ausgewählte neu vergleichen", and the rows of a copy: the records compared again as the
+    // run compares (the status line shows it, Escape stops it), the list's rows updated where
+    // they stand, and what happened said in the status line. A record without a file in
+    // directory 2 is looked for where a copy puts it.
+    void RecompareRecords(const std::vector<CompareEntry*>& records) override;
+    void OnRecompareSelected();
+
   private:
     CompareDocument engine_;  // its sink is set only while a run is busy
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The result list: from the document's update to a list ready to show, for 100,000 and
-# 1,000,000 records, and the peak memory with the larger one.   bench/list.sh
+# 1,000,000 records, and the peak memory with the larger one; then the same records as the tree
+# of folders, shown and with every folder that differs opened.   bench/list.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BENCH_LIST_BUILD:-$ROOT/build-bench-list}

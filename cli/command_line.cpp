@@ -55,6 +55,9 @@ const char* const kUsage =
     "                        window's log; FILE is started empty; a write into it\n"
     "                        that fails is told, and the exit status is 2)\n"
     "  --quiet               no progress display\n"
+    "  --serve               be the far end of a comparison with a tree on this\n"
+    "                        machine: the protocol on standard input and output (started\n"
+    "                        by dolvanik on the other machine through ssh)\n"
     "  --help, --version\n"
     "  --                    what follows are directories, even when they begin with -\n"
     "Options with a value take it as the next argument or after \"=\".\n"
@@ -160,6 +163,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             line.help = true;
         } else if (arg == "--version") {
             line.version = true;
+        } else if (arg == "--serve") {
+            line.serve = true;
         } else if (arg == "--ignore-dst") {
             line.ignoreDst = true;
         } else if (arg == "--content-only") {
@@ -213,6 +218,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         }
     }
     if (line.help || line.version) return line;
+    // The far end takes everything else from the near end, inside the protocol.
+    if (line.serve) {
+        if (args.size() != 1) {
+            error = "--serve takes no directories and no other options";
+            return std::nullopt;
+        }
+        return line;
+    }
     if (line.transfer == TransferMode::kNone && (line.dryRun || line.logPath)) {
         error = std::string(line.dryRun ? "--dry-run" : "--log") + " needs --copy or --move";
         return std::nullopt;

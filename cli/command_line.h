@@ -33,6 +33,7 @@ struct CommandLine {
     bool json = false;            // one JSON object per record
     bool help = false;
     bool version = false;
+    bool serve = false;  // --serve: the far end of a tree on this machine (remote/server.h)
 };
 
 // Parses the arguments after the program name. On a usage error returns nothing and sets

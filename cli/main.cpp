@@ -20,6 +20,7 @@
 #include "engine/status_texts.h"
 #include "platform/profile_file.h"
 #include "platform/whole_file.h"
+#include "remote/server.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
 
@@ -112,6 +113,18 @@ int main(int argc, char** argv) {
     if (commandLine->version) {
         std::printf("dolvanik-cli %s\n", DOLVANIK_VERSION);
         return 0;
+    }
+    if (commandLine->serve) {
+        // A near end that goes away must not end this one by a signal before it has stopped
+        // its work in order; a failed write says the same.
+        ::signal(SIGPIPE, SIG_IGN);
+        remote::ServeOptions options;
+        options.programVersion = DOLVANIK_VERSION;
+        std::string serveError;
+        const int status = remote::Serve(STDIN_FILENO, STDOUT_FILENO, options, serveError);
+        if (!serveError.empty())
+            std::fprintf(stderr, "dolvanik-cli --serve: %s\n", serveError.c_str());
+        return status;
     }
     const cli::RunOptions& run = commandLine->run;
     for (int n = 1; n <= 2; ++n) {

@@ -87,10 +87,7 @@ TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*
     result.transfer = RunTransfer(rows, sourceDir, targetDir, options.moveFiles, host);
     log.Close();
     result.logWriteError = log.TakeWriteError();
-    const std::string counts =
-        DOLVANIK_FORMAT_ID(options.moveFiles ? res::IDS_MOVE_RESULT : res::IDS_COPY_RESULT,
-                           static_cast<int>(result.transfer.copiedNames.size()),
-                           static_cast<int>(result.transfer.failedNames.size()));
+    const std::string counts = TransferResultText(result.transfer, options.moveFiles);
     std::fputs(counts.c_str(), out);
     std::fputc(options.terminator, out);
     return result;

@@ -23,10 +23,17 @@ struct AppSettings {
     int32_t Zeittoleranz = 0;     // seconds two last-write times may differ and count as equal
     int32_t Sommerzeit = 0;       // non-zero: a difference of one hour (+- the tolerance) too
     int32_t NurUnterschiede = 0;  // non-zero: the list hides the "=" rows
-    std::string Vergleichsprogramm;   // "program %1 %2"; empty = the first viewer on the PATH
-    int32_t AbgebrochenBehalten = 0;  // non-zero: a cancelled run keeps the pairs it finished
-    int32_t NamensspalteFuellen = 0;  // non-zero: the name column takes the width left over
-    int32_t SortierungBehalten = 0;   // non-zero: a new run keeps the sort by a column
+    std::string Vergleichsprogramm;       // "program %1 %2"; empty = the first viewer on the PATH
+    int32_t AbgebrochenBehalten = 0;      // non-zero: a cancelled run keeps the pairs it finished
+    int32_t NamensspalteFuellen = 0;      // non-zero: the name column takes the width left over
+    int32_t SortierungBehalten = 0;       // non-zero: a new run keeps the sort by a column
+    int32_t Ordnerbaum = 0;               // non-zero: the window shows the tree of folders
+    int32_t BeideSchreibweisen = 0;       // non-zero: a case-only pair shows both names in the list
+    int32_t NachKopierenVergleichen = 0;  // non-zero: copied or moved rows are compared again
+    // A tree on another machine: the ssh command (split into words like Vergleichsprogramm) and
+    // the program at the far end; empty: "ssh" and "dolvanik-cli".
+    std::string SshProgramm;
+    std::string EntferntesProgramm;
 
     bool operator==(const AppSettings&) const = default;
 };

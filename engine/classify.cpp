@@ -22,6 +22,29 @@ bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, boo
     return daylightSaving && distance >= nearest && distance <= kHour + allowed;
 }
 
+uint32_t FlagBySize(uint32_t state, int64_t size1, int64_t size2) {
+    if ((state & 0x3) != 0x3) return (state & kInDir1) != 0 ? kFlagOnlyDir1 : kFlagOnlyDir2;
+    return size1 != size2 ? static_cast<uint32_t>(kFlagUnequal) : 0;
+}
+
+PairContent CompareDocument::ComparePair(const CompareEntry& r, PairsInFlight* ahead,
+                                         size_t pair) {
+    return contents_.ComparePair(runSettings.Vergleichsalgorithmus == 1, ahead, pair, r.name,
+                                 r.size1, r.NameInDir2());
+}
+
+void CompareDocument::SettlePair(CompareResult& result, CompareEntry& r, PairContent content) {
+    if (content == PairContent::kEqual) {
+        const bool sameTime = TimesCountEqual(r.time1, r.time2, runSettings.Zeittoleranz,
+                                              runSettings.Sommerzeit != 0);
+        r.state |= sameTime ? kFlagEqual : r.time1 < r.time2 ? kFlagOlder : kFlagNewer;
+    } else if (content == PairContent::kDifferent) {
+        r.state |= kFlagUnequal;
+    } else {
+        result.SetUnreadable(r, contents_.PairFailure());
+    }
+}
+
 void CompareDocument::ClassifyEntries() {
     // Size phase: presence and size settle every record but the pairs of equal size.
     contents_.Start(result_.runDir1, result_.runDir2);
@@ -30,10 +53,8 @@ void CompareDocument::ClassifyEntries() {
     for (size_t i = 0; i < n; ++i) {
         if (PollCancel()) break;
         CompareEntry& r = *result_.entries[i];
-        if ((r.state & 0x3) != 0x3) {
-            r.state |= (r.state & kInDir1) != 0 ? kFlagOnlyDir1 : kFlagOnlyDir2;
-        } else if (r.size1 != r.size2) {
-            r.state |= kFlagUnequal;
+        if (const uint32_t flag = FlagBySize(r.state, r.size1, r.size2)) {
+            r.state |= flag;
         } else {
             contentQueue.push_back(static_cast<uint32_t>(i));
             contents_.totalBytes += r.size1;
@@ -41,9 +62,6 @@ void CompareDocument::ClassifyEntries() {
     }
 
     // Content phase.
-    const int32_t algorithm = runSettings.Vergleichsalgorithmus;
-    const int32_t tolerance = runSettings.Zeittoleranz;
-    const bool daylightSaving = runSettings.Sommerzeit != 0;
     sink_->PhaseStarted(RunPhase::kContents);
     if (!cancelRequested) {
         // Asked on the warmer's thread: the phase changes no record's names or sizes, only its
@@ -71,21 +89,13 @@ void CompareDocument::ClassifyEntries() {
             if (PollCancel()) break;
             CompareEntry& r = *result_.entries[contentQueue[pair]];
             warmer.Reached(pair);
-            const PairContent content = contents_.ComparePair(algorithm == 1, ahead.get(), pair,
-                                                              r.name, r.size1, r.NameInDir2());
+            const PairContent content = ComparePair(r, ahead.get(), pair);
             if (!warmer.Started() && coldReads.Add(contents_.PairFromDisk())) {
                 warmer.Start();
             }
             if (contents_.cancelled) cancelRequested = 1;
             if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
-            if (content == PairContent::kEqual) {
-                const bool sameTime = TimesCountEqual(r.time1, r.time2, tolerance, daylightSaving);
-                r.state |= sameTime ? kFlagEqual : r.time1 < r.time2 ? kFlagOlder : kFlagNewer;
-            } else if (content == PairContent::kDifferent) {
-                r.state |= kFlagUnequal;
-            } else {
-                result_.SetUnreadable(r, contents_.PairFailure());
-            }
+            SettlePair(result_, r, content);
             sink_->BytesDone(contents_.doneBytes, contents_.totalBytes, true);
         }
     }

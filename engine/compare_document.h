@@ -13,16 +13,14 @@
 #include "engine/content_compare.h"
 #include "engine/exclusion_filter.h"
 #include "engine/progress_sink.h"
+#include "engine/recompare.h"
+#include "engine/walk_rules.h"
 
 namespace dolvanik::platform {
 class TreeReader;
 }
 
 namespace dolvanik {
-
-// The names of directory 1's subdirectories, by the path of the directory that holds them ("" for
-// the top), as the file system spells them.
-using Dir1Subdirectories = std::unordered_map<std::string, std::vector<std::string>>;
 
 class CompareDocument {
   public:
@@ -41,6 +39,16 @@ class CompareDocument {
     // rows point to those records) and shows this one after.
     CompareResult Run(const CompareRequest& request);
 
+    // Compares `records` of `result` again with `settings`, as a run would have found them now:
+    // each side looked up anew (the name in directory 2 as the record has it, or as
+    // `dir2Spelling` gives it for a record without a file there), presence, sizes and times taken
+    // over, the flag settled by the run's rules, the content read for pairs of equal size. The
+    // records are changed in place; those gone from both sides leave `entries`. The sink is told
+    // of the content phase, each pair and each failure, and asked about Escape.
+    RecompareOutcome Recompare(CompareResult& result, const std::vector<CompareEntry*>& records,
+                               const AppSettings& settings,
+                               const Dir2Spelling& dir2Spelling = nullptr);
+
   private:
     bool PollCancel();
 
@@ -56,6 +64,12 @@ class CompareDocument {
                    bool onlyDir1Subdirectories);
 
     void ClassifyEntries();
+    // The content comparison of a pair of equal size by the run's algorithm; `ahead`, when
+    // there is one, has read pair number `pairNumber` ahead of it.
+    PairContent ComparePair(const CompareEntry& pair, PairsInFlight* ahead = nullptr,
+                            size_t pairNumber = 0);
+    // Flags `pair`, of equal size, by what its content comparison found and by its times.
+    void SettlePair(CompareResult& result, CompareEntry& pair, PairContent content);
 
     // The working state of the run that is busy.
     CompareResult result_;    // the result as far as the run has come
@@ -82,6 +96,10 @@ inline constexpr int32_t kMaxTimeTolerance = 86400;
 // plus or minus the tolerance (a copy on a file system that keeps local time, read after the
 // clocks changed). Contents are compared in full whatever the times say.
 bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, bool daylightSaving);
+
+// The flag a record gets by presence and size alone ("1", "2" or "<>"); 0 for a pair of equal
+// size, which its content decides.
+uint32_t FlagBySize(uint32_t state, int64_t size1, int64_t size2);
 
 // "%d:%02d:%02d Std", "%d:%02d Min" or "%d Sekunden".
 std::string FormatDuration(uint32_t seconds);

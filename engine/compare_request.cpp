@@ -11,8 +11,7 @@ std::optional<ExclusionFilter> MakeExclusions(const CompareRequest& request, std
     ExclusionFilter filter;
     // The setting's patterns first: their message says where they come from.
     if (!filter.Add(SplitPatternList(request.settings.Ausschliessen), error)) {
-        error = DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_SETTING, request.settingsFile.c_str(),
-                                   error.c_str());
+        error = res::Format<res::IDS_EXCLUDE_SETTING>(request.settingsFile, error);
         return std::nullopt;
     }
     if (!filter.Add(request.exclusions, error)) return std::nullopt;
@@ -55,6 +54,10 @@ void CompareResult::ClearEntries() {
 
 void CompareResult::KeepFlaggedEntries() {
     std::erase_if(entries, [](const CompareEntry* e) { return (e->state & kFlagMask) == 0; });
+    IndexEntries();
+}
+
+void CompareResult::IndexEntries() {
     nameIndex.clear();
     nameIndex.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -66,6 +69,11 @@ void CompareResult::KeepFlaggedEntries() {
 void CompareResult::SetUnreadable(CompareEntry& entry, std::string failure) {
     entry.state |= kFlagUnequal | kContentUnreadable;
     failures_[&entry] = std::move(failure);
+}
+
+void CompareResult::ClearFlag(CompareEntry& entry) {
+    if (IsContentUnreadable(entry.state)) failures_.erase(&entry);
+    entry.state &= ~(kFlagMask | kContentUnreadable);
 }
 
 std::string_view CompareResult::FailureOf(const CompareEntry& entry) const {

@@ -71,6 +71,9 @@ struct CompareResult {
     // Drops from `entries` the records without a flag (their pair was not compared to the end)
     // and indexes the rest anew; the storage keeps the dropped ones until the result goes.
     void KeepFlaggedEntries();
+    // Indexes the records of directory 1 anew, after records left `entries` or their presence
+    // in directory 1 changed.
+    void IndexEntries();
 
     // Flags `entry`, a pair whose content could not be compared, "<>" with kContentUnreadable
     // (its content is not known to be equal, so a copy of the "<>" files brings it over again),
@@ -79,6 +82,8 @@ struct CompareResult {
     // The text of the failure of `entry`'s content comparison; empty when the record carries
     // none.
     std::string_view FailureOf(const CompareEntry& entry) const;
+    // Takes the mark and the text of a failed content comparison from `entry`, and its flag.
+    void ClearFlag(CompareEntry& entry);
 
     RecordStorage storage;  // the records of `entries` and their names
 

@@ -98,19 +98,19 @@ void ContentComparison::Fail(const std::string& text, bool logged) {
 void ContentComparison::ReportReadError(const std::string& path1, const std::string& path2,
                                         int code) {
     std::string detail = FormatSystemError(code);
-    Fail(DOLVANIK_FORMAT_ID(res::IDS_READ_ERROR, sink_->PathInMessage(path1).c_str(),
-                            sink_->PathInMessage(path2).c_str(), detail.c_str()));
+    Fail(res::Format<res::IDS_READ_ERROR>(sink_->PathInMessage(path1), sink_->PathInMessage(path2),
+                                          detail));
 }
 
 bool ContentComparison::AsScanned(const std::string& path, bool regular, int64_t sizeAtOpen,
                                   int64_t size) {
     // A directory or a fifo would read as empty: two of them would look equal unread.
     if (!regular) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_NOT_REGULAR_FILE, sink_->PathInMessage(path).c_str()));
+        Fail(res::Format<res::IDS_NOT_REGULAR_FILE>(sink_->PathInMessage(path)));
         return false;
     }
     if (sizeAtOpen != size) {
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path).c_str()));
+        Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path)));
         return false;
     }
     return true;
@@ -126,10 +126,8 @@ bool ContentComparison::ReadsAsScanned(const std::string& path1, size_t n1,
     const auto expected = static_cast<size_t>(
         left < static_cast<int64_t>(kCompareChunkSize) ? left : kCompareChunkSize);
     // Short: the file ends before its size, it shrank. Long: it grew since it was opened.
-    if (n1 != expected)
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path1).c_str()));
-    if (n2 != expected)
-        Fail(DOLVANIK_FORMAT_ID(res::IDS_FILE_CHANGED, sink_->PathInMessage(path2).c_str()));
+    if (n1 != expected) Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path1)));
+    if (n2 != expected) Fail(res::Format<res::IDS_FILE_CHANGED>(sink_->PathInMessage(path2)));
     return n1 == expected && n2 == expected;
 }
 
@@ -232,7 +230,7 @@ PairContent ContentComparison::ReadReadFile(const std::string& path1, const std:
     const int open2 = file2.Open(path2, Directories(2), closer);
     for (const auto& [open, path] : {std::pair{open1, &path1}, std::pair{open2, &path2}}) {
         if (open != 0)
-            Fail(DOLVANIK_FORMAT_ID(res::IDS_OPEN_ERROR, sink_->PathInMessage(*path).c_str()));
+            Fail(res::Format<res::IDS_OPEN_ERROR>(sink_->PathInMessage(*path)));
     }
     if (open1 != 0 || open2 != 0) return Verdict(false);
     // What would be read of a file that is not as scanned is not looked at.

@@ -102,8 +102,7 @@ constexpr uint8_t kAnyKind = 1;
 constexpr uint8_t kDirectoriesOnly = 2;
 
 std::string FaultMessage(std::string_view text, int reason) {
-    return DOLVANIK_FORMAT_ID(res::IDS_EXCLUDE_INVALID, std::string(text).c_str(),
-                              res::LoadString(reason).c_str());
+    return res::Format<res::IDS_EXCLUDE_INVALID>(text, res::LoadString(reason));
 }
 
 // What precedes a key in the filter's keys: its hash, its size, the kinds of entry it leaves

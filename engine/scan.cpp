@@ -4,6 +4,7 @@
 #include "engine/compare_document.h"
 #include "engine/exclusion_filter.h"
 #include "engine/name_pairing.h"
+#include "engine/walk_rules.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
 #include "platform/tree_reader.h"
@@ -13,99 +14,6 @@ namespace dolvanik {
 namespace {
 
 using platform::DirEntryInfo;
-
-bool FileIsTaken(uint32_t attributes, const AppSettings& settings) {
-    using namespace platform;
-    return (settings.Archiv != 0 && (attributes & kAttrArchive) != 0) ||
-           (settings.RDOnly != 0 && (attributes & kAttrReadOnly) != 0) ||
-           (settings.Hidden != 0 && (attributes & kAttrHidden) != 0) ||
-           (settings.System != 0 && (attributes & kAttrSystem) != 0) || settings.Normal != 0;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-    return dir.empty() ? name : dir + platform::kPathSeparator + name;
-}
-
-// For each entry of a listing of directory 2, the name of the subdirectory of directory 1 that
-// it pairs with; nullptr for files and for subdirectories without a partner. `dir1Names` are the
-// subdirectories of the matching directory of directory 1.
-std::vector<const std::string*> SubdirectoryPartners(const std::vector<std::string>& dir1Names,
-                                                     const std::vector<DirEntryInfo>& listing) {
-    std::vector<const std::string*> partners(listing.size(), nullptr);
-    std::vector<std::string_view> first(dir1Names.begin(), dir1Names.end());
-    std::vector<std::string_view> second;
-    std::vector<size_t> at;
-    for (size_t i = 0; i < listing.size(); ++i) {
-        if ((listing[i].attributes & platform::kAttrDirectory) == 0) continue;
-        second.push_back(listing[i].name);
-        at.push_back(i);
-    }
-    const std::vector<size_t> partner = PairNames(first, second);
-    for (size_t k = 0; k < partner.size(); ++k) {
-        if (partner[k] != kNoPartner) partners[at[k]] = &dir1Names[partner[k]];
-    }
-    return partners;
-}
-
-// Works out, on the reader's thread, which subdirectories of directory 2 the scan enters when it
-// reads only those that directory 1 has too: the scan's own pairing, carried down the walk by
-// remembering directory 1's path for each directory still to be listed.
-class PairedSubdirectoryFilter {
-  public:
-    explicit PairedSubdirectoryFilter(const Dir1Subdirectories* dir1) : dir1_(dir1) {}
-
-    std::vector<std::string> operator()(const std::string& relativeDir,
-                                        const std::vector<DirEntryInfo>& listing) const {
-        std::string dir1Dir;
-        if (!relativeDir.empty()) {
-            auto it = pending_->find(relativeDir);
-            if (it == pending_->end()) return {};
-            dir1Dir = std::move(it->second);
-            pending_->erase(it);
-        }
-        std::vector<std::string> enter;
-        auto names = dir1_->find(dir1Dir);
-        if (names == dir1_->end()) return enter;
-        const std::vector<const std::string*> partners =
-            SubdirectoryPartners(names->second, listing);
-        for (size_t i = 0; i < listing.size(); ++i) {
-            if (partners[i] == nullptr) continue;
-            enter.push_back(listing[i].name);
-            pending_->emplace(Join(relativeDir, listing[i].name), Join(dir1Dir, *partners[i]));
-        }
-        return enter;
-    }
-
-  private:
-    const Dir1Subdirectories* dir1_;
-    std::shared_ptr<std::unordered_map<std::string, std::string>> pending_ =
-        std::make_shared<std::unordered_map<std::string, std::string>>();
-};
-
-// The reader's choice of subdirectories, made on the listing without the excluded names, so
-// that it enters exactly what the scan enters. `enter` empty: every subdirectory left. Only the
-// subdirectories count for the choice, so only they are matched; `stop` set ends the matching
-// (the reader is being stopped, and its choice no longer counts).
-platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusions,
-                                                  const std::atomic<bool>* stop,
-                                                  platform::TreeReader::EnterFilter enter) {
-    return [exclusions, stop, enter = std::move(enter)](const std::string& relativeDir,
-                                                        const std::vector<DirEntryInfo>& listing) {
-        std::vector<DirEntryInfo> directories;
-        for (const DirEntryInfo& item : listing) {
-            if ((item.attributes & platform::kAttrDirectory) != 0) directories.push_back(item);
-        }
-        const bool complete = DropExcluded(*exclusions, relativeDir, directories, [stop] {
-            return stop->load(std::memory_order_relaxed);
-        });
-        if (!complete) return std::vector<std::string>();
-        if (enter) return enter(relativeDir, directories);
-        std::vector<std::string> names;
-        names.reserve(directories.size());
-        for (DirEntryInfo& item : directories) names.push_back(std::move(item.name));
-        return names;
-    };
-}
 
 // The record of the file of directory 1 that a file of directory 2 pairs with, or nullptr.
 // `dir1Name` is the file's name with directory 1's spelling of its directory, whose leaf begins
@@ -238,7 +146,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     for (size_t i = 0; i < listing.size(); ++i) {
         if (i > 0 && PollCancel()) return false;
         DirEntryInfo& item = listing[i];
-        std::string relativeName = Join(relativeDir, item.name);
+        std::string relativeName = JoinRelative(relativeDir, item.name);
 
         if ((item.attributes & platform::kAttrDirectory) == 0) {
             if (!FileIsTaken(item.attributes, settings)) continue;
@@ -255,7 +163,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                     CompareEntry* record = nullptr;
                     if (dir1Dir != nullptr) {
                         std::string otherSpelling;
-                        if (!sameSpelling) otherSpelling = Join(*dir1Dir, item.name);
+                        if (!sameSpelling) otherSpelling = JoinRelative(*dir1Dir, item.name);
                         record = Dir1Partner(result_.nameIndex, result_.entries,
                                              sameSpelling ? relativeName : otherSpelling, leafStart,
                                              [&] { return onlyOneInDir2(item.name); });
@@ -288,13 +196,13 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                 const std::string* partner =
                     subdirectoryPartners.empty() ? nullptr : subdirectoryPartners[i];
                 if (partner != nullptr) {
-                    dir1Sub = Join(*dir1Dir, *partner);
+                    dir1Sub = JoinRelative(*dir1Dir, *partner);
                     dir1SubPtr = &dir1Sub;
                 } else if (onlyDir1Subdirectories) {
                     continue;
                 }
             } else if (dir1Dir != nullptr) {
-                dir1Sub = Join(*dir1Dir, item.name);
+                dir1Sub = JoinRelative(*dir1Dir, item.name);
                 dir1SubPtr = &dir1Sub;
             }
             if (!ScanLevel(pass, root, relativeName, dir1SubPtr, withSubdirectories,

@@ -33,8 +33,7 @@ void StatusTexts::FilesRead(int32_t records, int32_t dir2FilesRead, bool passDon
 void StatusTexts::PairStarted(std::string_view name) {
     // Shown at the status bar's next refresh of its texts: a pair of small files is over long
     // before a redraw would be seen.
-    host_.SetPaneText(kPaneMessage,
-                      DOLVANIK_FORMAT_ID(res::IDS_READING_FILE, std::string(name).c_str()), false);
+    host_.SetPaneText(kPaneMessage, res::Format<res::IDS_READING_FILE>(name), false);
 }
 
 void StatusTexts::BytesDone(int64_t done, int64_t total, bool pairDone) {
@@ -60,7 +59,7 @@ void StatusTexts::Cancelled(int32_t records, bool kept) {
     host_.SetPaneText(kPaneMessage,
                       res::LoadString(kept ? res::IDS_CANCELLED_INCOMPLETE : res::IDS_CANCELLED),
                       true);
-    host_.SetPaneText(kPaneFiles, res::FormatText("Dateien: %d", static_cast<int>(records)), true);
+    ShowRecordCount(records);
     host_.SetGaugePercent(0);
     host_.SetGaugePercent(-1);
 }
@@ -110,6 +109,10 @@ void StatusTexts::ShowRate(int64_t doneBytes, int64_t totalBytes) {
         host_.SetPaneText(kPaneTime,
                           "Restzeit: " + FormatDuration(static_cast<uint32_t>(remaining)), true);
     }
+}
+
+void StatusTexts::ShowRecordCount(int32_t records) {
+    host_.SetPaneText(kPaneFiles, res::FormatText("Dateien: %d", static_cast<int>(records)), true);
 }
 
 void StatusTexts::ShowElapsed() {

@@ -41,6 +41,8 @@ class StatusTexts : public ProgressSink {
     void UpdateByteGauge(int64_t done, int64_t total);
     void ShowRate(int64_t done, int64_t total);
     void ShowElapsed();
+    // The number of records of the result, in the files pane.
+    void ShowRecordCount(int32_t records);
 
     uint32_t startTick = 0;  // the start of the content phase
     uint32_t lastGaugeTick = 0;

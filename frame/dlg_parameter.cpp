@@ -157,6 +157,10 @@ void CDlgParameter::CreateControls() {
     laterCheck(kFillNameColumn, "Spalte \"Dateiname\" füllt die freie Breite",
                &shown_.fillNameColumn);
     laterCheck(kKeepSort, "Sortierung bei neuem Vergleich behalten", &shown_.keepSort);
+    laterCheck(kBothSpellings, "Beide Schreibweisen bei Groß-/Kleinschreibung zeigen",
+               &shown_.bothSpellings);
+    laterCheck(kCompareAfterCopy, "Nach Kopieren/Verschieben die Dateien neu vergleichen",
+               &shown_.compareAfterCopy);
     laterCheck(kKeepCancelled, "Bei Abbruch die fertig verglichenen Dateien behalten",
                &shown_.keepCancelled);
     later->Add(fields, 0, wxEXPAND | wxALL, gap);
@@ -197,6 +201,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.keepCancelled = settings.AbgebrochenBehalten != 0;
     shown_.fillNameColumn = settings.NamensspalteFuellen != 0;
     shown_.keepSort = settings.SortierungBehalten != 0;
+    shown_.bothSpellings = settings.BeideSchreibweisen != 0;
+    shown_.compareAfterCopy = settings.NachKopierenVergleichen != 0;
     return wxDialog::TransferDataToWindow();
 }
 
@@ -218,6 +224,8 @@ bool CDlgParameter::TransferDataFromWindow() {
         settings.AbgebrochenBehalten = shown_.keepCancelled ? 1 : 0;
         settings.NamensspalteFuellen = shown_.fillNameColumn ? 1 : 0;
         settings.SortierungBehalten = shown_.keepSort ? 1 : 0;
+        settings.BeideSchreibweisen = shown_.bothSpellings ? 1 : 0;
+        settings.NachKopierenVergleichen = shown_.compareAfterCopy ? 1 : 0;
     }
     return taken;
 }

@@ -48,6 +48,8 @@ class CDlgParameter : public wxDialog {
         kKeepCancelled = 1052,
         kFillNameColumn = 1053,
         kKeepSort = 1054,
+        kBothSpellings = 1098,
+        kCompareAfterCopy = 1099,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
@@ -99,6 +101,8 @@ class CDlgParameter : public wxDialog {
         bool keepCancelled = false;
         bool fillNameColumn = false;
         bool keepSort = false;
+        bool bothSpellings = false;
+        bool compareAfterCopy = false;
     } shown_;
 };
 

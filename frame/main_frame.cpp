@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include <wx/app.h>
+#include <wx/dataview.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -184,6 +185,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMark, this, ids::kMarkRecords);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCopyMarked, this, ids::kCopyMarked);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateClipboard, this, ids::kClipboard);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecompareSelected, this, ids::kRecompareSelected);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(toolBar->IsShown()); },
         ids::kViewToolBar);
@@ -192,8 +194,53 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
         ids::kViewStatusBar);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnDifferencesOnly(); }, ids::kViewDifferencesOnly);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (CDolvanikView* view = GetActiveView()) view->ShowFilterBar(!view->FilterBarShown());
+        },
+        ids::kViewFilterBar);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Check(view != nullptr && view->FilterBarShown());
+        },
+        ids::kViewFilterBar);
     // The list's activation reaches the window as every command event of its children does.
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CMainFrame::OnRowActivated, this);
+    Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
+        CDolvanikView* view = GetActiveView();
+        if (view != nullptr && view->TreeModel() != nullptr) {
+            OpenRecord(view->TreeModel()->Record(event.GetItem()));
+        }
+    });
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFolderTree(); }, ids::kViewFolderTree);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Check(view != nullptr && view->InTreeMode());
+        },
+        ids::kViewFolderTree);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (CDolvanikView* view = GetActiveView()) view->ExpandDifferences();
+        },
+        ids::kExpandDifferences);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            const CDolvanikView* view = GetActiveView();
+            event.Enable(view != nullptr && view->InTreeMode());
+        },
+        ids::kExpandDifferences);
+    for (const int id : {ids::kRowComparePair, ids::kRowOpen1, ids::kRowOpen2, ids::kRowOpenBoth,
+                         ids::kRowFolder1, ids::kRowFolder2}) {
+        Bind(wxEVT_MENU, &CMainFrame::OnRowMenuCommand, this, id);
+    }
     Bind(
         wxEVT_UPDATE_UI,
         [](wxUpdateUIEvent& event) {
@@ -214,8 +261,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, platform::ProfileFile* profile, co
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::FocusList() {
-    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->GetListCtrl() != nullptr) {
-        view->GetListCtrl()->SetFocus();
+    if (CDolvanikView* view = GetActiveView(); view != nullptr && view->RowsControl() != nullptr) {
+        view->RowsControl()->SetFocus();
     }
 }
 
@@ -247,32 +294,36 @@ void CMainFrame::CreateMenu() {
 
 void CMainFrame::CreateBars() {
     toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    // Resource number and picture of each button, in the bar's order; 0 is a separator.
-    static constexpr int kButtons[] = {ids::kResCompare,
-                                       ids::kResMarkRecords,
-                                       ids::kResCopyMarked,
-                                       ids::kResClipboard,
-                                       ids::kResPrint,
-                                       ids::kResSaveCsv,
-                                       0,
-                                       ids::kBrowseDir1,
-                                       ids::kBrowseDir2,
-                                       ids::kRemoveDir1,
-                                       ids::kRemoveDir2,
-                                       0,
-                                       ids::kResParameter,
-                                       0,
-                                       ids::kResExit,
-                                       0,
-                                       ids::kResAbout};
-    int picture = 0;
-    for (int resourceId : kButtons) {
+    // Resource number and picture (its place in the strip) of each button, in the bar's order;
+    // resource 0 is a separator. The strip keeps the pictures in the order they were drawn.
+    static constexpr struct {
+        int resourceId;
+        int picture;
+    } kButtons[] = {{ids::kResCompare, 0},
+                    {ids::kResMarkRecords, 1},
+                    {ids::kResCopyMarked, 2},
+                    {ids::kResClipboard, 3},
+                    {ids::kResPrint, 4},
+                    {ids::kResSaveCsv, 5},
+                    {0, 0},
+                    {ids::kBrowseDir1, 6},
+                    {ids::kBrowseDir2, 7},
+                    {ids::kRemoveDir1, 8},
+                    {ids::kRemoveDir2, 9},
+                    {ids::kSwapDirectories, 13},
+                    {0, 0},
+                    {ids::kResParameter, 10},
+                    {0, 0},
+                    {ids::kResExit, 11},
+                    {0, 0},
+                    {ids::kResAbout, 12}};
+    for (const auto [resourceId, picture] : kButtons) {
         if (resourceId == 0) {
             toolBar->AddSeparator();
             continue;
         }
         // Outlined: several pictures are drawn in dark lines that vanish on a dark theme.
-        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture++).ConvertToImage()));
+        const wxBitmap shown(WithOutline(res::ToolBarPicture(picture).ConvertToImage()));
         toolBar->AddTool(ids::WxId(resourceId), Tip(resourceId), shown, Tip(resourceId),
                          wxITEM_NORMAL);
         toolBar->SetToolLongHelp(ids::WxId(resourceId), Prompt(resourceId));
@@ -360,6 +411,11 @@ void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
 }
 
+void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0);
+}
+
 void CMainFrame::OnUpdateClipboard(wxUpdateUIEvent& event) {
     event.Enable(GetActiveView() != nullptr && BarShowsRunDirectories());
 }
@@ -408,7 +464,10 @@ void CMainFrame::SaveLayout() {
     profile_->WriteInt(kLayoutSection, "y", normalRect_.y);
     profile_->WriteInt(kLayoutSection, "cx", normalRect_.width);
     profile_->WriteInt(kLayoutSection, "cy", normalRect_.height);
-    if (CDolvanikView* view = GetActiveView()) view->SaveColumnWidths(*profile_);
+    if (CDolvanikView* view = GetActiveView()) {
+        view->SaveColumnWidths(*profile_);
+        view->SaveFilterBarShown(*profile_);
+    }
     profile_->EndBatch();
 }
 
@@ -437,13 +496,23 @@ void CMainFrame::OnDifferencesOnly() {
     if (CDolvanikView* view = GetActiveView()) view->SetHideEqual(settings.NurUnterschiede != 0);
 }
 
+void CMainFrame::OnFolderTree() {
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (app == nullptr) return;
+    AppSettings& settings = app->Settings();
+    settings.Ordnerbaum = settings.Ordnerbaum != 0 ? 0 : 1;
+    SaveSettings(app->Profile(), settings);  // a profile that cannot be written is not reported
+    if (CDolvanikView* view = GetActiveView()) view->SetTreeMode(settings.Ordnerbaum != 0);
+}
+
 void CMainFrame::OnRowActivated(wxListEvent& event) {
     CDolvanikView* view = GetActiveView();
+    OpenRecord(view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr);
+}
+
+void CMainFrame::OpenRecord(const CompareEntry* entry) {
     const ResultDocument* document = GetActiveDocument();
-    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
-    const CompareEntry* entry = view != nullptr ? view->RowEntry(event.GetIndex()) : nullptr;
-    if (entry == nullptr || document == nullptr || app == nullptr) return;
-    const char* pathList = std::getenv("PATH");
+    if (entry == nullptr || document == nullptr) return;
     if ((entry->state & kFlagOnlyDir1) != 0) {
         OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
                                    std::string(entry->name));
@@ -454,13 +523,65 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
                                    std::string(entry->NameInDir2()));
         return;
     }
+    OpenInCompareProgram(*entry);
+}
+
+void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
+    CDolvanikView* view = GetActiveView();
+    const ResultDocument* document = GetActiveDocument();
+    const CompareEntry* entry = view != nullptr ? view->MenuRecord() : nullptr;
+    if (entry == nullptr || document == nullptr) return;
+    // Each side's file as the record spells it there, and the folder that holds it (the
+    // compared directory itself for a file at its top).
+    auto file = [&](int side) {
+        return platform::WithTrailingSeparator(side == 1 ? document->result.runDir1
+                                                         : document->result.runDir2) +
+               std::string(side == 1 ? entry->name : entry->NameInDir2());
+    };
+    auto folder = [&](int side) {
+        const std::string path = file(side);
+        return path.substr(0, path.rfind(platform::kPathSeparator) + 1);
+    };
+    const bool in1 = (entry->state & kInDir1) != 0;
+    const bool in2 = (entry->state & kInDir2) != 0;
+    switch (event.GetId()) {
+        case ids::kRowComparePair:
+            if (in1 && in2) OpenInCompareProgram(*entry);
+            break;
+        case ids::kRowOpen1:
+            if (in1) OpenWithDefaultApplication(file(1));
+            break;
+        case ids::kRowOpen2:
+            if (in2) OpenWithDefaultApplication(file(2));
+            break;
+        case ids::kRowOpenBoth:
+            if (in1 && in2) {
+                OpenWithDefaultApplication(file(1));
+                OpenWithDefaultApplication(file(2));
+            }
+            break;
+        case ids::kRowFolder1:
+            if (in1) OpenWithDefaultApplication(folder(1));
+            break;
+        case ids::kRowFolder2:
+            if (in2) OpenWithDefaultApplication(folder(2));
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::OpenInCompareProgram(const CompareEntry& entry) {
+    const ResultDocument* document = GetActiveDocument();
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (document == nullptr || app == nullptr) return;
+    const char* pathList = std::getenv("PATH");
     const std::string& setting = app->Settings().Vergleichsprogramm;
     std::string error;
     const auto arguments = CompareProgramArguments(
         setting,
-        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry->name),
-        platform::WithTrailingSeparator(document->result.runDir2) +
-            std::string(entry->NameInDir2()),
+        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry.name),
+        platform::WithTrailingSeparator(document->result.runDir2) + std::string(entry.NameInDir2()),
         pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names. A start that
@@ -468,9 +589,8 @@ void CMainFrame::OnRowActivated(wxListEvent& event) {
         // reason.
         const int code = platform::StartProgram(*arguments);
         if (code == 0) return;
-        error =
-            DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_START_FAILED, arguments->front().c_str(),
-                               std::strerror(code), setting.c_str());
+        error = res::Format<res::IDS_COMPARE_PROGRAM_START_FAILED>(arguments->front(),
+                                                                   std::strerror(code), setting);
     }
     wxMessageBox(wxString::FromUTF8(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
                  wxOK | wxICON_WARNING, this);

@@ -18,6 +18,7 @@ namespace platform {
 class ProfileFile;
 }
 class ResultDocument;
+struct CompareEntry;
 class CDolvanikView;
 class CMyDialogBar;
 class CMyStatusBar;
@@ -59,6 +60,7 @@ class CMainFrame : public wxDocParentFrame {
     void OnUpdateMark(wxUpdateUIEvent& event);
     void OnUpdateCopyMarked(wxUpdateUIEvent& event);
     void OnUpdateClipboard(wxUpdateUIEvent& event);
+    void OnUpdateRecompareSelected(wxUpdateUIEvent& event);
 
     // "Speichern ...": the save dialog, then the export of the list as it is shown.
     void OnSaveCsv();
@@ -78,13 +80,23 @@ class CMainFrame : public wxDocParentFrame {
     // "Ansicht" > "Nur Unterschiede": hides or shows the "=" rows and keeps the choice in the
     // profile.
     void OnDifferencesOnly();
+    // "Ansicht" > "Ordnerbaum": the tree of folders in place of the list, or the list again;
+    // the choice is kept in the profile.
+    void OnFolderTree();
     // A double-click or Enter on a row: a file present on both sides opens in the compare
     // program (setting "Vergleichsprogramm"), a file of one side with the desktop's default
     // application. A program that is not found or does not start is reported in a message box.
     void OnRowActivated(wxListEvent& event);
+    // The same for a record of the tree of folders or the list.
+    void OpenRecord(const CompareEntry* entry);
     // The program that opens a file with the desktop's default application, looked up on PATH.
     static constexpr const char* kDefaultOpener = "xdg-open";
     void OpenWithDefaultApplication(const std::string& path);
+    // The two files of `entry` in the compare program.
+    void OpenInCompareProgram(const CompareEntry& entry);
+    // The commands of the rows' context menu that open the files of the record it was opened
+    // on, or the folders that hold them, with the desktop's default application.
+    void OnRowMenuCommand(wxCommandEvent& event);
 
   protected:
     // Pane 0 shows the prompt of the highlighted menu item or tool, and "Bereit" afterwards.

@@ -438,7 +438,7 @@ void CMyDialogBar::RemoveEntry(int nDir) {
     wxComboBox* combo = GetComboBox(nDir);
     if (combo == nullptr) return;
     const std::string current = GetDirectory(nDir);
-    const std::string question = DOLVANIK_FORMAT_ID(res::IDS_REMOVE_QUESTION, current.c_str());
+    const std::string question = res::Format<res::IDS_REMOVE_QUESTION>(current);
     const int answer =
         wxMessageBox(FromUtf8(question), FromUtf8(res::LoadString(res::IDS_APP_TITLE)),
                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);

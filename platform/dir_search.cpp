@@ -11,6 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/beneath.h"
+#include "platform/path.h"
+#include "platform/unique_fd.h"
+
 namespace dolvanik::platform {
 namespace {
 
@@ -18,8 +22,9 @@ bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Fills the attributes, size and time of `info` from a stat of what the entry points to.
-void TakeStat(const struct stat& st, DirEntryInfo& info) {
+}  // namespace
+
+void DescribeEntry(const struct stat& st, DirEntryInfo& info) {
     uint32_t attributes = 0;
     if (S_ISDIR(st.st_mode)) {
         attributes |= kAttrDirectory;
@@ -29,11 +34,14 @@ void TakeStat(const struct stat& st, DirEntryInfo& info) {
         attributes |= kAttrSystem;
     }
     if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-    if (info.name[0] == '.') attributes |= kAttrHidden;
+    if (!info.name.empty() && info.name[0] == '.') attributes |= kAttrHidden;
     info.attributes = attributes;
     info.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
     info.lastWriteTime = st.st_mtim.tv_sec == 0 ? kNoTime : static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.lastWriteNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
 }
+
+namespace {
 
 // Examines the entry `info` names in the directory `dirFd`: false when it is to be left out.
 bool Examine(int dirFd, DirEntryInfo& info) {
@@ -44,7 +52,7 @@ bool Examine(int dirFd, DirEntryInfo& info) {
         if (::fstatat(dirFd, info.name.c_str(), &st, 0) != 0) return false;  // dangling
         if (S_ISDIR(st.st_mode)) return false;                               // never entered
     }
-    TakeStat(st, info);
+    DescribeEntry(st, info);
     return true;
 }
 
@@ -113,6 +121,54 @@ int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
     if (entries.size() >= kManyEntries) ExamineMany(dirFd, entries);
     ::closedir(stream);
     return 0;
+}
+
+int StatEntry(const std::string& path, DirEntryInfo& info) {
+    const size_t separator = path.rfind(kPathSeparator);
+    info.name = separator == std::string::npos ? path : path.substr(separator + 1);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    DescribeEntry(st, info);
+    return 0;
+}
+
+int ListDirectoryBeneath(int rootFd, const std::string& relativeDir,
+                         std::vector<DirEntryInfo>& entries, const std::atomic<bool>* stop) {
+    entries.clear();
+    UniqueFd directory;
+    int code = OpenBeneath(rootFd, relativeDir, O_RDONLY | O_DIRECTORY, false, directory);
+    if (code != 0) return code;
+    const int dirFd = directory.Get();
+    DIR* stream = ::fdopendir(dirFd);
+    if (stream == nullptr) return errno;
+    directory.Release();  // the stream owns it now
+    const std::string prefix =
+        relativeDir.empty() ? std::string() : WithTrailingSeparator(relativeDir);
+    code = 0;
+    for (;;) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            code = ECANCELED;
+            entries.clear();
+            break;
+        }
+        const dirent* d = ::readdir(stream);
+        if (d == nullptr) break;
+        if (IsDotOrDotDot(d->d_name)) continue;
+        DirEntryInfo info;
+        info.name = d->d_name;
+        struct stat st;
+        if (::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            // Followed from the root, so that a link may lead anywhere in the tree, never out.
+            UniqueFd target;
+            if (OpenBeneath(rootFd, prefix + info.name, O_PATH, true, target) != 0) continue;
+            if (::fstat(target.Get(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        }
+        DescribeEntry(st, info);
+        entries.push_back(std::move(info));
+    }
+    ::closedir(stream);
+    return code;
 }
 
 }  // namespace dolvanik::platform

@@ -1,9 +1,12 @@
 // Reading one directory: the entries with the attributes, sizes and times the scan works with.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace dolvanik::platform {
 
@@ -22,6 +25,9 @@ inline constexpr int64_t kNoTime = -1;
 struct DirEntryInfo {
     std::string name;  // raw bytes as the file system holds them
     uint32_t attributes = 0;
+    // The fraction of the last-write second, for those who need it (a far end sends it); it sits
+    // in what would be padding, so a listing takes no more memory for it.
+    uint32_t lastWriteNanoseconds = 0;
     int64_t size = 0;
     int64_t lastWriteTime = kNoTime;  // whole seconds since the epoch
 };
@@ -38,5 +44,22 @@ struct DirEntryInfo {
 // directory cannot be opened or read (missing, no rights, not a directory); `entries` is then
 // empty.
 int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries);
+
+// The one entry at `path`, with the attributes, size and time ListDirectory gives it (a link
+// counts as what it points to; the hidden attribute is read from the last component). Returns 0,
+// or the system's error number when nothing can be found there (ENOENT also for a dangling link).
+int StatEntry(const std::string& path, DirEntryInfo& info);
+// The attributes, size and times of `info` (whose name is set) from a stat of what the entry
+// leads to, by the rules of ListDirectory.
+void DescribeEntry(const struct stat& st, DirEntryInfo& info);
+
+// ListDirectory for `relativeDir` ("" for the root) beneath the directory open as `rootFd`, never
+// looking outside it: the directory is reached without following any link (ELOOP, and EXDEV for a
+// ".." that leaves the tree), and a link in it counts as what it leads to only while that lies
+// beneath `rootFd`; a link that leads out of the tree is left out as a dangling one is. `stop`,
+// when given, ends a long listing early (ECANCELED).
+int ListDirectoryBeneath(int rootFd, const std::string& relativeDir,
+                         std::vector<DirEntryInfo>& entries,
+                         const std::atomic<bool>* stop = nullptr);
 
 }  // namespace dolvanik::platform

@@ -20,10 +20,11 @@ constexpr int kHelpers = 3;
 
 }  // namespace
 
-TreeReader::TreeReader(std::string root, bool withSubdirectories, EnterFilter enter)
+TreeReader::TreeReader(std::string root, bool withSubdirectories, EnterFilter enter, Lister list)
     : root_(WithTrailingSeparator(std::move(root))),
       withSubdirectories_(withSubdirectories),
-      enter_(std::move(enter)) {
+      enter_(std::move(enter)),
+      list_(std::move(list)) {
     if (withSubdirectories_) {
         try {
             for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { ListAhead(); });
@@ -55,7 +56,8 @@ std::string TreeReader::FullPath(const std::string& relativeDir) const {
 
 TreeReader::Listing TreeReader::List(const std::string& relativeDir) const {
     Listing listing{relativeDir, {}};
-    listing.errorCode = ListDirectory(FullPath(relativeDir), listing.entries);
+    listing.errorCode = list_ ? list_(relativeDir, listing.entries)
+                              : ListDirectory(FullPath(relativeDir), listing.entries);
     return listing;
 }
 
@@ -166,7 +168,22 @@ int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& 
         changed_.notify_all();
     }
     lock.unlock();
-    return ListDirectory(FullPath(relativeDir), listing);
+    return list_ ? list_(relativeDir, listing) : ListDirectory(FullPath(relativeDir), listing);
+}
+
+bool TreeReader::TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing,
+                          int& errorCode) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+    if (queue_.empty()) return false;
+    Listing next = std::move(queue_.front());
+    queue_.pop_front();
+    queuedEntries_ -= next.entries.size();
+    changed_.notify_all();
+    relativeDir = std::move(next.relativeDir);
+    listing = std::move(next.entries);
+    errorCode = next.errorCode;
+    return true;
 }
 
 }  // namespace dolvanik::platform

@@ -27,9 +27,16 @@ class TreeReader {
     using EnterFilter = std::function<std::vector<std::string>(
         const std::string& relativeDir, const std::vector<DirEntryInfo>& listing)>;
 
+    // Lists the directory `relativeDir` ("" for the root) into `listing`, as ListDirectory does;
+    // returns 0 or the system's error number.
+    using Lister =
+        std::function<int(const std::string& relativeDir, std::vector<DirEntryInfo>& listing)>;
+
     // Starts reading `root` depth-first, in the order in which a scan that enters the
     // subdirectories chosen by `enter` (none when `withSubdirectories` is false) asks for them.
-    TreeReader(std::string root, bool withSubdirectories, EnterFilter enter);
+    // `list`, when given, lists each directory in place of ListDirectory (the far end of a
+    // connection lists beneath its tree); `root` is then not used.
+    TreeReader(std::string root, bool withSubdirectories, EnterFilter enter, Lister list = {});
     // Stops the reading threads and waits for them.
     ~TreeReader();
     TreeReader(const TreeReader&) = delete;
@@ -40,6 +47,10 @@ class TreeReader {
     // be read (`listing` is then empty). If the scan ever asks out of order, the reader gives up
     // and every later call lists the directory directly.
     int Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing);
+    // The next listing of the walk, whichever directory it is, for a reader that sends the
+    // listings on rather than scanning them: its directory into `relativeDir`, its error number
+    // into `errorCode`. False once the walk is over.
+    bool TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing, int& errorCode);
 
   private:
     struct Listing {
@@ -63,6 +74,7 @@ class TreeReader {
     const std::string root_;
     const bool withSubdirectories_;
     const EnterFilter enter_;
+    const Lister list_;
     std::mutex mutex_;
     std::condition_variable changed_;
     // The listings ready for the scan, in the walk's order.

@@ -23,6 +23,12 @@ class UniqueFd {
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Gives up the descriptor without closing it (another owner closes it).
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes the descriptor held and takes `fd` in its place.
     void Reset(int fd = -1) {
         if (fd_ >= 0) ::close(fd_);

@@ -95,6 +95,56 @@ const StringEntry kEntries[] = {
     {243, "Zusammenfassung (abgebrochen)"},
     {244, "Zusammenfassung (abgebrochen, unvollständig)"},
     {245, "Ergebnis unvollständig"},
+    {250, "%d Dateien durch den Filter ausgeblendet"},
+    {251, "%s (%d)"},
+    {252, "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet."},
+    {253,
+     "%s\nAn: diese Dateien werden gezeigt. Aus: sie sind ausgeblendet, wie mit \"Ansicht\" > "
+     "\"Nur Unterschiede\"."},
+    {254,
+     "Zeigt nur die Dateien, deren Pfad (relativ zum Verzeichnis) den Text enthält; "
+     "Groß- und Kleinschreibung zählen nicht.\n"
+     "Mit * ? [...] ist es ein Muster für den ganzen Pfad: * steht für beliebig viele Zeichen, "
+     "auch \"/\", ? für ein Zeichen, [...] für eines der Zeichen darin ([a-z], [!0-9]).\n"
+     "Beispiele: *.txt, doku/*, bericht\n"
+     "Ein \\ vor * ? [ sucht das Zeichen selbst."},
+    {255, "Dateiname filtern: Text oder *.txt"},
+    // The tree of folders: the heading of its column of counts, and a folder's counts (the
+    // files below it that differ, and all of them).
+    {260, "Unterschiede"},
+    {261, "%d von %d"},
+    {270, "Die Datei %s kann nicht neu verglichen werden.\n%s"},
+    {271, "Dateien neu verglichen: %d"},
+    {272,
+     "Dateien neu verglichen: %d, davon auf keiner Seite mehr vorhanden (aus der Liste "
+     "genommen): %d"},
+    {273, "Neu vergleichen abgebrochen, Dateien neu verglichen: %d von %d"},
+    {274, "Ebenso weitere Dateien: %d"},
+    {290, "Verbindung zu %s fehlgeschlagen: %s"},
+    {291,
+     "Der Rechnername '%s' beginnt mit \"-\": ssh nähme ihn als Option, er wird nicht "
+     "verwendet."},
+    {292,
+     "Der Benutzername '%s' beginnt mit \"-\": ssh nähme ihn als Option, er wird nicht "
+     "verwendet."},
+    {293, "In '%s' ist die Portnummer ungültig (erlaubt sind 1 bis 65535)."},
+    {294, "In '%s' fehlt der Rechnername."},
+    {295,
+     "Auf %s läuft %s mit der Protokollversion %d, dieses Programm spricht Version %d.\n"
+     "Installieren Sie auf beiden Rechnern dieselbe Version von Dolvanik, oder nennen Sie mit "
+     "der Einstellung \"EntferntesProgramm\" (--remote-program) ein passendes Programm auf %s."},
+    {296, "Die Gegenstelle auf %s antwortet nicht im Protokoll von Dolvanik: %s"},
+    {297, "ein Datenblock von %d Bytes, erlaubt sind höchstens %d"},
+    {298, "ein Datenblock der Art %d ist fehlerhaft"},
+    {299, "statt der Begrüßung kam \"%s\""},
+    {300, "Die Gegenstelle auf %s antwortet seit %d Sekunden nicht; die Verbindung wird beendet."},
+    {301, "Die Verbindung zu %s ist abgebrochen: %s"},
+    {302, "die Gegenstelle hat die Verbindung beendet"},
+    {303, "Die Einstellung \"SshProgramm\" ist ungültig: %s."},
+    {304, "Das Programm '%s' (Einstellung \"SshProgramm\") kann nicht gestartet werden: %s"},
+    {305, "liegt außerhalb des verglichenen Verzeichnisses"},
+    {306, "Das Verzeichnis '%s' auf %s kann nicht gelesen werden: %s"},
+    {307, "die Gegenstelle meldet: %s"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,
@@ -111,6 +161,24 @@ const StringEntry kEntries[] = {
      "angekreuzt ist."},
     // The command that swaps the two directories.
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
+    // The tree of folders in place of the list, and its expanding.
+    {1080, "Zeigt das Ergebnis als Baum der Ordner oder als Liste.\nOrdnerbaum ein-/ausschalten"},
+    {1081,
+     "Klappt die Ordner auf, die Unterschiede enthalten, und alle anderen zu.\nNur Ordner mit "
+     "Unterschieden aufklappen"},
+    // The commands on the rows of the result list.
+    {1090, "Öffnet die beiden Dateien im Vergleichsprogramm"},
+    {1091, "Öffnet die Datei aus Verzeichnis 1 mit dem Standardprogramm"},
+    {1092, "Öffnet die Datei aus Verzeichnis 2 mit dem Standardprogramm"},
+    {1093, "Öffnet beide Dateien mit dem Standardprogramm"},
+    {1094, "Öffnet den Ordner, der die Datei in Verzeichnis 1 enthält"},
+    {1095, "Öffnet den Ordner, der die Datei in Verzeichnis 2 enthält"},
+    {1096, "Kopiert die Namen der ausgewählten Dateien zur Zwischenablage"},
+    {1097,
+     "Vergleicht die Dateien der ausgewählten Zeilen neu, ohne neuen Vergleich aller "
+     "Dateien\nAusgewählte neu vergleichen"},
+    // "Ansicht" > "Filterleiste".
+    {1070, "Blendet die Filterleiste über der Liste ein oder aus.\nFilterleiste ein-/ausschalten"},
     // Menu and tool bar commands: prompt, line feed, tool tip.
     {32771,
      "Einlesen aller Dateien der beiden Verzeichnisse und vergleichen\nEinlesen der Dateien "

@@ -90,6 +90,43 @@ enum StringId : int {
     IDS_SUMMARY_TITLE_INCOMPLETE = 244,
     // The window's title after such a run, behind the program's name.
     IDS_INCOMPLETE_RESULT = 245,
+    // The filter bar above the list: the status line while it hides rows, a switch's label (the
+    // flag's code and count) and tool tip, the name field's tool tip and the hint in it.
+    IDS_FILTER_HIDDEN = 250,
+    IDS_FILTER_SWITCH = 251,
+    IDS_FILTER_SWITCH_TIP = 252,
+    IDS_FILTER_EQUAL_TIP = 253,
+    IDS_FILTER_NAME_TIP = 254,
+    IDS_FILTER_NAME_HINT = 255,
+    // The tree of folders: the heading of the counts, and a folder's "3 von 120".
+    IDS_TREE_COUNTS_HEADING = 260,
+    IDS_TREE_COUNTS = 261,
+    // Records compared again without a run: a file that could not be looked up, and what the
+    // status line says afterwards.
+    IDS_RECOMPARE_FAILED = 270,
+    IDS_RECOMPARED = 271,
+    IDS_RECOMPARED_REMOVED = 272,
+    IDS_RECOMPARE_CANCELLED = 273,
+    IDS_RECOMPARE_FAILED_MORE = 274,
+    // A tree on another machine: where it is, the connection, the far end's answers.
+    IDS_REMOTE_CONNECT_FAILED = 290,
+    IDS_REMOTE_HOST_DASH = 291,
+    IDS_REMOTE_USER_DASH = 292,
+    IDS_REMOTE_BAD_PORT = 293,
+    IDS_REMOTE_NO_HOST = 294,
+    IDS_REMOTE_VERSION_MISMATCH = 295,
+    IDS_REMOTE_GARBAGE = 296,
+    IDS_REMOTE_FRAME_SIZE = 297,
+    IDS_REMOTE_FRAME_MALFORMED = 298,
+    IDS_REMOTE_NOT_PROTOCOL = 299,
+    IDS_REMOTE_SILENT = 300,
+    IDS_REMOTE_LOST = 301,
+    IDS_REMOTE_ENDED = 302,
+    IDS_SSH_SETTING_INVALID = 303,
+    IDS_SSH_START_FAILED = 304,
+    IDS_REMOTE_OUTSIDE = 305,
+    IDS_REMOTE_ROOT_FAILED = 306,
+    IDS_REMOTE_FAR_END_SAYS = 307,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

@@ -84,8 +84,8 @@ CDlgClip::CDlgClip(wxWindow* parent, std::vector<ClipRow> rows, std::string runD
     status_ = new wxStaticText(this, kStatus, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE);
     wxSize statusSize(0, 0);
-    for (const std::string& text : {res::LoadString(res::IDS_CLIP_ERROR),
-                                    DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, kLargestCount)}) {
+    for (const std::string& text :
+         {res::LoadString(res::IDS_CLIP_ERROR), res::Format<res::IDS_CLIP_RESULT>(kLargestCount)}) {
         statusSize.IncTo(status_->GetTextExtent(wxString::FromUTF8(text)));
     }
     status_->SetMinSize(statusSize + wxSize(dlu(2, 0).x, 0));
@@ -139,7 +139,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
 
     std::string status;
     if (clip.text.empty()) {
-        status = DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, clip.count);
+        status = res::Format<res::IDS_CLIP_RESULT>(clip.count);
     } else if (!wxTheClipboard->Open()) {
         status = res::LoadString(res::IDS_CLIP_ERROR);
     } else {
@@ -151,7 +151,7 @@ void CDlgClip::OnToClipboard(wxCommandEvent&) {
         // manager runs, after the program ends).
         wxTheClipboard->Flush();
         wxTheClipboard->Close();
-        status = taken ? DOLVANIK_FORMAT_ID(res::IDS_CLIP_RESULT, clip.count)
+        status = taken ? res::Format<res::IDS_CLIP_RESULT>(clip.count)
                        : res::LoadString(res::IDS_CLIP_ERROR);
     }
     status_->SetLabel(wxString::FromUTF8(status));

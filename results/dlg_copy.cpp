@@ -82,9 +82,10 @@ CDlgCopy::CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows
     resultLabel_ = new wxStaticText(this, kResultText, "Static", wxDefaultPosition, wxDefaultSize,
                                     wxST_NO_AUTORESIZE);
     wxSize resultSize(0, 0);
-    for (int id : {res::IDS_COPY_RESULT, res::IDS_MOVE_RESULT}) {
-        resultSize.IncTo(resultLabel_->GetTextExtent(
-            wxString::FromUTF8(DOLVANIK_FORMAT_ID(id, kLargestCount, kLargestCount))));
+    for (const std::string& text :
+         {res::Format<res::IDS_COPY_RESULT>(kLargestCount, kLargestCount),
+          res::Format<res::IDS_MOVE_RESULT>(kLargestCount, kLargestCount)}) {
+        resultSize.IncTo(resultLabel_->GetTextExtent(wxString::FromUTF8(text)));
     }
     resultLabel_->SetMinSize(resultSize + wxSize(dlu(2, 0).x, 0));
     auto* close = ButtonSize(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Schließen")));
@@ -174,7 +175,7 @@ CDlgCopy::CDlgCopy(wxWindow* parent, std::vector<const CompareEntry*> markedRows
 void CDlgCopy::OnInitDialog() {
     sourceDir = platform::WithTrailingSeparator(sourceDir);
     targetDir = platform::WithTrailingSeparator(targetDir);
-    countText = DOLVANIK_FORMAT_ID(res::IDS_COPY_COUNT, selectedCount);
+    countText = res::Format<res::IDS_COPY_COUNT>(selectedCount);
     progress_->SetRange(std::max(1, selectedCount));
     progress_->SetValue(0);
     ShowStrings();
@@ -236,6 +237,7 @@ bool CDlgCopy::ConfirmRootDirectories() {
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {
     if (!ConfirmRootDirectories()) return;
+    transferred = true;
     resultText.clear();
     ShowStrings();
     copiedNames.clear();
@@ -243,11 +245,9 @@ void CDlgCopy::OnCopy(wxCommandEvent&) {
     progress_->SetValue(0);
 
     TransferResult result = RunTransfer(rows_, sourceDir, targetDir, moveFiles == 1, *this);
+    resultText = TransferResultText(result, moveFiles == 1);
     copiedNames = std::move(result.copiedNames);
     failedNames = std::move(result.failedNames);
-    resultText = DOLVANIK_FORMAT_ID(moveFiles == 1 ? res::IDS_MOVE_RESULT : res::IDS_COPY_RESULT,
-                                    static_cast<int>(copiedNames.size()),
-                                    static_cast<int>(failedNames.size()));
     ShowStrings();
     if (LogFailure()) {
         if (const std::string failure = LogFailure()(); !failure.empty()) ShowMessage(failure);

@@ -40,6 +40,8 @@ class CDlgCopy : public wxDialog, private TransferHost {
     int selectedCount;
     std::vector<std::string> copiedNames;
     std::vector<std::string> failedNames;
+    // Whether a press of the button has run the transfer (files may have changed).
+    bool transferred = false;
     int moveFiles = 0;
     std::string sourceDir;
     std::string targetDir;

@@ -3,6 +3,7 @@
 // than a hundred).
 #pragma once
 
+#include <wx/dataview.h>
 #include <wx/docview.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
@@ -10,11 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/app_settings.h"
 #include "engine/compare_entry.h"
+#include "results/folder_tree_model.h"
+#include "rows/row_filter.h"
 #include "rows/row_text.h"
 
 namespace dolvanik {
@@ -23,6 +27,7 @@ class ProfileFile;
 }
 struct CompareResult;
 class CDolvanikView;
+class CFilterBar;
 
 // The list control of the view: virtual report mode, texts and pictures from the view's rows.
 class CResultListCtrl : public wxListCtrl {
@@ -71,21 +76,35 @@ class CDolvanikView : public wxView {
     void OnChangeFilename() override {}
 
     wxListCtrl* GetListCtrl() const { return list_.get(); }
-    // The rows shown: with the "=" rows hidden, the records that differ.
+    // The rows shown: the records of the result that the filter lets through.
     long GetRowCount() const { return static_cast<long>(rows_.size()); }
 
-    // Hides or shows the "=" rows. The rows are filled again from the result without a new
-    // run, in the present order; a row that stays keeps its selection, a hidden row loses its
-    // selection and its mark.
-    void SetHideEqual(bool hide);
+    // The filter of the rows: which flags are shown, and a pattern for the names. A change
+    // fills the rows again from the result without a new run, in the present order; a row that
+    // stays keeps its selection, a hidden row loses its selection and its mark.
+    const RowFilter& Filter() const { return filter_; }
+    void SetFlagShown(uint32_t flag, bool shown);
+    void SetNamePattern(std::string_view text);
+    // Hides or shows the "=" rows ("Ansicht" > "Nur Unterschiede", the filter's "=" switch).
+    void SetHideEqual(bool hide) { SetFlagShown(kFlagEqual, !hide); }
+    bool HidesEqual() const { return !filter_.FlagShown(kFlagEqual); }
     // The settings that concern the list: hiding, the name column's filling, the kept sort.
     void TakeSettings(const AppSettings& settings);
-    bool HidesEqual() const { return hideEqual_; }
     // The records of the result that the list does not show.
     long HiddenCount() const { return static_cast<long>(order_.size() - rows_.size()); }
     // The status line's text while nothing else is shown: the number of hidden rows while
     // there are any, "Bereit" otherwise.
     wxString IdleText() const;
+
+    // The bar above the list with the filter's switches and name field.
+    CFilterBar* FilterBar() const { return filterBar_.get(); }
+    bool FilterBarShown() const;
+    void ShowFilterBar(bool show);
+    // Writes whether the filter bar is hidden to section "Layout" (a profile that never hid it
+    // stays without the key).
+    void SaveFilterBarShown(platform::ProfileFile& profile) const;
+    // The number of records of each flag in the whole result, in the summary's order.
+    std::array<int, 6> WholeResultCounts() const;
     // The record of a row, or nullptr outside the list.
     CompareEntry* RowEntry(long row) const;
     int CountSelectedRows() const;
@@ -116,6 +135,23 @@ class CDolvanikView : public wxView {
     void SaveColumnWidths(platform::ProfileFile& profile) const;
     // The records of the rows in the list's current order.
     std::vector<const CompareEntry*> RowsInOrder() const;
+    // The records of the selected rows, top to bottom.
+    std::vector<CompareEntry*> SelectedRecords();
+
+    // "Ansicht" > "Ordnerbaum": the records of the rows shown as a tree of folders in place of
+    // the list. The commands on the rows (sorting, marking, the clipboard, the CSV, printing,
+    // copying) keep working on the list's rows, its order and its marks, while the tree is
+    // shown. The tree is built when it is first shown and again whenever the rows shown change;
+    // the folders that were open stay open where they are still there.
+    void SetTreeMode(bool tree);
+    bool InTreeMode() const { return treeMode_; }
+    // The tree's control and model; none before the tree was first shown.
+    wxDataViewCtrl* GetTreeCtrl() const { return tree_.get(); }
+    FolderTreeModel* TreeModel() const { return treeModel_.get(); }
+    // Opens every folder that holds a file that differs and closes every other.
+    void ExpandDifferences();
+    // The control that shows the rows: the list, or the tree.
+    wxWindow* RowsControl() const;
 
     // Ctrl+A: selects every row shown.
     void SelectAllRows();
@@ -133,6 +169,21 @@ class CDolvanikView : public wxView {
     // description of the row there, empty below the last row.
     wxString StatusTextAt(const wxPoint& position) const;
 
+    // The rows' context menu. A right click opens it on the row under the pointer, which it
+    // selects alone unless it is selected already; the Menu key and Shift+F10 open it on the
+    // focused row. `screenPosition` is the click's, wxDefaultPosition for a key.
+    void ShowRowMenu(const wxPoint& screenPosition);
+    // The menu for the row's record `record` (nullptr: no row), each item enabled where it can
+    // act: the files of the sides the record has, the commands on the rows while some are
+    // selected.
+    std::unique_ptr<wxMenu> MakeRowMenu(const CompareEntry* record);
+    // The record the menu was last opened on, the one its file commands act on; nullptr when it
+    // was opened on no row or that row has gone.
+    CompareEntry* MenuRecord() const { return menuRecord_; }
+    // How the menu is shown, at a place in the list control's coordinates: popped up on the
+    // list, where it keeps a loop of its own until it closes. Tests record it instead.
+    std::function<void(wxMenu&, const wxPoint&)> showMenu;
+
   private:
     void OnInitialUpdate();
     void BuildColumns();
@@ -141,18 +192,42 @@ class CDolvanikView : public wxView {
     // Sorts by `column` in direction `factor` (+1 ascending, -1 descending).
     void SortRowsBy(int column, int factor);
     void OnColumnDragged(wxListEvent& event);
-    // Fills the rows from `order_`, leaving out the hidden ones; the selection goes with the
-    // records.
-    void FillRows();
+    // Fills the rows from `order_`, leaving out the ones the filter hides; the selection goes
+    // with the records. `gone` (sorted) names records of the present rows that have left
+    // `order_`.
+    void FillRows(const std::vector<const CompareEntry*>& gone = {});
+    // After records were compared again: each row shows its record as it is now, where it
+    // stands; the rows of `removed` go, and the selection stays with the records.
+    void ShowChangedRecords(const std::vector<const CompareEntry*>& removed);
+    // After a change of the filter: the rows filled again, the bar and the status line told.
+    void FilterChanged();
     void ShowIdleText() const;
-    // The selection of every row, read once from the list control and then kept here: the
-    // control answers for one row at a time, at a cost that grows with the number of selected
-    // rows. Input on the rows and the control's selection events make it read again.
+    // The selection of every row, kept here: the control answers for one row at a time, at a
+    // cost that grows with the number of selected rows (a million rows with 100,000 selected
+    // take half a minute to read). The control's events for single rows keep it up to date;
+    // only when the control's count of selected rows disagrees is it read again, which is
+    // quick then (a click leaves one row selected). The selection of a range, which the control
+    // would make without telling which rows, is made here (SelectRangeTo).
     const std::vector<char>& Selection();
     // Selects exactly the rows set in `selection` (one per row) with as few changes of single
     // rows as the control allows: all rows at once, then the exceptions.
     void SetSelection(std::vector<char> selection);
     void ForgetSelection() { selectionKnown_ = false; }
+    void CreateTree();
+    // Builds the tree from the rows shown, keeping open the folders that were open.
+    void RebuildTree();
+    // The rows shown changed: the tree follows at once while it is shown, else when it is.
+    void RowsChanged();
+    // Right, Left, "+" and "-" on the tree's current row.
+    void OnTreeKey(wxKeyEvent& event);
+    // The control's event for one row (or every row, index -1) selected or deselected.
+    void OnRowSelected(wxListEvent& event, bool selected);
+    // Shift with a click or a key that moves in the rows: the rows from the anchor (the row of
+    // the last click or move without Shift) to `row` are selected, in addition to the others
+    // with Ctrl; `row` takes the focus.
+    void SelectRangeTo(long row, bool add);
+    void OnRowsMouse(wxMouseEvent& event);
+    void OnRowsKey(wxKeyEvent& event);
     // The last result of the document, none without a document.
     CompareResult* Result() const;
 
@@ -162,16 +237,25 @@ class CDolvanikView : public wxView {
     // of them all orders the rows shown as a sort of those alone would).
     std::vector<CompareEntry*> order_;
     std::vector<CompareEntry*> rows_;  // not owned: the document's result owns the records
-    bool hideEqual_ = false;
+    RowFilter filter_;
+    wxWeakRef<CFilterBar> filterBar_;
     // The last sort by a column, repeated on the rows of a new run: -1 for none.
     int sortColumn_ = -1;
     int sortFactor_ = 1;
     bool keepSort_ = false;
+    NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
+    bool recompareAfterCopy_ = false;      // the copy's rows are compared again afterwards
+    CompareEntry* menuRecord_ = nullptr;
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;
+    wxWeakRef<wxDataViewCtrl> tree_;
+    wxObjectDataPtr<FolderTreeModel> treeModel_;
+    bool treeMode_ = false;
+    bool treeStale_ = true;        // the rows shown changed since the tree was built
     std::vector<char> selection_;  // one per row, while selectionKnown_
-    long selectedCount_ = 0;
+    long selectedCount_ = 0;       // of selection_
     bool selectionKnown_ = false;
+    long anchor_ = -1;  // where a range begins; -1: at the focused row
 
     wxDECLARE_DYNAMIC_CLASS(CDolvanikView);
 };

@@ -269,8 +269,13 @@ std::vector<size_t> CListPrintout::RowLineCounts(wxDC& dc, const std::vector<int
     counts.reserve(rows_.rows.size());
     for (const CompareEntry* entry : rows_.rows) {
         size_t count = 1;
-        if (!nameFit.SurelyFits(entry->name, nameWidth)) {
-            count = WrapText(dc, ShownText(entry->name), nameWidth).size();
+        // Mostly the record's name itself: a text is made only for a second spelling.
+        const std::string both = rows_.nameForm == NameForm::kBothSpellings && !entry->name2.empty()
+                                     ? NameText(*entry, rows_.nameForm)
+                                     : std::string();
+        const std::string_view name = both.empty() ? entry->name : std::string_view(both);
+        if (!nameFit.SurelyFits(name, nameWidth)) {
+            count = WrapText(dc, ShownText(name), nameWidth).size();
         }
         for (const int column : narrowed) {
             std::string text = RowCell(*entry, column);
@@ -288,7 +293,7 @@ std::vector<size_t> CListPrintout::RowLineCounts(wxDC& dc, const std::vector<int
 }
 
 std::vector<std::vector<wxString>> CListPrintout::RowLines(wxDC& dc, size_t row) const {
-    const auto texts = RowCells(*rows_.rows[row]);
+    const auto texts = RowCells(*rows_.rows[row], rows_.nameForm);
     std::vector<std::vector<wxString>> lines(kColumnCount);
     for (int column = 0; column < kColumnCount; ++column) {
         lines[column] = WrapText(dc, ShownText(texts[column]),

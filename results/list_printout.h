@@ -21,6 +21,8 @@ struct PrintRows {
     std::vector<const CompareEntry*> rows;
     std::string runDir1;
     std::string runDir2;
+    // The name cell as the list shows it.
+    NameForm nameForm = NameForm::kName;
 };
 
 class CListPrintout : public wxPrintout {

@@ -26,8 +26,7 @@ int CountUnreadable(const std::vector<CompareEntry*>& entries) {
 }
 
 std::string UnreadableLine(int unreadable) {
-    return unreadable > 0 ? DOLVANIK_FORMAT_ID(res::IDS_UNREADABLE_COUNT, unreadable)
-                          : std::string();
+    return unreadable > 0 ? res::Format<res::IDS_UNREADABLE_COUNT>(unreadable) : std::string();
 }
 
 }  // namespace dolvanik

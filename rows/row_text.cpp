@@ -42,12 +42,19 @@ std::string DateText(int64_t time) {
     return text;
 }
 
-std::string RowCell(const CompareEntry& entry, int column) {
+std::string NameText(const CompareEntry& entry, NameForm form) {
+    std::string text(entry.name);
+    if (form == NameForm::kBothSpellings && !entry.name2.empty())
+        text.append(" / ").append(entry.name2);
+    return text;
+}
+
+std::string RowCell(const CompareEntry& entry, int column, NameForm form) {
     switch (column) {
         case 0:
             return FlagCode(entry.state);
         case 1:
-            return std::string(entry.name);
+            return NameText(entry, form);
         case 2:
         case 3:
         case 4:
@@ -62,9 +69,10 @@ std::string RowCell(const CompareEntry& entry, int column) {
     }
 }
 
-std::array<std::string, kColumnCount> RowCells(const CompareEntry& entry) {
+std::array<std::string, kColumnCount> RowCells(const CompareEntry& entry, NameForm form) {
     std::array<std::string, kColumnCount> cells;
-    for (int column = 0; column < kColumnCount; ++column) cells[column] = RowCell(entry, column);
+    for (int column = 0; column < kColumnCount; ++column)
+        cells[column] = RowCell(entry, column, form);
     return cells;
 }
 

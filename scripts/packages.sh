@@ -3,14 +3,18 @@
 # second run starts at once. Sourced by run.sh and test.sh.
 
 # What the two programs need to build and run (wx3.2-i18n: wx's own texts in German; liburing:
-# the content comparison's reads of many small files).
-DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev liburing-dev libwxgtk3.2-dev
-    wx3.2-i18n)
+# the content comparison's reads of many small files; libfmt-dev only at build time, its
+# header-only form fills the string table's texts; libssl-dev: libcrypto's SHA-256 for the digests
+# of a tree on another machine).
+DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev liburing-dev libfmt-dev
+    libwxgtk3.2-dev wx3.2-i18n libssl-dev)
 # What the tests, the fuzzer and the benchmarks need besides; desktop-file-utils, appstream,
 # man-db and bash-completion check what `cmake --install` puts in place, locales makes the
-# German locale of the locale test.
+# German locale of the locale test, openssh-server and openssh-client the sshd that the test of a
+# tree on another machine starts for itself.
 DOLVANIK_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev
-    poppler-utils ghostscript desktop-file-utils appstream man-db bash-completion locales)
+    poppler-utils ghostscript desktop-file-utils appstream man-db bash-completion locales
+    openssh-server openssh-client)
 
 # Installs the given packages where missing.
 dolvanik_install_missing() {

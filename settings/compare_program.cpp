@@ -126,16 +126,14 @@ std::optional<std::vector<std::string>> CompareProgramArguments(const std::strin
     const bool noProgram = split && (split->empty() || split->front().empty());
     if (noProgram) reason = res::LoadString(res::IDS_COMPARE_PROGRAM_NO_WORD);
     if (!split || noProgram) {
-        error =
-            DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_INVALID, reason.c_str(), setting.c_str());
+        error = res::Format<res::IDS_COMPARE_PROGRAM_INVALID>(reason, setting);
         return std::nullopt;
     }
     // The program itself is taken as written: "%1" there would let a file name choose it.
     std::vector<std::string> arguments;
     arguments.push_back(FindProgram((*split)[0], pathList));
     if (arguments[0].empty()) {
-        error = DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_MISSING, (*split)[0].c_str(),
-                                   setting.c_str());
+        error = res::Format<res::IDS_COMPARE_PROGRAM_MISSING>((*split)[0], setting);
         return std::nullopt;
     }
     bool used = false;

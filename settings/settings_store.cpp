@@ -48,6 +48,13 @@ AppSettings LoadSettings(platform::ProfileFile& profile) {
         profile.GetInt(kParameterSection, "NamensspalteFuellen", defaults.NamensspalteFuellen);
     s.SortierungBehalten =
         profile.GetInt(kParameterSection, "SortierungBehalten", defaults.SortierungBehalten);
+    s.Ordnerbaum = profile.GetInt(kParameterSection, "Ordnerbaum", defaults.Ordnerbaum);
+    s.BeideSchreibweisen =
+        profile.GetInt(kParameterSection, "BeideSchreibweisen", defaults.BeideSchreibweisen);
+    s.NachKopierenVergleichen = profile.GetInt(kParameterSection, "NachKopierenVergleichen",
+                                               defaults.NachKopierenVergleichen);
+    s.SshProgramm = profile.GetString(kParameterSection, "SshProgramm", "");
+    s.EntferntesProgramm = profile.GetString(kParameterSection, "EntferntesProgramm", "");
     return s;
 }
 
@@ -79,6 +86,15 @@ bool SaveSettings(platform::ProfileFile& profile, const AppSettings& s) {
     ok = WriteIntIfSet(profile, "SortierungBehalten", s.SortierungBehalten,
                        defaults.SortierungBehalten) &&
          ok;
+    ok = WriteIntIfSet(profile, "Ordnerbaum", s.Ordnerbaum, defaults.Ordnerbaum) && ok;
+    ok = WriteIntIfSet(profile, "BeideSchreibweisen", s.BeideSchreibweisen,
+                       defaults.BeideSchreibweisen) &&
+         ok;
+    ok = WriteIntIfSet(profile, "NachKopierenVergleichen", s.NachKopierenVergleichen,
+                       defaults.NachKopierenVergleichen) &&
+         ok;
+    ok = WriteStringIfSet(profile, "SshProgramm", s.SshProgramm) && ok;
+    ok = WriteStringIfSet(profile, "EntferntesProgramm", s.EntferntesProgramm) && ok;
     return profile.EndBatch() && ok;
 }
 

@@ -11,8 +11,10 @@ inline constexpr const char* kParameterSection = "Parameter";
 
 // The settings in their order, each with its default when the key is missing: the nine of the
 // settings dialog, then "Ausschliessen" (empty), "Zeittoleranz" (0), "Sommerzeit" (0),
-// "NurUnterschiede" (0), "Vergleichsprogramm" (empty), "NamensspalteFuellen" (0) and
-// "SortierungBehalten" (0). The values are taken as they stand;
+// "NurUnterschiede" (0), "Vergleichsprogramm" (empty), "NamensspalteFuellen" (0),
+// "SortierungBehalten" (0), "Ordnerbaum" (0), "BeideSchreibweisen" (0),
+// "NachKopierenVergleichen" (0), "SshProgramm" and "EntferntesProgramm" (empty: "ssh" and
+// "dolvanik-cli"). The values are taken as they stand;
 // the run reads a time tolerance outside 0 ... 86400 as the nearest end of that range.
 AppSettings LoadSettings(platform::ProfileFile& profile);
 

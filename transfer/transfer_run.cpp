@@ -79,9 +79,10 @@ std::string ExistingSpelling(const std::string& sourceParent, const std::string&
 void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, TransferHost& host) {
     const std::string reason = platform::SystemErrorText(code);
     const std::string shownReason = reason.empty() ? reason : " (" + reason + ")";
-    std::string message = DOLVANIK_FORMAT_ID(
-        moveFiles ? res::IDS_MOVE_FAILED : res::IDS_COPY_FAILED, sourcePath.c_str(),
-        static_cast<unsigned long>(static_cast<uint32_t>(code)), shownReason.c_str());
+    const auto shownCode = static_cast<unsigned long>(static_cast<uint32_t>(code));
+    const std::string message =
+        moveFiles ? res::Format<res::IDS_MOVE_FAILED>(sourcePath, shownCode, shownReason)
+                  : res::Format<res::IDS_COPY_FAILED>(sourcePath, shownCode, shownReason);
     host.WriteLog(message);
     host.ShowMessage(message);
 }
@@ -92,10 +93,10 @@ int EnsureTargetDirectories(const std::string& targetDir, const std::string& nam
                             TransferHost& host) {
     // Logs and makes one missing directory, named `shown` in the log and the message.
     auto make = [&host](const std::string& shown, const auto& create) {
-        host.WriteLog(DOLVANIK_FORMAT_ID(res::IDS_MKDIR_LOG, shown.c_str()));
+        host.WriteLog(res::Format<res::IDS_MKDIR_LOG>(shown));
         const int code = create();
         if (code != 0) {
-            std::string message = DOLVANIK_FORMAT_ID(res::IDS_MKDIR_FAILED, shown.c_str());
+            std::string message = res::Format<res::IDS_MKDIR_FAILED>(shown);
             host.WriteLog(message);
             host.ShowMessage(message);
         }
@@ -163,6 +164,13 @@ std::string TargetRelativeName(const std::string& sourceDir, const std::string& 
     return resolved.append(entry.name.substr(start));
 }
 
+std::string TransferResultText(const TransferResult& result, bool moveFiles) {
+    const auto copied = result.copiedNames.size();
+    const auto failed = result.failedNames.size();
+    return moveFiles ? res::Format<res::IDS_MOVE_RESULT>(copied, failed)
+                     : res::Format<res::IDS_COPY_RESULT>(copied, failed);
+}
+
 TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
                            const std::string& sourceDir, const std::string& targetDir,
                            bool moveFiles, TransferHost& host) {
@@ -177,12 +185,10 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
         host.ShowCurrentName(name);
         int code = EnsureTargetDirectories(targetDir, targetName, host);
         if (code == 0 && moveFiles) {
-            host.WriteLog(
-                DOLVANIK_FORMAT_ID(res::IDS_MOVE_LOG, sourcePath.c_str(), targetPath.c_str()));
+            host.WriteLog(res::Format<res::IDS_MOVE_LOG>(sourcePath, targetPath));
             code = platform::MoveFileNoReplace(sourcePath, targetDir, targetName);
         } else if (code == 0) {
-            host.WriteLog(
-                DOLVANIK_FORMAT_ID(res::IDS_COPY_LOG, sourcePath.c_str(), targetPath.c_str()));
+            host.WriteLog(res::Format<res::IDS_COPY_LOG>(sourcePath, targetPath));
             code = platform::CopyFileReplacing(sourcePath, targetDir, targetName);
         }
         if (code == 0) {

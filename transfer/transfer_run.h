@@ -28,6 +28,9 @@ struct TransferResult {
     std::vector<std::string> failedNames;
 };
 
+// The line that ends a copy or move: how many files went over and how many failed.
+std::string TransferResultText(const TransferResult& result, bool moveFiles);
+
 // Creates the missing directories of the directory part of `targetDir` + `name`, from the root
 // down, each logged before it is made. Returns 0, or the system's error number (with the failure
 // logged and shown) when one cannot be made. The target directory itself is the user's choice and

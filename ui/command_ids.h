@@ -35,6 +35,21 @@ inline constexpr int kWithSubdirectories = 1026;
 inline constexpr int kLogoFrame = 1033;
 inline constexpr int kOnlyDir1Subdirectories = 1047;
 inline constexpr int kSwapDirectories = 1060;
+// "Ansicht" > "Filterleiste": shows or hides the filter bar above the list.
+inline constexpr int kViewFilterBar = 1070;
+// "Ansicht": the tree of folders in place of the list, and expanding the folders that differ.
+inline constexpr int kViewFolderTree = 1080;
+inline constexpr int kExpandDifferences = 1081;
+
+// Commands on the rows of the result list (its context menu; the last also in "Bearbeiten").
+inline constexpr int kRowComparePair = 1090;
+inline constexpr int kRowOpen1 = 1091;
+inline constexpr int kRowOpen2 = 1092;
+inline constexpr int kRowOpenBoth = 1093;
+inline constexpr int kRowFolder1 = 1094;
+inline constexpr int kRowFolder2 = 1095;
+inline constexpr int kRowCopyNames = 1096;
+inline constexpr int kRecompareSelected = 1097;
 
 // wx ids of the program's own commands above the limit.
 inline constexpr int kCompare = 12771;

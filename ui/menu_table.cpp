@@ -37,6 +37,7 @@ constexpr std::array kEdit = {
     Item(kResMarkRecords, "Datensätze &markieren ..."),
     Item(kResCopyMarked, "Markierten Datensätze &kopieren ..."),
     Item(kResClipboard, "&Zwischenablage ..."),
+    Item(kRecompareSelected, "&Ausgewählte neu vergleichen"),
     kSeparator,
     Item(kBrowseDir1, "Suche Verzeichnis &1 ..."),
     Item(kBrowseDir2, "Suche Verzeichnis &2 ..."),
@@ -47,8 +48,12 @@ constexpr std::array kEdit = {
 constexpr std::array kView = {
     Check(kResViewToolBar, "&Symbolleiste"),
     Check(kResViewStatusBar, "S&tatusleiste"),
+    Check(kViewFilterBar, "&Filterleiste"),
     kSeparator,
     Check(kResViewDifferencesOnly, "&Nur Unterschiede"),
+    kSeparator,
+    Check(kViewFolderTree, "&Ordnerbaum"),
+    Item(kExpandDifferences, "Nur Ordner mit Unterschieden &aufklappen"),
 };
 
 constexpr std::array kHelp = {
@@ -62,6 +67,22 @@ constexpr std::array<MenuEntry, 4> kMenus = {{
     {"&?", kHelp},
 }};
 
+// The row's two files first (what a double-click does, then each side on its own), then the
+// commands on the selected rows.
+constexpr std::array kRowMenu = {
+    Item(kRowComparePair, "Paar im &Vergleichsprogramm öffnen"),
+    kSeparator,
+    Item(kRowOpen1, "Datei &1 mit Standardprogramm öffnen"),
+    Item(kRowOpen2, "Datei &2 mit Standardprogramm öffnen"),
+    Item(kRowOpenBoth, "&Beide Dateien mit Standardprogramm öffnen"),
+    Item(kRowFolder1, "&Ordner von Datei 1 öffnen"),
+    Item(kRowFolder2, "O&rdner von Datei 2 öffnen"),
+    kSeparator,
+    Item(kRowCopyNames, "Namen &kopieren\tCtrl+C"),
+    Item(kResMarkRecords, "Datensätze &markieren ..."),
+    Item(kRecompareSelected, "&Ausgewählte neu vergleichen"),
+};
+
 constexpr std::array<ListShortcut, 2> kListShortcuts = {{
     {wxACCEL_CTRL, 'A', wxID_SELECTALL},
     {wxACCEL_CTRL, 'C', wxID_COPY},
@@ -71,6 +92,10 @@ constexpr std::array<ListShortcut, 2> kListShortcuts = {{
 
 std::span<const MenuEntry> MainMenus() {
     return kMenus;
+}
+
+std::span<const MenuItemEntry> RowMenu() {
+    return kRowMenu;
 }
 
 std::span<const ListShortcut> ListShortcuts() {

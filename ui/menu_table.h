@@ -24,6 +24,9 @@ struct MenuEntry {
 // The menus in the bar's order.
 std::span<const MenuEntry> MainMenus();
 
+// The context menu of the result list's rows (right click, the Menu key, Shift+F10).
+std::span<const MenuItemEntry> RowMenu();
+
 // The shortcuts that the result list takes while it has the focus (in the directory fields the
 // same keys edit the text), with the wx command each sends.
 struct ListShortcut {

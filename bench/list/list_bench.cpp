@@ -1,6 +1,6 @@
 // From the document's update to a result list ready to show, for 100,000 and 1,000,000
-// records; and the process's peak memory with the larger list. Run by bench/list.sh under a
-// virtual X server.
+// records; the process's peak memory with the larger list; the filter of its rows; and the tree
+// of folders of the same records. Run by bench/list.sh under a virtual X server.
 #include <stdlib.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/dolvanik_app.h"
@@ -95,6 +96,59 @@ int main(int argc, char** argv) {
         "peak memory with 1000000 records and their list: %.1f MB (target <= 600 MB for a "
         "whole run)\n",
         static_cast<double>(PeakKilobytes()) / 1024.0);
+
+    // The filter bar at 1,000,000 rows, a tenth of them selected: from the change of the filter
+    // to the list painted with its rows, the selection carried over.
+    for (long row = 0; row < 1000000; row += 10) {
+        view->GetListCtrl()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    struct FilterStep {
+        const char* what;
+        std::function<void()> change;
+    };
+    const FilterStep steps[] = {
+        {"\"=\" off", [&] { view->SetHideEqual(true); }},
+        {"\"=\" on again", [&] { view->SetHideEqual(false); }},
+        {"name \"*/sub1?/*.DAT\"", [&] { view->SetNamePattern("*/sub1?/*.DAT"); }},
+        {"name \"file00123\"", [&] { view->SetNamePattern("file00123"); }},
+        {"name cleared", [&] { view->SetNamePattern(""); }},
+    };
+    for (const FilterStep& step : steps) {
+        const auto start = std::chrono::steady_clock::now();
+        step.change();
+        view->GetListCtrl()->Update();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("filter at 1000000 entries, %s: %.3f s (target <= 0.2 s), %d rows\n", step.what,
+                    seconds, view->GetListCtrl()->GetItemCount());
+    }
+
+    // The same records as the tree of folders ("Ansicht" > "Ordnerbaum"): shown, then every
+    // folder that holds a file that differs opened (here all of them, 18,000 folders and a
+    // million rows on the screen's scroll range).
+    {
+        const long before = PeakKilobytes();
+        auto start = std::chrono::steady_clock::now();
+        view->SetTreeMode(true);
+        view->GetTreeCtrl()->Update();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "tree of folders shown for 1000000 records: %.3f s (target <= 1.0 s), %u "
+            "folders, %.1f MB more at the peak\n",
+            seconds, view->TreeModel()->Tree().FolderCount(),
+            static_cast<double>(PeakKilobytes() - before) / 1024.0);
+        start = std::chrono::steady_clock::now();
+        view->ExpandDifferences();
+        wxTheApp->Yield(true);
+        view->GetTreeCtrl()->Update();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "every folder with differences opened: %.3f s, %.1f MB more at the peak "
+            "(%.1f bytes a record)\n",
+            seconds, static_cast<double>(PeakKilobytes() - before) / 1024.0,
+            (PeakKilobytes() - before) * 1024.0 / 1000000.0);
+    }
 
     frame->Close(true);
     wxTheApp->ProcessIdle();

@@ -3,7 +3,7 @@
 
 The six flag icons (135 to 140), the mark of a "<>" pair whose content could not be read (141)
 and the application icon (128) at the sizes the program shows
-them, and the tool bar strip (bitmap 128: 13 pictures of 16 x 16 side by side). Everything is
+them, and the tool bar strip (bitmap 128: 14 pictures of 16 x 16 side by side). Everything is
 drawn from the shapes below with 4 x 4 supersampling, so the result is reproducible without any
 drawing program:   python3 res/icons/make_icons.py
 
@@ -318,6 +318,16 @@ def tb_remove(d):
     return draw
 
 
+def tb_swap(cv):
+    # The folder of the directory commands with two arrows in opposite directions: directory 1
+    # goes where directory 2 was, and back.
+    folder(cv)
+    cv.line(2.5, 7.2, 10.6, 7.2, 1.8, BLUE, caps=False)
+    cv.poly([(14.2, 7.2), (10.2, 4.2), (10.2, 10.2)], BLUE)
+    cv.line(5.4, 11.6, 13.5, 11.6, 1.8, GREEN, caps=False)
+    cv.poly([(1.8, 11.6), (5.8, 8.6), (5.8, 14.6)], GREEN)
+
+
 def tb_parameter(cv):
     gray = (100, 105, 115)
     for i in range(8):
@@ -343,7 +353,7 @@ def tb_about(cv):
 
 
 TOOLBAR = [tb_compare, tb_mark, tb_copy, tb_clipboard, tb_print, tb_save, tb_browse(1),
-           tb_browse(2), tb_remove(1), tb_remove(2), tb_parameter, tb_exit, tb_about]
+           tb_browse(2), tb_remove(1), tb_remove(2), tb_parameter, tb_exit, tb_about, tb_swap]
 
 
 def main():

@@ -19,8 +19,8 @@ wxIconBundle AppIcons();
 // res/pictures); an invalid image when there is none by that name.
 wxImage LoadImage(const wxString& name);
 
-// Picture `index` (0 to 12) of the tool bar strip, 16 x 16.
+// Picture `index` (0 to 13) of the tool bar strip, 16 x 16.
 wxBitmap ToolBarPicture(int index);
-inline constexpr int kToolBarPictureCount = 13;
+inline constexpr int kToolBarPictureCount = 14;
 
 }  // namespace dolvanik::res

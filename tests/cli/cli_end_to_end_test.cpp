@@ -254,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "dolvanik-cli: empty directory name"},
         UsageCase{"copy_into_an_empty_directory",
                   {"--no-subdirs", "--copy", "<>", "--dry-run", "--", "D1", ""},
-                  "dolvanik-cli: empty directory name"}),
+                  "dolvanik-cli: empty directory name"},
+        // The far end takes its tree from the protocol, never from the command line.
+        UsageCase{"serve_with_directories", {"--serve", "D1", "D2"}, "--serve takes no"},
+        UsageCase{"serve_with_an_option", {"--quiet", "--serve"}, "--serve takes no"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A CSV file that cannot be created: a message naming it, and exit status 2.

@@ -3,6 +3,7 @@
 // character of a file name reaches a shell.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/dataview.h>
 #include <wx/listctrl.h>
 
 #include <cerrno>
@@ -18,6 +19,8 @@
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
+#include "results/folder_tree_model.h"
+#include "ui/command_ids.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {
@@ -131,9 +134,9 @@ TEST_F(CompareProgramTest, AProgramTheSystemWillNotStartIsNamedWithTheReason) {
         Activate("pair.txt");
         std::vector<std::string> messages;
         for (const auto& shown : dialogs.shown) messages.push_back(shown.message);
-        EXPECT_EQ(messages, std::vector<std::string>{DOLVANIK_FORMAT_ID(
-                                res::IDS_COMPARE_PROGRAM_START_FAILED, c.program.c_str(),
-                                std::strerror(c.code), c.setting.c_str())});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{res::Format<res::IDS_COMPARE_PROGRAM_START_FAILED>(
+                      c.program, std::strerror(c.code), c.setting)});
         Stop();
     }
     EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
@@ -200,17 +203,43 @@ TEST_F(CompareProgramTest, AFileOfOneSideOpensWithoutAShellAndAMissingOpenerIsNa
                   one.Root() + "/" + kAwkwardName);
 }
 
+// In the tree of folders a file's row opens as the list's row does; a folder's row opens or
+// closes the folder and starts nothing.
+TEST_F(CompareProgramTest, ARowOfTheTreeOfFoldersOpensItsFileOrFolder) {
+    TempTree one, two;
+    one.File("sub/only1.txt", "aaa", 1000);
+    WriteProfile("[Parameter]\nBeep=0\nOrdnerbaum=1\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), two.Root());
+    dialogs.shown.clear();
+    wxDataViewCtrl* tree = View().GetTreeCtrl();
+    ASSERT_NE(tree, nullptr);
+    const auto activate = [&](const wxDataViewItem& item) {
+        wxDataViewEvent event(wxEVT_DATAVIEW_ITEM_ACTIVATED, tree, item);
+        event.SetEventObject(tree);
+        tree->ProcessWindowEvent(event);
+    };
+    const wxDataViewItem folder = FolderTreeModel::FolderItem(1);
+    activate(folder);
+    EXPECT_TRUE(tree->IsExpanded(folder));
+    activate(folder);
+    EXPECT_FALSE(tree->IsExpanded(folder));
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
+    activate(FolderTreeModel::FileItem(0));
+    EXPECT_EQ(RecordedArguments(std::chrono::seconds(20)), one.Root() + "/sub/only1.txt\n");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompareProgramCaseTest,
     ::testing::Values(ActivateCase{"OnlyInDir1", "recorder %1 %2", "only1.txt", "", 1},
                       ActivateCase{"OnlyInDir2", "recorder %1 %2", "only2.txt", "", 2},
                       ActivateCase{"MissingProgram", "nicht-da %1 %2", "pair.txt",
-                                   DOLVANIK_FORMAT_ID(res::IDS_COMPARE_PROGRAM_MISSING, "nicht-da",
-                                                      "nicht-da %1 %2")},
+                                   res::Format<res::IDS_COMPARE_PROGRAM_MISSING>("nicht-da",
+                                                                                 "nicht-da %1 %2")},
                       ActivateCase{"OpenQuote", "recorder \"%1 %2", "pair.txt",
-                                   DOLVANIK_FORMAT_ID(
-                                       res::IDS_COMPARE_PROGRAM_INVALID,
-                                       res::LoadString(res::IDS_COMPARE_PROGRAM_OPEN_QUOTE).c_str(),
+                                   res::Format<res::IDS_COMPARE_PROGRAM_INVALID>(
+                                       res::LoadString(res::IDS_COMPARE_PROGRAM_OPEN_QUOTE),
                                        "recorder \"%1 %2")}),
     [](const auto& info) { return std::string(info.param.what); });
 

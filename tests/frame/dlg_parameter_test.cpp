@@ -229,6 +229,7 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         dialog->settings.Sommerzeit = 0;
         dialog->settings.Vergleichsprogramm = "meld %1 %2";
         dialog->settings.SortierungBehalten = 1;
+        dialog->settings.BeideSchreibweisen = 1;
         dialog->TransferDataToWindow();
         dialog->Show();
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->GetValue(), "alt");
@@ -239,6 +240,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
                   "meld %1 %2");
         EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kFillNameColumn)->GetValue());
         EXPECT_TRUE(Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->GetValue());
+        EXPECT_TRUE(Control<wxCheckBox>(dialog, CDlgParameter::kBothSpellings)->GetValue());
+        EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kCompareAfterCopy)->GetValue());
 
         Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->ChangeValue(c.exclude);
         Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->ChangeValue(c.tolerance);
@@ -248,6 +251,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             ->ChangeValue(wxString::FromUTF8("kdiff3 \"%1\" \"%2\""));
         Control<wxCheckBox>(dialog, CDlgParameter::kFillNameColumn)->SetValue(true);
         Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->SetValue(false);
+        Control<wxCheckBox>(dialog, CDlgParameter::kBothSpellings)->SetValue(false);
+        Control<wxCheckBox>(dialog, CDlgParameter::kCompareAfterCopy)->SetValue(true);
         Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
 
         const bool closed = PressOk(dialog);
@@ -263,6 +268,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             EXPECT_EQ(dialog->settings.Vergleichsprogramm, "kdiff3 \"%1\" \"%2\"");
             EXPECT_EQ(dialog->settings.NamensspalteFuellen, 1);
             EXPECT_EQ(dialog->settings.SortierungBehalten, 0);
+            EXPECT_EQ(dialog->settings.BeideSchreibweisen, 0);
+            EXPECT_EQ(dialog->settings.NachKopierenVergleichen, 1);
         } else {
             EXPECT_EQ(dialog->settings.NamensspalteFuellen, 0);
             EXPECT_EQ(dialog->settings.SortierungBehalten, 1);

@@ -115,8 +115,9 @@ TEST_F(StartTest, MenuAndToolBarCarryTheirTextsAndPrompts) {
               "Einlesen der Dateien und vergleichen");
     EXPECT_EQ(Frame().toolBar->GetToolLongHelp(ids::kRemoveDir2),
               "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen");
-    // 13 buttons, 4 separators, the stretch before the animation and the animation.
-    EXPECT_EQ(Frame().toolBar->GetToolsCount(), 19u);
+    // 14 buttons, 4 separators, the stretch before the animation and the animation.
+    EXPECT_EQ(Frame().toolBar->GetToolsCount(), 20u);
+    EXPECT_EQ(Frame().toolBar->GetToolShortHelp(ids::kSwapDirectories), "Verzeichnisse tauschen");
 }
 
 // The enabling rules, each situation with the expected state of the commands.

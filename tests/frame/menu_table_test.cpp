@@ -6,6 +6,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ui/command_ids.h"
 
@@ -28,7 +29,10 @@ char Mnemonic(const std::string& text) {
 
 TEST(MenuTableTest, EveryItemAndMenuHasAMnemonicOfItsOwn) {
     std::set<char> titles;
-    for (const ids::MenuEntry& menu : ids::MainMenus()) {
+    std::vector<ids::MenuEntry> menus(ids::MainMenus().begin(), ids::MainMenus().end());
+    // The rows' context menu has no title of its own: the one given here only names it.
+    menus.push_back({"&Kontextmenü", ids::RowMenu()});
+    for (const ids::MenuEntry& menu : menus) {
         SCOPED_TRACE(menu.title);
         const char title = Mnemonic(menu.title);
         EXPECT_NE(title, 0);

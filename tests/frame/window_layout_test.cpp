@@ -1,9 +1,10 @@
 // The main window at the sizes a user meets (1280 x 1024 and 800 x 600): the longest texts of
-// the status panes and of the size columns show whole, and the directory bar shows its logo
-// whole or not at all.
+// the status panes and of the size columns show whole, the directory bar shows its logo whole or
+// not at all, and the filter bar shows its controls whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/listctrl.h>
+#include <wx/srchctrl.h>
 
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "frame/my_dialog_bar.h"
 #include "frame/my_status_bar.h"
 #include "results/dolvanik_view.h"
+#include "results/filter_bar.h"
 #include "window_fixture.h"
 
 namespace dolvanik::test {
@@ -76,6 +78,29 @@ TEST_P(WindowLayoutTest, DirectoryBarShowsItsLogoWholeOrNotAtAll) {
         EXPECT_TRUE(client.Contains(control->GetRect()))
             << control->GetLabel().utf8_str() << " leaves the bar";
     }
+}
+
+TEST_P(WindowLayoutTest, FilterBarShowsItsControlsWholeAboveTheList) {
+    CFilterBar& bar = *View().FilterBar();
+    const wxRect client(wxPoint(0, 0), bar.GetClientSize());
+    for (const wxWindow* control : bar.GetChildren()) {
+        EXPECT_TRUE(client.Contains(control->GetRect()))
+            << control->GetLabel().utf8_str() << " leaves the bar";
+    }
+    wxSearchCtrl& name = *bar.NameField();
+    EXPECT_GE(name.GetSize().x, name.GetTextExtent(name.GetDescriptiveText()).x + 40);
+    // In a wide window the field stands beside the switches; in a narrow one below them, and the
+    // list below it.
+    if (GetParam().x >= 1280) {
+        EXPECT_FALSE(bar.NameBelow());
+    }
+    Frame().SetSize(wxSize(560, GetParam().y));
+    Settle();
+    EXPECT_TRUE(bar.NameBelow());
+    const wxRect below(wxPoint(0, 0), bar.GetClientSize());
+    EXPECT_TRUE(below.Contains(name.GetRect()));
+    EXPECT_GE(name.GetSize().x, name.GetTextExtent(name.GetDescriptiveText()).x + 40);
+    EXPECT_GE(View().GetListCtrl()->GetPosition().y, bar.GetRect().GetBottom());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowLayoutTest,

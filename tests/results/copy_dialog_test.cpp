@@ -270,8 +270,7 @@ TEST_F(CopyTest, ALogOnAFullDiskIsToldOncePerTransferAndTheCopyGoesOn) {
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 3. (Fehler = 0)");
     EXPECT_EQ(presses[0].messages, 1u);
-    const std::string told =
-        DOLVANIK_FORMAT_ID(res::IDS_LOG_WRITE_FAILED, log.c_str(), std::strerror(ENOSPC));
+    const std::string told = res::Format<res::IDS_LOG_WRITE_FAILED>(log, std::strerror(ENOSPC));
     EXPECT_EQ(Messages(), (std::vector<std::string>{told, told}));
     EXPECT_EQ(ReadFile(trees.two.Root() + "/a.txt"), "A1");
     EXPECT_EQ(ReadFile(trees.two.Root() + "/diff.txt"), "eins");

@@ -106,7 +106,7 @@ TEST_F(ToolBarPictureTest, EveryPictureHasItsOutline) {
         ++pictures;
         EXPECT_TRUE(ClosedOutline(tool->GetNormalBitmap().ConvertToImage())) << tool->GetId();
     }
-    EXPECT_EQ(pictures, 13);
+    EXPECT_EQ(pictures, 14);
 }
 
 }  // namespace

@@ -151,6 +151,29 @@ TEST(RowText, CellsBySides) {
               (std::array<std::string, 6>{"", "n", "1", date, "", ""}));
 }
 
+// A pair whose names differ in letter case shows both spellings only when asked to; a record
+// spelled alike on both sides, or found on one side only, shows its name either way.
+TEST(RowText, NameCellWithBothSpellings) {
+    CompareEntry pair = Entry(0x43, "sub/Readme.TXT", 1, kMarch5, 2, kMarch5);
+    pair.name2 = KeepName("SUB/README.txt");
+    const struct {
+        const char* what;
+        CompareEntry entry;
+        std::string name;
+        std::string both;
+    } cases[] = {
+        {"case-only pair", pair, "sub/Readme.TXT", "sub/Readme.TXT / SUB/README.txt"},
+        {"same spelling", Entry(0x83, "a.txt", 1, kMarch5, 1, kMarch5), "a.txt", "a.txt"},
+        {"one side", Entry(0x101, "b.txt", 1, kMarch5, 0, 0), "b.txt", "b.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RowCell(c.entry, 1), c.name);
+        EXPECT_EQ(RowCell(c.entry, 1, NameForm::kBothSpellings), c.both);
+        EXPECT_EQ(RowCells(c.entry, NameForm::kBothSpellings)[1], c.both);
+    }
+}
+
 TEST(CsvLines, Heading) {
     EXPECT_EQ(CsvHeadingLine(), "Kennzeichen;Dateiname;Größe 1;Datum 1;Größe 2;Datum 2\r\n");
 }

@@ -30,8 +30,8 @@ TEST(LogFile, EntriesEndInCrLf) {
     EXPECT_TRUE(log.Write(""));
     // A text ending in a line feed leaves an empty line: a copy's failure text with a path, a
     // code and its reason fills three lines.
-    EXPECT_TRUE(log.Write(
-        DOLVANIK_FORMAT_ID(res::IDS_COPY_FAILED, "/a/b.txt", 5ul, " (Input/output error)")));
+    EXPECT_TRUE(
+        log.Write(res::Format<res::IDS_COPY_FAILED>("/a/b.txt", 5ul, " (Input/output error)")));
     EXPECT_EQ(ReadFile(path),
               "one line\r\ntwo\r\nlines\r\n\r\n"
               "Datei: /a/b.txt kann nicht kopiert werden.\r\nFehlercode = 5 (Input/output "

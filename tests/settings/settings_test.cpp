@@ -113,12 +113,17 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(defaults.AbgebrochenBehalten, 0);
     EXPECT_EQ(defaults.NamensspalteFuellen, 0);
     EXPECT_EQ(defaults.SortierungBehalten, 0);
+    EXPECT_EQ(defaults.Ordnerbaum, 0);
+    EXPECT_EQ(defaults.BeideSchreibweisen, 0);
+    EXPECT_EQ(defaults.NachKopierenVergleichen, 0);
 
     TempDir temp;
     WriteFile(temp / "dolvanik.INI",
               "[Parameter]\nausschliessen = .git/; *.o\nZeittoleranz=2\nSommerzeit=1\n"
               "NurUnterschiede=1\nVergleichsprogramm=\"meld %1 %2\"\nAbgebrochenBehalten=1\n"
-              "NamensspalteFuellen=1\nSortierungBehalten=1\n");
+              "NamensspalteFuellen=1\nSortierungBehalten=1\nOrdnerbaum=1\n"
+              "BeideSchreibweisen=1\nNachKopierenVergleichen=1\n"
+              "SshProgramm=ssh -i '~/.ssh/backup key'\nEntferntesProgramm=/opt/bin/dolvanik-cli\n");
     platform::ProfileFile profile(temp / "dolvanik.INI");
     AppSettings s = LoadSettings(profile);
     EXPECT_EQ(s.Ausschliessen, ".git/; *.o");
@@ -129,12 +134,18 @@ TEST(Settings, LaterKeys) {
     EXPECT_EQ(s.AbgebrochenBehalten, 1);
     EXPECT_EQ(s.NamensspalteFuellen, 1);
     EXPECT_EQ(s.SortierungBehalten, 1);
+    EXPECT_EQ(s.Ordnerbaum, 1);
+    EXPECT_EQ(s.BeideSchreibweisen, 1);
+    EXPECT_EQ(s.NachKopierenVergleichen, 1);
+    EXPECT_EQ(s.SshProgramm, "ssh -i '~/.ssh/backup key'");
+    EXPECT_EQ(s.EntferntesProgramm, "/opt/bin/dolvanik-cli");
 
     // Turned back off: written as off, not dropped (a missing key would read the same, but the
     // user sees in the file what was chosen).
     s.Ausschliessen.clear();
     s.Zeittoleranz = 0;
     s.SortierungBehalten = 0;
+    s.Ordnerbaum = 0;
     ASSERT_TRUE(SaveSettings(profile, s));
     platform::ProfileFile again(temp / "dolvanik.INI");
     const AppSettings read = LoadSettings(again);
@@ -142,6 +153,7 @@ TEST(Settings, LaterKeys) {
     const std::string text = ReadFile(temp / "dolvanik.INI");
     EXPECT_NE(text.find("\nZeittoleranz=0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nSortierungBehalten=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nOrdnerbaum=0\n"), std::string::npos) << text;
 
     // A fresh profile with every later key set: each is written.
     TempDir other;
@@ -155,6 +167,11 @@ TEST(Settings, LaterKeys) {
     all.AbgebrochenBehalten = 1;
     all.NamensspalteFuellen = 1;
     all.SortierungBehalten = 1;
+    all.Ordnerbaum = 1;
+    all.BeideSchreibweisen = 1;
+    all.NachKopierenVergleichen = 1;
+    all.SshProgramm = "/usr/bin/ssh -4";
+    all.EntferntesProgramm = "bin/dolvanik-cli";
     ASSERT_TRUE(SaveSettings(fresh, all));
     platform::ProfileFile freshAgain(other / "dolvanik.INI");
     EXPECT_EQ(LoadSettings(freshAgain), all);

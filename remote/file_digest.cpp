@@ -1,0 +1,126 @@
+#include "remote/file_digest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "platform/beneath.h"
+#include "platform/unique_fd.h"
+
+namespace dolvanik::remote {
+namespace {
+
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+
+// libcrypto picks the processor's SHA instructions where there are any.
+Context NewSha256() {
+    Context context(EVP_MD_CTX_new());
+    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) context.reset();
+    return context;
+}
+
+// Every 64 MB read, a look at whether the file is still as it was at its open.
+constexpr uint64_t kChunksBetweenLooks = (64 << 20) / kDataChunk;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
+                       const std::function<bool(std::string_view chunk, int64_t done)>& each) {
+    FileOutcome outcome;
+    platform::UniqueFd file;
+    // Without blocking: a fifo without a writer would hold the open for ever.
+    outcome.code =
+        platform::OpenBeneath(rootFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY, true, file);
+    if (outcome.code != 0) {
+        outcome.failure = FileFailure::kOpen;
+        return outcome;
+    }
+    struct stat atOpen;
+    if (::fstat(file.Get(), &atOpen) != 0) {
+        outcome.failure = FileFailure::kOpen;
+        outcome.code = errno;
+        return outcome;
+    }
+    if (!S_ISREG(atOpen.st_mode)) {
+        outcome.failure = FileFailure::kNotRegular;
+        return outcome;
+    }
+    if (size >= 0 && atOpen.st_size != size) {
+        outcome.failure = FileFailure::kChanged;
+        return outcome;
+    }
+    Context context = NewSha256();
+    if (!context) {
+        outcome.failure = FileFailure::kRead;
+        outcome.code = ENOMEM;
+        return outcome;
+    }
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<char> buffer(kDataChunk);
+    const int64_t expected = size >= 0 ? size : static_cast<int64_t>(atOpen.st_size);
+    uint64_t chunks = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            outcome.failure = FileFailure::kRead;
+            outcome.code = errno;
+            return outcome;
+        }
+        if (got == 0) break;
+        outcome.bytes += got;
+        // A file that grows beyond its size is not what the scan saw; no need to read on.
+        if (outcome.bytes > expected) {
+            outcome.failure = FileFailure::kChanged;
+            return outcome;
+        }
+        // A file written to in the middle of a long read is told as soon as it is seen, not
+        // only at its end.
+        struct stat now;
+        if (++chunks % kChunksBetweenLooks == 0 &&
+            (::fstat(file.Get(), &now) != 0 || !SameFile(atOpen, now))) {
+            outcome.failure = FileFailure::kChanged;
+            return outcome;
+        }
+        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
+        if (each &&
+            !each(std::string_view(buffer.data(), static_cast<size_t>(got)), outcome.bytes)) {
+            outcome.failure = FileFailure::kCancelled;
+            return outcome;
+        }
+    }
+    // Shorter than it was, or written to while it was read (same size, a new time).
+    struct stat atEnd;
+    if (outcome.bytes != expected || ::fstat(file.Get(), &atEnd) != 0 || !SameFile(atOpen, atEnd)) {
+        outcome.failure = FileFailure::kChanged;
+        return outcome;
+    }
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), outcome.digest.data(), &length);
+    return outcome;
+}
+
+std::array<unsigned char, kDigestSize> DigestOf(std::string_view bytes) {
+    std::array<unsigned char, kDigestSize> digest{};
+    Context context = NewSha256();
+    if (!context) return digest;
+    EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
+    return digest;
+}
+
+}  // namespace dolvanik::remote

@@ -1,0 +1,216 @@
+// A tree on another machine reached as a user reaches it: the system's ssh client, a real sshd
+// (Debian's openssh-server) started by the test on 127.0.0.1 with its own host key, a key made
+// for the run and a free port. Nothing of the system's own ssh configuration is read or changed.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "platform/child_process.h"
+#include "platform/dir_search.h"
+#include "remote/remote_tree.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/subprocess.h"
+
+namespace dolvanik::remote {
+namespace {
+
+constexpr const char* kSshd = "/usr/sbin/sshd";
+constexpr const char* kSsh = "/usr/bin/ssh";
+constexpr const char* kKeygen = "/usr/bin/ssh-keygen";
+
+// A port nobody listens on now.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// An sshd of the test's own; Skip() says why there is none.
+class TestSshd {
+  public:
+    explicit TestSshd(const test::TempDir& dir) : dir_(dir) {
+        for (const char* tool : {kSshd, kSsh, kKeygen}) {
+            if (::access(tool, X_OK) != 0) {
+                skip_ = std::string(tool) +
+                        " is not installed (packages openssh-server, "
+                        "openssh-client)";
+                return;
+            }
+        }
+        const passwd* user = ::getpwuid(::geteuid());
+        if (user == nullptr || user->pw_shell == nullptr || ::access(user->pw_shell, X_OK) != 0) {
+            skip_ = "this user has no shell to run a remote command in";
+            return;
+        }
+        user_ = user->pw_name;
+        if (::geteuid() == 0) {
+            // The empty directory sshd's privilege separation needs when it runs as root, which
+            // the package's own start script makes; runtime state, no configuration.
+            struct stat st;
+            if (::stat("/run/sshd", &st) != 0 && ::mkdir("/run/sshd", 0755) != 0) {
+                skip_ = "cannot make /run/sshd for sshd";
+                return;
+            }
+        }
+        for (const char* key : {"host_key", "client_key", "stranger_key"}) {
+            const auto made = test::RunProcess(
+                {kKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", dir_ / key});
+            if (made.exitCode != 0) {
+                skip_ = "ssh-keygen failed: " + made.err;
+                return;
+            }
+        }
+        test::WriteFile(dir_ / "authorized_keys", test::ReadFile(dir_ / "client_key.pub"));
+        port_ = FreePort();
+        test::WriteFile(dir_ / "known_hosts", "[localhost]:" + std::to_string(port_) + " " +
+                                                  test::ReadFile(dir_ / "host_key.pub"));
+        test::WriteFile(dir_ / "sshd_config",
+                        "Port " + std::to_string(port_) + "\nListenAddress 127.0.0.1\nHostKey " +
+                            (dir_ / "host_key") + "\nAuthorizedKeysFile " +
+                            (dir_ / "authorized_keys") + "\nPidFile " + (dir_ / "sshd.pid") +
+                            "\nStrictModes no\nUsePAM no\nPasswordAuthentication no\n"
+                            "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                            "PermitRootLogin prohibit-password\nLogLevel ERROR\n");
+        const int code = platform::StartChildProcess(
+            {kSshd, "-D", "-e", "-f", dir_ / "sshd_config"}, true, sshd_);
+        if (code != 0) {
+            skip_ = "sshd cannot be started: " + std::string(std::strerror(code));
+            return;
+        }
+        for (int i = 0; i < 100 && !Accepts(port_); ++i) {
+            int status = 0;
+            if (platform::WaitForChild(sshd_.pid, 50, status)) {
+                sshd_.pid = -1;
+                char buffer[2048];
+                const ssize_t got = ::read(sshd_.errors.Get(), buffer, sizeof buffer);
+                skip_ = "sshd ended at its start: " +
+                        std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
+                return;
+            }
+        }
+        if (!Accepts(port_)) skip_ = "sshd does not listen on its port";
+    }
+    ~TestSshd() {
+        int status = 0;
+        if (sshd_.pid > 0) {
+            ::kill(sshd_.pid, SIGTERM);
+            platform::EndChild(sshd_.pid, 2000, status);
+        }
+    }
+
+    const std::string& Skip() const { return skip_; }
+
+    // The ssh command of the setting SshProgramm, with the key `key`; no configuration of the
+    // user's or the system's, and no agent.
+    std::string SshSetting(const char* key) const {
+        return std::string(kSsh) + " -F /dev/null -i " + (dir_ / key) +
+               " -o IdentitiesOnly=yes -o IdentityAgent=none -o StrictHostKeyChecking=yes" +
+               " -o UserKnownHostsFile=" + (dir_ / "known_hosts") +
+               " -o GlobalKnownHostsFile=/dev/null";
+    }
+    RemoteLocation Location(const std::string& path) const {
+        return RemoteLocation{user_, "localhost", port_, path};
+    }
+
+  private:
+    const test::TempDir& dir_;
+    std::string skip_;
+    std::string user_;
+    int port_ = 0;
+    platform::ChildProcess sshd_;
+};
+
+TEST(RemoteOverSsh, ATreeIsListedAndHashedThroughARealSshd) {
+    test::TempDir dir;
+    TestSshd sshd(dir);
+    if (!sshd.Skip().empty()) GTEST_SKIP() << sshd.Skip();
+    const std::string root = dir / "tree/";
+    test::WriteFile(root + "a.txt", "alpha");
+    test::WriteFile(root + "A.txt", "ALPHA!");
+    test::WriteFile(root + "sub/b.bin", test::PatternContent(700000));
+
+    ConnectOptions options;
+    options.sshProgram = sshd.SshSetting("client_key");
+    options.remoteProgram = DOLVANIK_CLI_PATH;
+    options.connectSeconds = 30;
+    std::string error;
+    auto tree = RemoteTree::Connect(sshd.Location(root), options, {}, error);
+    ASSERT_TRUE(tree) << error;
+    WalkOptions walk;
+    ASSERT_EQ(tree->StartWalk(walk, error), 0) << error;
+    for (const std::string relative : {"", "sub"}) {
+        std::vector<platform::DirEntryInfo> far;
+        std::vector<platform::DirEntryInfo> local;
+        ASSERT_EQ(tree->Take(relative, far), 0);
+        ASSERT_EQ(platform::ListDirectory(root + relative, local), 0);
+        ASSERT_EQ(far.size(), local.size()) << relative;
+        for (size_t i = 0; i < far.size(); ++i) {
+            EXPECT_EQ(far[i].name, local[i].name);
+            EXPECT_EQ(far[i].size, local[i].size);
+            EXPECT_EQ(far[i].lastWriteTime, local[i].lastWriteTime);
+        }
+    }
+    DigestAnswer answer;
+    ASSERT_EQ(tree->WaitDigest(tree->AskDigest("sub/b.bin", 700000), answer), 0);
+    const auto sum = test::RunProcess({"/usr/bin/sha256sum", root + "sub/b.bin"});
+    char hex[65] = {};
+    for (size_t i = 0; i < kDigestSize; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", answer.digest[i]);
+    EXPECT_EQ(std::string(hex), sum.out.substr(0, 64));
+    std::printf("bytes over ssh: %lld sent, %lld received\n",
+                static_cast<long long>(tree->BytesSent()),
+                static_cast<long long>(tree->BytesReceived()));
+
+    // A key the far end does not know, and a program it does not have: ssh's own words, and the
+    // far shell's, in the message.
+    auto refused = RemoteTree::Connect(
+        sshd.Location(root),
+        [&] {
+            ConnectOptions other = options;
+            other.sshProgram = sshd.SshSetting("stranger_key");
+            return other;
+        }(),
+        {}, error);
+    EXPECT_FALSE(refused);
+    std::printf("%s\n", error.c_str());
+    EXPECT_NE(error.find("Verbindung zu "), std::string::npos) << error;
+    EXPECT_NE(error.find("fehlgeschlagen: "), std::string::npos) << error;
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    options.remoteProgram = dir / "no such program";
+    EXPECT_FALSE(RemoteTree::Connect(sshd.Location(root), options, {}, error));
+    EXPECT_NE(error.find("no such program"), std::string::npos) << error;
+    std::printf("%s\n", error.c_str());
+}
+
+}  // namespace
+}  // namespace dolvanik::remote
