@@ -27,8 +27,7 @@ uint32_t FlagBySize(uint32_t state, int64_t size1, int64_t size2) {
     return size1 != size2 ? static_cast<uint32_t>(kFlagUnequal) : 0;
 }
 
-PairContent CompareDocument::ComparePair(const CompareEntry& r, PairsInFlight* ahead,
-                                         size_t pair) {
+PairContent CompareDocument::ComparePair(const CompareEntry& r, PairsInFlight* ahead, size_t pair) {
     return contents_.ComparePair(runSettings.Vergleichsalgorithmus == 1, ahead, pair, r.name,
                                  r.size1, r.NameInDir2());
 }

@@ -53,12 +53,12 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
     bool ok =
-        ScanDirectory(1, result_.runDir1, nullptr, withSubdirectories, onlyDir1Subdirectories);
+        ScanDirectory(1, result_.runDir1, withSubdirectories, onlyDir1Subdirectories);
     sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     if (ok) {
         sink_->PhaseStarted(RunPhase::kReadingDir2);
         scanCount = 0;
-        ok = ScanDirectory(2, result_.runDir2, nullptr, withSubdirectories, onlyDir1Subdirectories);
+        ok = ScanDirectory(2, result_.runDir2, withSubdirectories, onlyDir1Subdirectories);
         sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     }
     subdirSet.reset();

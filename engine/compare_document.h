@@ -52,15 +52,15 @@ class CompareDocument {
   private:
     bool PollCancel();
 
-    // Reads one tree into the result: pass 1 creates records, pass 2 pairs or adds them.
-    // `relativeDir` is nullptr at the top level. False when Escape stopped it or a record could
-    // not be created.
-    bool ScanDirectory(int pass, const std::string& root, const std::string* relativeDir,
-                       bool withSubdirectories, bool onlyDir1Subdirectories);
-    // One directory of a scan. `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of
-    // the directory of directory 1 that this one pairs with (nullptr when there is none).
-    bool ScanLevel(int pass, const std::string& root, const std::string& relativeDir,
-                   const std::string* dir1Dir, bool withSubdirectories,
+    // Reads one tree into the result: pass 1 creates records, pass 2 pairs or adds them. False
+    // when Escape stopped it or a record could not be created.
+    bool ScanDirectory(int pass, const std::string& root, bool withSubdirectories,
+                       bool onlyDir1Subdirectories);
+    // One directory of a scan, as `reader` lists it and enters its subdirectories.
+    // `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of the directory of
+    // directory 1 that this one pairs with (nullptr when there is none).
+    bool ScanLevel(int pass, platform::TreeReader& reader, const std::string& root,
+                   const std::string& relativeDir, const std::string* dir1Dir,
                    bool onlyDir1Subdirectories);
 
     void ClassifyEntries();
@@ -83,7 +83,6 @@ class CompareDocument {
 
     ProgressSink* sink_;
     std::shared_ptr<const ExclusionFilter> exclusions_;  // the names the run leaves out
-    platform::TreeReader* treeReader_ = nullptr;         // the reader of the tree being scanned
     std::atomic<bool> readerStop_{false};                // set when the scan lets go of its reader
     ContentComparison contents_;  // keeps its read buffers from one run to the next
 };

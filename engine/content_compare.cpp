@@ -229,8 +229,7 @@ PairContent ContentComparison::ReadReadFile(const std::string& path1, const std:
     const int open1 = file1.Open(path1, Directories(1), closer);
     const int open2 = file2.Open(path2, Directories(2), closer);
     for (const auto& [open, path] : {std::pair{open1, &path1}, std::pair{open2, &path2}}) {
-        if (open != 0)
-            Fail(res::Format<res::IDS_OPEN_ERROR>(sink_->PathInMessage(*path)));
+        if (open != 0) Fail(res::Format<res::IDS_OPEN_ERROR>(sink_->PathInMessage(*path)));
     }
     if (open1 != 0 || open2 != 0) return Verdict(false);
     // What would be read of a file that is not as scanned is not looked at.

@@ -49,61 +49,42 @@ CompareEntry* Dir1Partner(const NameIndex& nameIndex, const std::vector<CompareE
 
 }  // namespace
 
-bool CompareDocument::ScanDirectory(int pass, const std::string& root,
-                                    const std::string* relativeDir, bool withSubdirectories,
+bool CompareDocument::ScanDirectory(int pass, const std::string& root, bool withSubdirectories,
                                     bool onlyDir1Subdirectories) {
     if (cancelRequested) return false;
 
-    // The top level starts a reader that lists the tree ahead of this walk; it enters exactly
-    // the subdirectories this walk enters, and is stopped on every way out.
-    std::unique_ptr<platform::TreeReader> ownReader;
-    if (relativeDir == nullptr) {
-        platform::TreeReader::EnterFilter enter;  // every subdirectory
-        if (pass != 1 && onlyDir1Subdirectories && subdirSet) {
-            enter = PairedSubdirectoryFilter(subdirSet.get());
-        }
-        if (!exclusions_->Empty()) {
-            readerStop_.store(false);
-            enter = WithoutExcluded(exclusions_.get(), &readerStop_, std::move(enter));
-        }
-        ownReader =
-            std::make_unique<platform::TreeReader>(root, withSubdirectories, std::move(enter));
-        treeReader_ = ownReader.get();
-    }
-    // Before the reader goes, its matching of excluded names is told to end.
-    struct ReaderReset {
-        platform::TreeReader** reader;
+    // A reader lists the tree ahead of this walk and decides which subdirectories it enters;
+    // the walk enters exactly those. It is stopped on every way out, its matching of excluded
+    // names told to end first.
+    const bool onlyPaired = pass != 1 && onlyDir1Subdirectories && subdirSet;
+    readerStop_.store(false);
+    struct StopMatching {
         std::atomic<bool>* stop;
-        bool owner;
-        ~ReaderReset() {
-            if (!owner) return;
-            *reader = nullptr;
-            stop->store(true);
-        }
-    } readerReset{&treeReader_, &readerStop_, relativeDir == nullptr};
-
-    // Below the top, directory 1's spelling of the directory is taken to be the same.
-    const std::string dir = relativeDir != nullptr ? *relativeDir : std::string();
-    return ScanLevel(pass, root, dir, &dir, withSubdirectories, onlyDir1Subdirectories);
+        ~StopMatching() { stop->store(true); }
+    };
+    platform::TreeReader reader(root, withSubdirectories,
+                                SubdirectoriesEntered(onlyPaired ? subdirSet.get() : nullptr,
+                                                      exclusions_.get(), &readerStop_));
+    const StopMatching stopMatching{&readerStop_};
+    const std::string top;
+    return ScanLevel(pass, reader, root, top, &top, onlyDir1Subdirectories);
 }
 
-bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::string& relativeDir,
-                                const std::string* dir1Dir, bool withSubdirectories,
+bool CompareDocument::ScanLevel(int pass, platform::TreeReader& reader, const std::string& root,
+                                const std::string& relativeDir, const std::string* dir1Dir,
                                 bool onlyDir1Subdirectories) {
     if (cancelRequested) return false;
 
     // A directory that cannot be listed counts as empty; the host decides whether to say so.
     std::vector<DirEntryInfo> listing;
-    // The full path is made only where it is needed: the reader knows the directory already.
-    auto fullPath = [&root, &relativeDir] {
-        const std::string directory = platform::WithTrailingSeparator(root);
-        return relativeDir.empty() ? directory
-                                   : platform::WithTrailingSeparator(directory + relativeDir);
-    };
-    const int listError = treeReader_ != nullptr ? treeReader_->Take(relativeDir, listing)
-                                                 : platform::ListDirectory(fullPath(), listing);
+    std::vector<std::string> enter;  // the subdirectories entered, in the listing's order
+    const int listError = reader.Take(relativeDir, listing, enter);
     if (listError != 0) {
-        sink_->DirectoryUnreadable(fullPath(), listError);
+        const std::string directory = platform::WithTrailingSeparator(root);
+        sink_->DirectoryUnreadable(relativeDir.empty()
+                                       ? directory
+                                       : platform::WithTrailingSeparator(directory + relativeDir),
+                                   listError);
         return true;
     }
     if (!exclusions_->Empty() &&
@@ -117,7 +98,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
     // Pass 1 keeps the names of the subdirectories for pass 2, which pairs its own with them.
     std::vector<std::string>* subdirectoryNames = nullptr;
     std::vector<const std::string*> subdirectoryPartners;
-    if (pass != 1 && withSubdirectories && subdirSet && dir1Dir != nullptr) {
+    if (pass != 1 && !enter.empty() && subdirSet && dir1Dir != nullptr) {
         auto names = subdirSet->find(*dir1Dir);
         if (names != subdirSet->end()) {
             subdirectoryPartners = SubdirectoryPartners(names->second, listing);
@@ -143,6 +124,7 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
         return dir2Letters[indexKey(name)] == 1;
     };
 
+    size_t entered = 0;  // the subdirectories of `enter` come to so far
     for (size_t i = 0; i < listing.size(); ++i) {
         if (i > 0 && PollCancel()) return false;
         DirEntryInfo& item = listing[i];
@@ -182,7 +164,8 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                 return false;
             }
             sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, false);
-        } else if (withSubdirectories) {
+        } else if (entered < enter.size() && enter[entered] == item.name) {
+            ++entered;
             // Directory 1's path of the subdirectory, in pass 2; none when it has no partner.
             std::string dir1Sub;
             const std::string* dir1SubPtr = nullptr;
@@ -198,15 +181,12 @@ bool CompareDocument::ScanLevel(int pass, const std::string& root, const std::st
                 if (partner != nullptr) {
                     dir1Sub = JoinRelative(*dir1Dir, *partner);
                     dir1SubPtr = &dir1Sub;
-                } else if (onlyDir1Subdirectories) {
-                    continue;
                 }
             } else if (dir1Dir != nullptr) {
                 dir1Sub = JoinRelative(*dir1Dir, item.name);
                 dir1SubPtr = &dir1Sub;
             }
-            if (!ScanLevel(pass, root, relativeName, dir1SubPtr, withSubdirectories,
-                           onlyDir1Subdirectories)) {
+            if (!ScanLevel(pass, reader, root, relativeName, dir1SubPtr, onlyDir1Subdirectories)) {
                 return false;
             }
         }

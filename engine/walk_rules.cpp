@@ -37,42 +37,63 @@ std::vector<const std::string*> SubdirectoryPartners(const std::vector<std::stri
     return partners;
 }
 
-std::vector<std::string> PairedSubdirectoryFilter::operator()(
-    const std::string& relativeDir, const std::vector<DirEntryInfo>& listing) const {
-    std::string dir1Dir;
-    if (!relativeDir.empty()) {
-        auto it = pending_->find(relativeDir);
-        if (it == pending_->end()) return {};
-        dir1Dir = std::move(it->second);
-        pending_->erase(it);
-    }
-    std::vector<std::string> enter;
-    auto names = dir1_->find(dir1Dir);
-    if (names == dir1_->end()) return enter;
-    const std::vector<const std::string*> partners = SubdirectoryPartners(names->second, listing);
-    for (size_t i = 0; i < listing.size(); ++i) {
-        if (partners[i] == nullptr) continue;
-        enter.push_back(listing[i].name);
-        pending_->emplace(JoinRelative(relativeDir, listing[i].name),
-                          JoinRelative(dir1Dir, *partners[i]));
-    }
-    return enter;
-}
+namespace {
 
-platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusions,
-                                                  const std::atomic<bool>* stop,
-                                                  platform::TreeReader::EnterFilter enter) {
-    return [exclusions, stop, enter = std::move(enter)](const std::string& relativeDir,
-                                                        const std::vector<DirEntryInfo>& listing) {
+// Carries directory 1's path of each directory still to be listed down the walk, so that a
+// directory of directory 2 is paired with the right directory's subdirectories.
+class PairedSubdirectories {
+  public:
+    explicit PairedSubdirectories(const Dir1Subdirectories* dir1) : dir1_(dir1) {}
+
+    // Those of `directories` (the subdirectories left of a listing) with a partner.
+    std::vector<std::string> operator()(const std::string& relativeDir,
+                                        const std::vector<DirEntryInfo>& directories) {
+        std::string dir1Dir;
+        if (!relativeDir.empty()) {
+            auto it = pending_.find(relativeDir);
+            if (it == pending_.end()) return {};
+            dir1Dir = std::move(it->second);
+            pending_.erase(it);
+        }
+        std::vector<std::string> enter;
+        auto names = dir1_->find(dir1Dir);
+        if (names == dir1_->end()) return enter;
+        const std::vector<const std::string*> partners =
+            SubdirectoryPartners(names->second, directories);
+        for (size_t i = 0; i < directories.size(); ++i) {
+            if (partners[i] == nullptr) continue;
+            enter.push_back(directories[i].name);
+            pending_.emplace(JoinRelative(relativeDir, directories[i].name),
+                             JoinRelative(dir1Dir, *partners[i]));
+        }
+        return enter;
+    }
+
+  private:
+    const Dir1Subdirectories* dir1_;
+    std::unordered_map<std::string, std::string> pending_;
+};
+
+}  // namespace
+
+platform::TreeReader::EnterFilter SubdirectoriesEntered(const Dir1Subdirectories* dir1,
+                                                        const ExclusionFilter* exclusions,
+                                                        const std::atomic<bool>* stop) {
+    // Shared, because the reader copies its filter; one walk asks it, one directory at a time.
+    auto paired = dir1 != nullptr ? std::make_shared<PairedSubdirectories>(dir1) : nullptr;
+    return [paired, exclusions, stop](const std::string& relativeDir,
+                                      const std::vector<DirEntryInfo>& listing) {
         std::vector<DirEntryInfo> directories;
         for (const DirEntryInfo& item : listing) {
             if ((item.attributes & platform::kAttrDirectory) != 0) directories.push_back(item);
         }
-        const bool complete = DropExcluded(*exclusions, relativeDir, directories, [stop] {
-            return stop->load(std::memory_order_relaxed);
-        });
-        if (!complete) return std::vector<std::string>();
-        if (enter) return enter(relativeDir, directories);
+        if (exclusions != nullptr && !exclusions->Empty()) {
+            const bool complete = DropExcluded(*exclusions, relativeDir, directories, [stop] {
+                return stop != nullptr && stop->load(std::memory_order_relaxed);
+            });
+            if (!complete) return std::vector<std::string>();
+        }
+        if (paired) return (*paired)(relativeDir, directories);
         std::vector<std::string> names;
         names.reserve(directories.size());
         for (DirEntryInfo& item : directories) names.push_back(std::move(item.name));

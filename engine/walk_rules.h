@@ -32,29 +32,15 @@ std::string JoinRelative(const std::string& dir, const std::string& name);
 std::vector<const std::string*> SubdirectoryPartners(
     const std::vector<std::string>& dir1Names, const std::vector<platform::DirEntryInfo>& listing);
 
-// Works out, on a reader's thread, which subdirectories of directory 2 the scan enters when it
-// reads only those that directory 1 has too: the scan's own pairing, carried down the walk by
-// remembering directory 1's path for each directory still to be listed. Asked once per directory,
-// in the walk's order.
-class PairedSubdirectoryFilter {
-  public:
-    explicit PairedSubdirectoryFilter(const Dir1Subdirectories* dir1) : dir1_(dir1) {}
-
-    std::vector<std::string> operator()(const std::string& relativeDir,
-                                        const std::vector<platform::DirEntryInfo>& listing) const;
-
-  private:
-    const Dir1Subdirectories* dir1_;
-    std::shared_ptr<std::unordered_map<std::string, std::string>> pending_ =
-        std::make_shared<std::unordered_map<std::string, std::string>>();
-};
-
-// A reader's choice of subdirectories, made on the listing without the excluded names, so
-// that it enters exactly what the scan enters. `enter` empty: every subdirectory left. Only the
-// subdirectories count for the choice, so only they are matched; `stop` set ends the matching
-// (the reader is being stopped, and its choice no longer counts).
-platform::TreeReader::EnterFilter WithoutExcluded(const ExclusionFilter* exclusions,
-                                                  const std::atomic<bool>* stop,
-                                                  platform::TreeReader::EnterFilter enter);
+// The one decision of which subdirectories a walk enters, made on a reader's thread for each
+// directory as it is listed; the scan enters exactly what its reader chose, and a far end walks by
+// the same choice. Every subdirectory that no exclusion pattern takes out (`exclusions` may be
+// nullptr), and, with `dir1` given (a scan of directory 2 that reads only the subdirectories
+// directory 1 has too), only those with a partner there by the scan's pairing. Asked once per
+// directory, in the walk's order. `stop` set ends the matching of patterns (the reader is being
+// stopped, and its choice no longer counts).
+platform::TreeReader::EnterFilter SubdirectoriesEntered(const Dir1Subdirectories* dir1,
+                                                        const ExclusionFilter* exclusions,
+                                                        const std::atomic<bool>* stop);
 
 }  // namespace dolvanik

@@ -20,6 +20,8 @@ constexpr int kHelpers = 3;
 
 }  // namespace
 
+std::atomic<uint64_t> TreeReader::fallbacks_{0};
+
 TreeReader::TreeReader(std::string root, bool withSubdirectories, EnterFilter enter, Lister list)
     : root_(WithTrailingSeparator(std::move(root))),
       withSubdirectories_(withSubdirectories),
@@ -55,27 +57,31 @@ std::string TreeReader::FullPath(const std::string& relativeDir) const {
 }
 
 TreeReader::Listing TreeReader::List(const std::string& relativeDir) const {
-    Listing listing{relativeDir, {}};
+    Listing listing;
+    listing.relativeDir = relativeDir;
     listing.errorCode = list_ ? list_(relativeDir, listing.entries)
                               : ListDirectory(FullPath(relativeDir), listing.entries);
     return listing;
 }
 
+std::vector<std::string> TreeReader::Choose(const std::string& relativeDir,
+                                            const std::vector<DirEntryInfo>& entries) const {
+    std::vector<std::string> subdirectories;
+    if (!withSubdirectories_) return subdirectories;
+    if (enter_) return enter_(relativeDir, entries);
+    for (const DirEntryInfo& entry : entries) {
+        if ((entry.attributes & kAttrDirectory) != 0) subdirectories.push_back(entry.name);
+    }
+    return subdirectories;
+}
+
 void TreeReader::Walk(const std::string& relativeDir) {
     if (stop_) return;
     Listing listing = Obtain(relativeDir);
-    std::vector<std::string> subdirectories;
-    if (withSubdirectories_ && listing.errorCode == 0) {
-        if (enter_) {
-            subdirectories = enter_(relativeDir, listing.entries);
-        } else {
-            for (const DirEntryInfo& entry : listing.entries) {
-                if ((entry.attributes & kAttrDirectory) != 0) subdirectories.push_back(entry.name);
-            }
-        }
-        if (!relativeDir.empty()) {
-            for (std::string& sub : subdirectories) sub = relativeDir + kPathSeparator + sub;
-        }
+    if (listing.errorCode == 0) listing.enter = Choose(relativeDir, listing.entries);
+    std::vector<std::string> subdirectories = listing.enter;
+    if (!relativeDir.empty()) {
+        for (std::string& sub : subdirectories) sub = relativeDir + kPathSeparator + sub;
     }
     Push(std::move(listing));
     if (subdirectories.size() > 1 && !helpers_.empty()) {
@@ -103,7 +109,7 @@ TreeReader::Listing TreeReader::Obtain(const std::string& relativeDir) {
             ahead_.erase(it);  // no helper got to it: listed here; the helpers skip its name
         } else {
             changed_.wait(lock, [&] { return stop_ || it->second.state == Ahead::State::kDone; });
-            if (it->second.state != Ahead::State::kDone) return Listing{relativeDir, {}};
+            if (it->second.state != Ahead::State::kDone) return Listing{relativeDir, {}, 0, {}};
             Listing listing = std::move(it->second.listing);
             aheadEntries_ -= listing.entries.size();
             ahead_.erase(it);
@@ -150,7 +156,8 @@ void TreeReader::Push(Listing listing) {
     changed_.notify_all();
 }
 
-int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing) {
+int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing,
+                     std::vector<std::string>& enter) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!outOfOrder_) {
         changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
@@ -160,15 +167,27 @@ int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& 
             queuedEntries_ -= next.entries.size();
             changed_.notify_all();
             listing = std::move(next.entries);
+            enter = std::move(next.enter);
             return next.errorCode;
         }
-        // Cannot happen while the scan and the filter agree; the scan stays right regardless.
+        // A walk that enters exactly what this reader chose never asks out of order; should one
+        // ever do, the scan stays right, and the tests, which count these, fail.
         outOfOrder_ = true;
         stop_ = true;
+        fallbacks_.fetch_add(1);
         changed_.notify_all();
     }
     lock.unlock();
-    return list_ ? list_(relativeDir, listing) : ListDirectory(FullPath(relativeDir), listing);
+    Listing direct = List(relativeDir);
+    listing = std::move(direct.entries);
+    enter.clear();
+    // The choice has no walk of this reader's behind it any more: every subdirectory listed.
+    if (direct.errorCode == 0 && withSubdirectories_) {
+        for (const DirEntryInfo& entry : listing) {
+            if ((entry.attributes & kAttrDirectory) != 0) enter.push_back(entry.name);
+        }
+    }
+    return direct.errorCode;
 }
 
 bool TreeReader::TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing,

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -43,10 +44,16 @@ class TreeReader {
     TreeReader& operator=(const TreeReader&) = delete;
 
     // The listing of `relativeDir` ("" for the root), which must be the next directory of the
-    // walk, into `listing`. Returns 0, or the system's error number of a directory that cannot
-    // be read (`listing` is then empty). If the scan ever asks out of order, the reader gives up
-    // and every later call lists the directory directly.
-    int Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing);
+    // walk, into `listing`, and the names of the subdirectories the walk enters into `enter`
+    // (chosen by the filter: the scan enters exactly these, so that the decision is made once).
+    // Returns 0, or the system's error number of a directory that cannot be read (`listing` is
+    // then empty). If the scan ever asks out of order, the reader gives up and every later call
+    // lists the directory directly (and counts in Fallbacks()).
+    int Take(const std::string& relativeDir, std::vector<DirEntryInfo>& listing,
+             std::vector<std::string>& enter);
+    // How often a reader of this process gave up on its walk because it was asked out of order:
+    // never, while the walks enter what their readers chose.
+    static uint64_t Fallbacks() { return fallbacks_.load(); }
     // The next listing of the walk, whichever directory it is, for a reader that sends the
     // listings on rather than scanning them: its directory into `relativeDir`, its error number
     // into `errorCode`. False once the walk is over.
@@ -57,6 +64,7 @@ class TreeReader {
         std::string relativeDir;
         std::vector<DirEntryInfo> entries;
         int errorCode = 0;  // the entries are empty when the directory could not be read
+        std::vector<std::string> enter;  // the subdirectories the walk enters, by their names
     };
     // A directory the walk will come to, listed ahead by a helper when one gets to it first.
     struct Ahead {
@@ -64,6 +72,9 @@ class TreeReader {
         Listing listing;
     };
 
+    // The subdirectories of `entries` that the walk enters.
+    std::vector<std::string> Choose(const std::string& relativeDir,
+                                    const std::vector<DirEntryInfo>& entries) const;
     void Walk(const std::string& relativeDir);
     Listing Obtain(const std::string& relativeDir);
     void ListAhead();
@@ -90,6 +101,7 @@ class TreeReader {
     std::atomic<bool> stop_{false};
     std::vector<std::thread> helpers_;
     std::thread thread_;
+    static std::atomic<uint64_t> fallbacks_;
 };
 
 }  // namespace dolvanik::platform

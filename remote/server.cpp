@@ -227,11 +227,9 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
     {
         // The enter filter is that of the scan at the near end, so that this walk reads the
         // directories in the order the scan will ask for them, and no others.
-        platform::TreeReader::EnterFilter enter;
-        if ((switches & kWalkOnlyPaired) != 0) enter = PairedSubdirectoryFilter(dir1.get());
-        if (!exclusions->Empty()) {
-            enter = WithoutExcluded(exclusions.get(), &request->stop, std::move(enter));
-        }
+        platform::TreeReader::EnterFilter enter =
+            SubdirectoriesEntered((switches & kWalkOnlyPaired) != 0 ? dir1.get() : nullptr,
+                                  exclusions.get(), &request->stop);
         const int rootFd = root_.Get();
         std::atomic<bool>* stop = &request->stop;
         platform::TreeReader reader(

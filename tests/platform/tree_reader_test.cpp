@@ -43,22 +43,29 @@ void MakeTree(const TempDir& root) {
     WriteFile(root / "top.txt", "t");
 }
 
-// Takes every directory from the reader in the walk's order, entering what `enter` chooses, and
-// checks each listing against a direct one. Returns the directories in the order taken.
+// Takes every directory from the reader in the walk's order, entering what the reader chose, and
+// checks each listing against a direct one and each choice against `enter`. Returns the
+// directories in the order taken.
 std::vector<std::string> WalkAndCheck(const std::string& root, TreeReader& reader,
                                       const std::function<bool(const std::string&)>& enter) {
     std::vector<std::string> order;
     std::function<void(const std::string&)> walk = [&](const std::string& dir) {
         order.push_back(dir);
         std::vector<DirEntryInfo> taken;
-        EXPECT_EQ(reader.Take(dir, taken), 0) << dir;
+        std::vector<std::string> chosen;
+        EXPECT_EQ(reader.Take(dir, taken, chosen), 0) << dir;
         std::vector<DirEntryInfo> direct;
         EXPECT_EQ(platform::ListDirectory(root + dir + (dir.empty() ? "" : "/"), direct), 0);
         EXPECT_EQ(Names(taken), Names(direct)) << dir;
+        std::vector<std::string> expected;
         for (const DirEntryInfo& entry : taken) {
             const std::string sub = Join(dir, entry.name);
-            if ((entry.attributes & platform::kAttrDirectory) != 0 && enter(sub)) walk(sub);
+            if ((entry.attributes & platform::kAttrDirectory) != 0 && enter(sub)) {
+                expected.push_back(entry.name);
+            }
         }
+        EXPECT_EQ(chosen, expected) << dir;
+        for (const std::string& name : chosen) walk(Join(dir, name));
     };
     walk("");
     return order;
@@ -89,11 +96,13 @@ TEST(TreeReader, HandsOutEachListingInTheWalksOrder) {
                 return names;
             };
         }
+        const uint64_t fallbacks = TreeReader::Fallbacks();
         for (int round = 0; round < 20; ++round) {  // the threads meet differently each time
             TreeReader reader(root.Path(), true, filter);
             const std::vector<std::string> order = WalkAndCheck(root.Path(), reader, chosen);
             EXPECT_EQ(order.size(), c.filtered ? 21u : 44u);
         }
+        EXPECT_EQ(TreeReader::Fallbacks(), fallbacks);
     }
 }
 
@@ -102,19 +111,24 @@ TEST(TreeReader, HandsOutEachListingInTheWalksOrder) {
 TEST(TreeReader, StopsEarlyAndSurvivesAnOutOfOrderRequest) {
     TempDir root;
     MakeTree(root);
+    std::vector<DirEntryInfo> listing;
+    std::vector<std::string> enter;
     {
         TreeReader reader(root.Path(), true, nullptr);
-        std::vector<DirEntryInfo> listing;
-        EXPECT_EQ(reader.Take("", listing), 0);
+        EXPECT_EQ(reader.Take("", listing, enter), 0);
     }
+    const uint64_t fallbacks = TreeReader::Fallbacks();
     TreeReader reader(root.Path(), true, nullptr);
-    std::vector<DirEntryInfo> listing;
-    EXPECT_EQ(reader.Take("d3", listing), 0);
+    EXPECT_EQ(reader.Take("d3", listing, enter), 0);
+    EXPECT_EQ(TreeReader::Fallbacks(), fallbacks + 1);  // counted once, however often it asks
     EXPECT_EQ(Names(listing), ListNames(root / "d3"));
-    EXPECT_EQ(reader.Take("", listing), 0);
+    EXPECT_EQ(reader.Take("", listing, enter), 0);
     EXPECT_EQ(Names(listing), ListNames(root.Path()));
-    EXPECT_EQ(reader.Take("missing", listing), ENOENT);
+    EXPECT_EQ(enter.size(), 13u) << "every subdirectory once the walk is given up";
+    EXPECT_EQ(reader.Take("missing", listing, enter), ENOENT);
     EXPECT_TRUE(listing.empty());
+    EXPECT_TRUE(enter.empty());
+    EXPECT_EQ(TreeReader::Fallbacks(), fallbacks + 1);
 }
 
 }  // namespace
