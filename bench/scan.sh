@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reading the trees, without content comparison (the sizes differ), against diff -rq, at several
 # numbers of files, to show that the time grows linearly, idle and beside a load of two busy
-# processes; and the memory per record at the largest.
+# processes; against a parallel walker that examines every file as the scan does (fdfind, Debian's
+# fd-find, where installed); and the memory per record at the largest.
 #   bench/scan.sh [RUNS] [FILES...]   (defaults 5, 10000 100000 200000 1000000)
 # 100 files to a directory. BENCH_COLD=1 empties the page cache before each run.
 set -euo pipefail
@@ -15,6 +16,8 @@ TARGET=0.30
 
 bench_build
 bench_check_cold
+FD=$(command -v fdfind || command -v fd || true)
+[[ -n $FD ]] || echo "fdfind is not installed (apt-get install fd-find): no figures against it"
 declare -A idle_ratio=()
 for mode in $(bench_modes); do
     [[ $mode == busy ]] && bench_busy_start
@@ -23,12 +26,17 @@ for mode in $(bench_modes); do
         trees=/tmp/dolvanik-bench-scan-$files-$((files / 100))
         [[ -d $trees/b ]] || "$MAKE_TREE" scan "$trees" "$files" "$((files / 100))"
         [[ ${BENCH_COLD:-0} == 1 ]] || bench_warm "$trees/a" "$trees/b" 2>/dev/null || true
-        ours=() peer=()
+        ours=() peer=() walker=()
         for ((i = 0; i < RUNS; i++)); do
             bench_prepare
             ours+=("$(bench_time "$CLI" --quiet "$trees/a" "$trees/b")")
             bench_prepare
             peer+=("$(bench_time diff -rq "$trees/a" "$trees/b")")
+            if [[ -n $FD ]]; then
+                bench_prepare
+                # --size +0b makes it examine every file, as the scan does, for its size.
+                walker+=("$(bench_time "$FD" -HI -u --type f --size +0b . "$trees/a" "$trees/b")")
+            fi
         done
         m_ours=$(printf '%s\n' "${ours[@]}" | bench_median)
         m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
@@ -36,6 +44,11 @@ for mode in $(bench_modes); do
         printf '  %8d files a side: dolvanik-cli median %7.3f s (%.2f us a file), diff -rq median %7.3f s, ratio %.2f (target <= %s)' \
             "$files" "$m_ours" "$(bench_calc "$m_ours * 1000000 / $files")" "$m_peer" \
             "$ratio" "$TARGET"
+        if [[ -n $FD ]]; then
+            m_walker=$(printf '%s\n' "${walker[@]}" | bench_median)
+            printf ', fdfind %.3f s, ratio %.2f (target <= 0.50)' "$m_walker" \
+                "$(bench_calc "$m_ours / $m_walker")"
+        fi
         if [[ $mode == busy && -n ${idle_ratio[$files]:-} ]]; then
             printf ', beside the load %.2f times the idle ratio (target <= 1.25)' \
                 "$(bench_calc "$ratio / ${idle_ratio[$files]}")"
