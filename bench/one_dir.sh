@@ -49,7 +49,8 @@ if command -v perf >/dev/null && perf record -o /dev/null -- true >/dev/null 2>&
     data=$(mktemp)
     perf record -o "$data" -F 999 -g -- "$CLI" --quiet "$TREES/a" "$TREES/b" >/dev/null 2>&1 || true
     echo "profile of a run (share of all samples):"
-    perf report -i "$data" --no-children --sort sym -g none 2>/dev/null | grep '%' | head -n 15
+    perf report -i "$data" --no-children --sort sym -g none 2>/dev/null | grep '%' | head -n 15 ||
+        true  # head ends the pipe early
     rm -f "$data"
 else
     echo "profile: not made (perf is missing or may not sample here)"
