@@ -148,7 +148,8 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
     contents_.Finish();
     sink_->ContentsDone(contents_.doneBytes, contents_.totalBytes);
     if (outcome.failed > 1)
-        failure += "\n" + res::Format<res::IDS_RECOMPARE_FAILED_MORE>(outcome.failed - 1);
+        failure.append("\n").append(
+            res::Format<res::IDS_RECOMPARE_FAILED_MORE>(outcome.failed - 1));
     if (!failure.empty()) sink_->Failure(failure, true);
 
     if (!gone.empty()) {

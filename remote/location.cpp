@@ -80,7 +80,7 @@ std::string RemoteLocation::Machine() const {
     std::string machine = user.empty() ? std::string() : user + "@";
     const bool address = host.find(':') != std::string::npos;
     machine += address ? "[" + host + "]" : host;
-    if (port != 0) machine += ":" + std::to_string(port);
+    if (port != 0) machine.append(":").append(std::to_string(port));
     return machine;
 }
 
