@@ -83,11 +83,14 @@ platform::TreeReader::EnterFilter SubdirectoriesEntered(const Dir1Subdirectories
     auto paired = dir1 != nullptr ? std::make_shared<PairedSubdirectories>(dir1) : nullptr;
     return [paired, exclusions, stop](const std::string& relativeDir,
                                       const std::vector<DirEntryInfo>& listing) {
+        const bool excluding = exclusions != nullptr && !exclusions->Empty();
+        // Without patterns nor pairing, the choice is every subdirectory: no copy of the listing.
+        if (!excluding && !paired) return platform::SubdirectoryNames(listing);
         std::vector<DirEntryInfo> directories;
         for (const DirEntryInfo& item : listing) {
             if ((item.attributes & platform::kAttrDirectory) != 0) directories.push_back(item);
         }
-        if (exclusions != nullptr && !exclusions->Empty()) {
+        if (excluding) {
             const bool complete = DropExcluded(*exclusions, relativeDir, directories, [stop] {
                 return stop != nullptr && stop->load(std::memory_order_relaxed);
             });

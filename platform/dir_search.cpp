@@ -123,6 +123,14 @@ int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries) {
     return 0;
 }
 
+std::vector<std::string> SubdirectoryNames(const std::vector<DirEntryInfo>& entries) {
+    std::vector<std::string> names;
+    for (const DirEntryInfo& entry : entries) {
+        if ((entry.attributes & kAttrDirectory) != 0) names.push_back(entry.name);
+    }
+    return names;
+}
+
 int StatEntry(const std::string& path, DirEntryInfo& info) {
     const size_t separator = path.rfind(kPathSeparator);
     info.name = separator == std::string::npos ? path : path.substr(separator + 1);

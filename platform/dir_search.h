@@ -45,6 +45,9 @@ struct DirEntryInfo {
 // empty.
 int ListDirectory(const std::string& dir, std::vector<DirEntryInfo>& entries);
 
+// The names of the subdirectories among `entries`, in their order.
+std::vector<std::string> SubdirectoryNames(const std::vector<DirEntryInfo>& entries);
+
 // The one entry at `path`, with the attributes, size and time ListDirectory gives it (a link
 // counts as what it points to; the hidden attribute is read from the last component). Returns 0,
 // or the system's error number when nothing can be found there (ENOENT also for a dangling link).

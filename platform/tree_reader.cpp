@@ -66,13 +66,8 @@ TreeReader::Listing TreeReader::List(const std::string& relativeDir) const {
 
 std::vector<std::string> TreeReader::Choose(const std::string& relativeDir,
                                             const std::vector<DirEntryInfo>& entries) const {
-    std::vector<std::string> subdirectories;
-    if (!withSubdirectories_) return subdirectories;
-    if (enter_) return enter_(relativeDir, entries);
-    for (const DirEntryInfo& entry : entries) {
-        if ((entry.attributes & kAttrDirectory) != 0) subdirectories.push_back(entry.name);
-    }
-    return subdirectories;
+    if (!withSubdirectories_) return {};
+    return enter_ ? enter_(relativeDir, entries) : SubdirectoryNames(entries);
 }
 
 void TreeReader::Walk(const std::string& relativeDir) {
@@ -180,13 +175,9 @@ int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& 
     lock.unlock();
     Listing direct = List(relativeDir);
     listing = std::move(direct.entries);
-    enter.clear();
     // The choice has no walk of this reader's behind it any more: every subdirectory listed.
-    if (direct.errorCode == 0 && withSubdirectories_) {
-        for (const DirEntryInfo& entry : listing) {
-            if ((entry.attributes & kAttrDirectory) != 0) enter.push_back(entry.name);
-        }
-    }
+    enter.clear();
+    if (direct.errorCode == 0 && withSubdirectories_) enter = SubdirectoryNames(listing);
     return direct.errorCode;
 }
 
