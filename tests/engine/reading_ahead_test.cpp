@@ -21,24 +21,13 @@
 #include "engine_fixture.h"
 #include "platform/file_ring.h"
 #include "tests/support/expected_texts.h"
+#include "tests/support/ring_setting.h"
 #include "tests/support/subprocess.h"
 
 namespace dolvanik::test {
 namespace {
 
 using FlagMap = std::map<std::string, std::string>;
-
-// DOLVANIK_NO_IO_URING set (or not) for the life of this object.
-class RingSetting {
-  public:
-    explicit RingSetting(bool ring) {
-        if (ring)
-            ::unsetenv("DOLVANIK_NO_IO_URING");
-        else
-            ::setenv("DOLVANIK_NO_IO_URING", "1", 1);
-    }
-    ~RingSetting() { ::unsetenv("DOLVANIK_NO_IO_URING"); }
-};
 
 enum class Late {
     kVanish,

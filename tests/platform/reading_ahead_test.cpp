@@ -15,6 +15,7 @@
 #include "platform/change_watch.h"
 #include "platform/file_ring.h"
 #include "tests/support/fixture_tree.h"
+#include "tests/support/ring_setting.h"
 #include "tests/support/subprocess.h"
 
 namespace dolvanik::test {
@@ -22,18 +23,6 @@ namespace {
 
 using platform::ChangeWatch;
 using platform::FileRing;
-
-// DOLVANIK_NO_IO_URING set (or not) for the life of this object.
-class RingSetting {
-  public:
-    explicit RingSetting(bool ring) {
-        if (ring)
-            ::unsetenv("DOLVANIK_NO_IO_URING");
-        else
-            ::setenv("DOLVANIK_NO_IO_URING", "1", 1);
-    }
-    ~RingSetting() { ::unsetenv("DOLVANIK_NO_IO_URING"); }
-};
 
 // Every kind of file the comparison may meet, in one ring at once and then once more in the
 // same slots: each is told with its own result at once, and what was read is the file's
