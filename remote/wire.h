@@ -21,7 +21,7 @@
 namespace dolvanik::remote {
 
 // Raised whenever a frame changes its meaning; both ends must speak the same.
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 inline constexpr std::string_view kGreetingMagic = "dolvanik remote\n";
 inline constexpr size_t kMaxProgramVersion = 64;
 // The largest frame, its type and id included: large enough that a frame's fixed cost vanishes,
@@ -56,6 +56,9 @@ enum class Message : uint8_t {
     kReadEnd = 71,       // as kDigestAnswer, the digest of the bytes sent
     kKeepAlive = 72,     // id 0; the far end lives, even while a request is long at work
     kFatal = 73,         // id 0, text message: the far end ends the connection
+    kEntered = 74,       // text directory, u8 more parts follow, u32 count of texts: the
+                         // subdirectories a walk enters, its choice (engine/walk_rules.h), after
+                         // the directory's last kListing
 };
 
 // The switches of kWalk.
