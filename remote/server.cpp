@@ -264,13 +264,13 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
             });
         std::string dir;
         std::vector<platform::DirEntryInfo> entries;
-        std::vector<std::string> enter;
+        std::vector<std::string> entered;
         int code = 0;
-        while (!request->stop.load() && reader.TakeNext(dir, entries, code, enter)) {
+        while (!request->stop.load() && reader.TakeNext(dir, entries, code, entered)) {
             SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop);
             // The walk's choice goes with the listing, so that the scan at the near end enters
             // what was read here and the decision is made in one place.
-            if (!SendEntered(id, dir, enter)) break;
+            if (!SendEntered(id, dir, entered)) break;
         }
     }  // the reader's threads have ended before the walk says it is done
     Unregister(id);
