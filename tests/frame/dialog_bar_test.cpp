@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/dolvanik_doc.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "ui/command_ids.h"

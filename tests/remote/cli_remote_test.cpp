@@ -45,13 +45,13 @@ std::string MakeRsh(const test::TempDir& dir) {
     return path;
 }
 
-struct Run {
+struct CliRun {
     int exitCode;
     std::string out;
     std::string err;
 };
 
-Run Cli(const std::vector<std::string>& arguments, bool unprivileged) {
+CliRun Cli(const std::vector<std::string>& arguments, bool unprivileged) {
     std::vector<std::string> argv = {DOLVANIK_CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (unprivileged) argv = test::AsUnprivilegedUser(argv);
@@ -80,7 +80,7 @@ TEST(CliRemote, TheOutputIsThatOfALocalRunWithReadErrorsAndExclusionsAtTheFarEnd
     test::WriteFile(b + "Only2\nline", "2");
     test::MakeFifo(b + "fifo");
     test::WriteFile(a + "fifo", "");
-    for (const std::string& file : {"same", "diff", "locked", "fifo"}) {
+    for (const char* file : {"same", "diff", "locked", "fifo"}) {
         test::SetMtime(a + file, 1500000000);
         test::SetMtime(b + file, 1500000000);
     }
@@ -93,14 +93,14 @@ TEST(CliRemote, TheOutputIsThatOfALocalRunWithReadErrorsAndExclusionsAtTheFarEnd
     for (const auto& options : optionSets) {
         std::vector<std::string> local = options;
         local.insert(local.end(), {a, b});
-        const Run expected = Cli(local, true);
+        const CliRun expected = Cli(local, true);
         EXPECT_NE(expected.exitCode, 0);
         for (int remoteSides : {1, 2, 3}) {
             std::vector<std::string> remote = {"--rsh", rsh, "--remote-program", DOLVANIK_CLI_PATH};
             remote.insert(remote.end(), options.begin(), options.end());
             remote.push_back(((remoteSides & 1) != 0 ? kHost : "") + a);
             remote.push_back(((remoteSides & 2) != 0 ? kHost : "") + b);
-            const Run run = Cli(remote, true);
+            const CliRun run = Cli(remote, true);
             const std::string what =
                 options[0] + " " + options[1] + ", remote " + std::to_string(remoteSides);
             EXPECT_EQ(run.exitCode, expected.exitCode) << what << "\n" << run.err;
@@ -129,7 +129,7 @@ TEST(CliRemote, ALocationThatCannotBeUsedOrReachedIsAFailureWithItsReason) {
          "kann nicht gelesen werden"},
     };
     for (const Case& c : cases) {
-        const Run run = Cli(c.arguments, false);
+        const CliRun run = Cli(c.arguments, false);
         EXPECT_EQ(run.exitCode, 2) << c.part << "\n" << run.err;
         EXPECT_NE(run.err.find(c.part), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,42 @@ TEST(RemoteCompare, EveryVerdictIsThatOfALocalRunWithEitherSideOnAnotherMachine)
             EXPECT_EQ(host.texts.totalBytes, local.texts.totalBytes) << variant.name;
         }
     }
+}
+
+// The far end reads nothing outside its tree: a link that leads out of it is left out of its
+// listing as a dangling one is (here it would be followed), and a name that climbs out is refused.
+TEST(RemoteCompare, NothingOutsideTheTreeAtTheFarEndIsRead) {
+    test::TwoTrees trees;
+    trees.PutBoth("in.txt", "inside");
+    test::WriteFile(trees.Path(2, "../outside.txt"), "secret");
+    trees.Put(1, "out.txt", "secret");
+    test::MakeSymlink("../outside.txt", trees.Path(2, "out.txt"));
+    test::MakeSymlink("in.txt", trees.Path(2, "link-in.txt"));
+    trees.Put(1, "link-in.txt", "inside");
+    FarEnds farEnds;
+    trees.host.dir2 = kHost + trees.Dir2();
+    trees.host.openTree = farEnds.Opener();
+    trees.Run();
+    const auto flags = trees.Flags();
+    EXPECT_EQ(flags.at("in.txt"), "=");
+    EXPECT_EQ(flags.at("link-in.txt"), "=");  // a link within the tree counts as its file
+    EXPECT_EQ(flags.at("out.txt"), "1");
+    EXPECT_TRUE(trees.host.messages.empty());
+
+    // Asked for by a name that climbs out, a digest fails at the far end with its own text.
+    FarEnds direct;
+    std::string error;
+    auto tree = direct.Opener()(kHost + trees.Dir2(), {}, error);
+    ASSERT_TRUE(tree) << error;
+    TreeDigest answer;
+    ASSERT_EQ(tree->WaitDigest(tree->AskDigest("../outside.txt", 6), answer, {}), 0);
+    EXPECT_EQ(answer.failure, platform::FileFailure::kOpen);
+    EXPECT_EQ(answer.code, EXDEV);
+    const std::vector<std::string> texts =
+        DigestFailureTexts(false, "/here/x", TreeDigest(), "nas:/t/x", answer);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("liegt außerhalb des verglichenen Verzeichnisses"), std::string::npos)
+        << texts[0];
 }
 
 TEST(RemoteCompare, EqualTreesOfAHundredThousandFiles) {
