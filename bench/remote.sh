@@ -54,7 +54,8 @@ PubkeyAuthentication yes
 PermitRootLogin prohibit-password
 LogLevel ERROR
 EOF
-echo "[localhost]:$PORT $(cat "$SSHD_DIR/host_key.pub")" >"$SSHD_DIR/known_hosts"
+# ssh checks the key under the name it connects to: HostName, with the port.
+echo "[127.0.0.1]:$PORT $(cat "$SSHD_DIR/host_key.pub")" >"$SSHD_DIR/known_hosts"
 cat >"$SSHD_DIR/ssh_config" <<EOF
 Host localhost
     HostName 127.0.0.1
@@ -69,20 +70,34 @@ Host localhost
     BatchMode yes
 EOF
 /usr/sbin/sshd -f "$SSHD_DIR/sshd_config"
-for ((i = 0; i < 100; i++)); do
-    ssh -F "$SSHD_DIR/ssh_config" localhost true 2>/dev/null && break
+for ((i = 0; ; i++)); do
+    ssh -F "$SSHD_DIR/ssh_config" localhost true 2>"$SSHD_DIR/first.err" && break
+    if ((i == 100)); then
+        echo "cannot reach the sshd of this run: $(cat "$SSHD_DIR/first.err")" >&2
+        exit 1
+    fi
     sleep 0.05
 done
 # ssh counts what it sent and received on the connection, in its log at level VERBOSE.
 SSH="ssh -F $SSHD_DIR/ssh_config -o LogLevel=VERBOSE -E $SSHD_DIR/ssh.log"
 wire_bytes() {
-    grep -o 'Transferred: sent [0-9]*, received [0-9]*' "$SSHD_DIR/ssh.log" | tail -n 1 |
-        awk '{ gsub(",", ""); print $3 + $5 }'
+    { grep -o 'Transferred: sent [0-9]*, received [0-9]*' "$SSHD_DIR/ssh.log" || true; } |
+        tail -n 1 | awk '{ gsub(",", ""); print $3 + $5 }'
 }
 
 file_bytes=$(find "$B" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 echo "remote comparison: $TREES ($(du -sh "$A" | cut -f1) a side, $FILES files), b as localhost:"
 bench_warm "$A" "$B"
+# The verdicts first: the remote run must find what the local one finds.
+"$CLI" --quiet "$A" "$B" >"$SSHD_DIR/local.out" || true
+"$CLI" --quiet --rsh "$SSH" --remote-program "$CLI" "$A" "localhost:$B" >"$SSHD_DIR/remote.out" \
+    2>"$SSHD_DIR/remote.err" || true
+if cmp -s "$SSHD_DIR/local.out" "$SSHD_DIR/remote.out"; then
+    echo "verdicts: identical ($(wc -l <"$SSHD_DIR/local.out") records not \"=\")"
+else
+    echo "verdicts: DIFFERENT"
+    head -n 5 "$SSHD_DIR/remote.err"
+fi
 local_times=()
 remote_times=()
 rsync_times=()
@@ -98,14 +113,6 @@ for ((run = 0; run < RUNS; run++)); do
     rsync_times+=("$(bench_time rsync -rcn --delete -e "$SSH" "$A/" "localhost:$B/")")
     rsync_wire=$(wire_bytes)
 done
-# The verdicts first: the remote run must find what the local one finds.
-"$CLI" --quiet "$A" "$B" >"$SSHD_DIR/local.out" || true
-"$CLI" --quiet --rsh "$SSH" --remote-program "$CLI" "$A" "localhost:$B" >"$SSHD_DIR/remote.out" || true
-if cmp -s "$SSHD_DIR/local.out" "$SSHD_DIR/remote.out"; then
-    echo "verdicts: identical ($(wc -l <"$SSHD_DIR/local.out") records not \"=\")"
-else
-    echo "verdicts: DIFFERENT"
-fi
 local_median=$(printf '%s\n' "${local_times[@]}" | bench_median)
 remote_median=$(printf '%s\n' "${remote_times[@]}" | bench_median)
 rsync_median=$(printf '%s\n' "${rsync_times[@]}" | bench_median)

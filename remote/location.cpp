@@ -79,7 +79,10 @@ LocationKind ParseUrl(std::string_view text, RemoteLocation& remote, std::string
 std::string RemoteLocation::Machine() const {
     std::string machine = user.empty() ? std::string() : user + "@";
     const bool address = host.find(':') != std::string::npos;
-    machine += address ? "[" + host + "]" : host;
+    // Appended piece by piece: "[" + host would make a temporary the compiler warns about.
+    if (address) machine += '[';
+    machine += host;
+    if (address) machine += ']';
     if (port != 0) machine += ":" + std::to_string(port);
     return machine;
 }
