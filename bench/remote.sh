@@ -89,7 +89,7 @@ file_bytes=$(find "$B" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }
 echo "remote comparison: $TREES ($(du -sh "$A" | cut -f1) a side, $FILES files), b as localhost:"
 bench_warm "$A" "$B"
 # The verdicts first: the remote run must find what the local one finds.
-"$CLI" --quiet "$A" "$B" >"$SSHD_DIR/local.out" || true
+"$CLI" --quiet "$A" "$B" >"$SSHD_DIR/local.out" 2>/dev/null || true
 "$CLI" --quiet --rsh "$SSH" --remote-program "$CLI" "$A" "localhost:$B" >"$SSHD_DIR/remote.out" \
     2>"$SSHD_DIR/remote.err" || true
 if cmp -s "$SSHD_DIR/local.out" "$SSHD_DIR/remote.out"; then

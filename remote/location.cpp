@@ -79,11 +79,15 @@ LocationKind ParseUrl(std::string_view text, RemoteLocation& remote, std::string
 std::string RemoteLocation::Machine() const {
     std::string machine = user.empty() ? std::string() : user + "@";
     const bool address = host.find(':') != std::string::npos;
-    // Appended piece by piece: "[" + host would make a temporary the compiler warns about.
+    // Appended piece by piece: a text literal + a temporary string makes an optimised build warn
+    // of an overlap that cannot happen.
     if (address) machine += '[';
     machine += host;
     if (address) machine += ']';
-    if (port != 0) machine += ":" + std::to_string(port);
+    if (port != 0) {
+        machine += ':';
+        machine += std::to_string(port);
+    }
     return machine;
 }
 
