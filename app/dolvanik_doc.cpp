@@ -1,5 +1,7 @@
 #include "app/dolvanik_doc.h"
 
+#include <cstdlib>
+
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
 #include "engine/status_texts.h"
@@ -7,6 +9,7 @@
 #include "frame/my_dialog_bar.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
+#include "remote/remote_source.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
@@ -16,6 +19,23 @@
 namespace dolvanik {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
+
+namespace {
+
+// The trees of a run: a directory on another machine is reached through ssh. The window has no
+// terminal for a password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks
+// in a window of its own.
+TreeOpener TreeOpenerFor(const AppSettings& settings) {
+    remote::ConnectOptions connect;
+    connect.sshProgram = settings.SshProgramm;
+    connect.remoteProgram = settings.EntferntesProgramm;
+    connect.askPassSet = std::getenv("SSH_ASKPASS") != nullptr;
+    return [connect](const std::string& dir, const TreePoll& poll, std::string& error) {
+        return remote::OpenTree(dir, connect, poll, error);
+    };
+}
+
+}  // namespace
 
 CDolvanikDoc::CDolvanikDoc() {
     Bind(wxEVT_MENU, &CDolvanikDoc::OnCompareCommand, this, ids::kCompare);
@@ -48,6 +68,7 @@ void CDolvanikDoc::OnCompare() {
                            directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
     request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
     request.settingsFile = wxGetApp().Profile().Path();  // named when a setting is not valid
+    request.openTree = TreeOpenerFor(settings);
     result = engine_.Run(request);
     // The list of a cancelled run that kept its finished pairs is not the whole comparison: the
     // title says so until the next run.
@@ -91,10 +112,12 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
     const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
     SpellingCache spellings;
-    const RecompareOutcome outcome =
-        engine_.Recompare(result, records, settings, [&](const CompareEntry& entry) {
+    const RecompareOutcome outcome = engine_.Recompare(
+        result, records, settings,
+        [&](const CompareEntry& entry) {
             return TargetRelativeName(dir1, dir2, entry, &spellings);
-        });
+        },
+        TreeOpenerFor(settings));
     host.SetTitle(title);
     RecordsChanged changed;
     changed.removed = outcome.removed;

@@ -5,12 +5,16 @@
 #include "engine/compare_document.h"
 #include "engine/compare_entry.h"
 #include "platform/path.h"
+#include "remote/remote_source.h"
 
 namespace dolvanik::cli {
 
 const char* const kUsage =
     "Usage: dolvanik-cli [OPTIONS] [--] DIR1 DIR2\n"
     "Compares directory 1 (the source) with directory 2 (the target) file by file.\n"
+    "DIR1 and DIR2 may name a directory on another machine, [USER@]HOST:PATH or\n"
+    "ssh://[USER@]HOST[:PORT]/PATH, reached through ssh: dolvanik-cli --serve reads\n"
+    "the files there, and a pair with a side there is compared by SHA-256 digests.\n"
     "\n"
     "  --no-subdirs          only the files directly in each directory\n"
     "                        (\"Mit Unterverzeichnissen\" off; default on)\n"
@@ -55,6 +59,10 @@ const char* const kUsage =
     "                        window's log; FILE is started empty; a write into it\n"
     "                        that fails is told, and the exit status is 2)\n"
     "  --quiet               no progress display\n"
+    "  --rsh COMMAND         the ssh command that reaches another machine, split\n"
+    "                        into words (default: the setting SshProgramm, \"ssh\")\n"
+    "  --remote-program PATH the program started there (default: the setting\n"
+    "                        EntferntesProgramm, \"dolvanik-cli\")\n"
     "  --serve               be the far end of a comparison with a tree on this\n"
     "                        machine: the protocol on standard input and output (started\n"
     "                        by dolvanik on the other machine through ssh)\n"
@@ -81,7 +89,7 @@ const char* const kUsage =
     "Settings: section [Parameter] of $XDG_CONFIG_HOME/dolvanik.INI (default\n"
     "~/.config/dolvanik.INI), shared with the window program: the attribute filter\n"
     "(Archiv, RDOnly, Hidden, System, Normal), Vergleichsalgorithmus, RefreshTime,\n"
-    "Ausschliessen, Zeittoleranz, Sommerzeit.\n";
+    "Ausschliessen, Zeittoleranz, Sommerzeit, SshProgramm, EntferntesProgramm.\n";
 
 namespace {
 
@@ -89,7 +97,8 @@ namespace {
 bool TakesValue(const std::string& option) {
     return option == "--algorithm" || option == "--csv" || option == "--exclude" ||
            option == "--exclude-from" || option == "--time-tolerance" || option == "--copy" ||
-           option == "--move" || option == "--log";
+           option == "--move" || option == "--log" || option == "--rsh" ||
+           option == "--remote-program";
 }
 
 }  // namespace
@@ -185,6 +194,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 line.excludeFiles.push_back(value);
             } else if (arg == "--log") {
                 line.logPath = value;
+            } else if (arg == "--rsh") {
+                line.rsh = value;
+            } else if (arg == "--remote-program") {
+                line.remoteProgram = value;
             } else if (arg == "--time-tolerance") {
                 int32_t seconds = -1;
                 const auto [end, fault] =
@@ -251,8 +264,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     // The option that reads only directory 1's subdirectories needs subdirectories at all.
     if (line.run.onlyDir1Subdirectories) line.run.withSubdirectories = true;
-    line.run.dir1 = platform::WithTrailingSeparator(directories[0]);
-    line.run.dir2 = platform::WithTrailingSeparator(directories[1]);
+    line.run.dir1 = remote::DirectoryText(directories[0]);
+    line.run.dir2 = remote::DirectoryText(directories[1]);
     return line;
 }
 

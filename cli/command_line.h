@@ -34,6 +34,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool serve = false;  // --serve: the far end of a tree on this machine (remote/server.h)
+    std::optional<std::string> rsh;            // --rsh: overrides the setting SshProgramm
+    std::optional<std::string> remoteProgram;  // --remote-program: overrides EntferntesProgramm
 };
 
 // Parses the arguments after the program name. On a usage error returns nothing and sets

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/command_line.h"
@@ -20,6 +21,8 @@
 #include "engine/status_texts.h"
 #include "platform/profile_file.h"
 #include "platform/whole_file.h"
+#include "remote/location.h"
+#include "remote/remote_source.h"
 #include "remote/server.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
@@ -127,8 +130,21 @@ int main(int argc, char** argv) {
         return status;
     }
     const cli::RunOptions& run = commandLine->run;
+    bool anyRemote = false;
     for (int n = 1; n <= 2; ++n) {
         const std::string& dir = n == 1 ? run.dir1 : run.dir2;
+        // A directory on another machine is looked at there, when the run connects.
+        remote::RemoteLocation location;
+        std::string locationError;
+        const remote::LocationKind kind = remote::ParseLocation(dir, location, locationError);
+        if (kind == remote::LocationKind::kInvalid) {
+            std::fprintf(stderr, "dolvanik-cli: %s\n", locationError.c_str());
+            return 2;
+        }
+        if (kind == remote::LocationKind::kRemote) {
+            anyRemote = true;
+            continue;
+        }
         // Looked up without its trailing separators, so that a file given with one is told
         // apart from a missing directory.
         std::string bare = dir;
@@ -167,6 +183,27 @@ int main(int argc, char** argv) {
         request.exclusionFilter = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
 
+    if (anyRemote && commandLine->transfer != cli::TransferMode::kNone) {
+        std::fprintf(stderr,
+                     "dolvanik-cli: --copy and --move work on directories of this machine only\n");
+        return 2;
+    }
+    if (anyRemote) {
+        // ssh asks for a password or passphrase on the terminal where there is one; it then
+        // shares this program's process group, and a Ctrl-C ends it too (the run is cancelled
+        // either way). Without a terminal it runs in a group of its own and never asks.
+        const bool interactive = ::isatty(STDIN_FILENO) != 0;
+        remote::ConnectOptions connect;
+        connect.sshProgram = commandLine->rsh.value_or(settings.SshProgramm);
+        connect.remoteProgram = commandLine->remoteProgram.value_or(settings.EntferntesProgramm);
+        connect.askPassSet = interactive || std::getenv("SSH_ASKPASS") != nullptr;
+        connect.ownProcessGroup = !interactive;
+        request.openTree = [connect](const std::string& dir, const TreePoll& poll,
+                                     std::string& openError) {
+            return remote::OpenTree(dir, connect, poll, openError);
+        };
+    }
+
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
     cli::TerminalHost host(settings, progress, g_interrupted);
@@ -184,7 +221,8 @@ int main(int argc, char** argv) {
     host.ShowSummary(result.entries);
     if (result.cancelled) {
         std::fflush(stdout);
-        return 130;
+        // Stopped by a tree that could not be reached (told on standard error), not by Ctrl-C.
+        return g_interrupted.load() ? 130 : 2;
     }
 
     // With --content-only a pair of equal content counts as equal whatever its times.

@@ -3,6 +3,7 @@
 
 #include "engine/cold_read_signal.h"
 #include "engine/compare_document.h"
+#include "engine/digests_in_flight.h"
 #include "engine/pairs_in_flight.h"
 #include "platform/page_cache_warmer.h"
 
@@ -44,6 +45,32 @@ void CompareDocument::SettlePair(CompareResult& result, CompareEntry& r, PairCon
     }
 }
 
+void CompareDocument::CompareByDigests(const std::vector<uint32_t>& contentQueue) {
+    DigestsInFlight digests(
+        *trees_[0], *trees_[1], contentQueue.size(),
+        [&](size_t pair, std::string& name1, std::string& name2, int64_t& size) {
+            const CompareEntry& r = *result_.entries[contentQueue[pair]];
+            name1.assign(r.name);
+            name2.assign(r.NameInDir2());
+            size = r.size1;
+        });
+    const bool readFile = runSettings.Vergleichsalgorithmus == 1;
+    for (size_t pair = 0; pair < contentQueue.size(); ++pair) {
+        if (PollCancel()) break;
+        CompareEntry& r = *result_.entries[contentQueue[pair]];
+        const PairContent content = contents_.ComparePairByDigests(readFile, digests, pair, r.name,
+                                                                   r.size1, r.NameInDir2());
+        if (contents_.treeLost != 0) {
+            TreeLost(contents_.treeLost, {});
+            cancelRequested = 1;
+        }
+        if (contents_.cancelled) cancelRequested = 1;
+        if (cancelRequested) break;  // inside the pair: its result is discarded with the rest
+        SettlePair(result_, r, content);
+        sink_->BytesDone(contents_.doneBytes, contents_.totalBytes, true);
+    }
+}
+
 void CompareDocument::ClassifyEntries() {
     // Size phase: presence and size settle every record but the pairs of equal size.
     contents_.Start(result_.runDir1, result_.runDir2);
@@ -62,7 +89,10 @@ void CompareDocument::ClassifyEntries() {
 
     // Content phase.
     sink_->PhaseStarted(RunPhase::kContents);
-    if (!cancelRequested) {
+    const bool local = trees_[0] && trees_[1] ? trees_[0]->IsLocal() && trees_[1]->IsLocal() : true;
+    if (!cancelRequested && !local) {
+        CompareByDigests(contentQueue);
+    } else if (!cancelRequested) {
         // Asked on the warmer's thread: the phase changes no record's names or sizes, only its
         // `state`, so the two threads never touch the same field.
         platform::PageCacheWarmer warmer(

@@ -19,6 +19,44 @@ bool CompareDocument::PollCancel() {
     return true;
 }
 
+bool CompareDocument::OpenTrees(const CompareRequest& request) {
+    walkRules_ = WalkRules();
+    walkRules_.settings = request.settings;
+    walkRules_.exclusions = exclusions_.get();
+    walkRules_.patterns = SplitPatternList(request.settings.Ausschliessen);
+    walkRules_.patterns.insert(walkRules_.patterns.end(), request.exclusions.begin(),
+                               request.exclusions.end());
+    walkRules_.patternLists = request.exclusionLists;
+    walkRules_.stop = &readerStop_;
+    walkRules_.poll = [this] { return PollCancel(); };
+    for (int side = 1; side <= 2; ++side) {
+        const std::string& dir = side == 1 ? request.dir1 : request.dir2;
+        std::string error;
+        trees_[side - 1] =
+            request.openTree ? request.openTree(dir, walkRules_.poll, error) : MakeLocalTree(dir);
+        if (!trees_[side - 1]) {
+            if (!PollCancel()) {
+                sink_->Failure(error, true);
+                cancelRequested = 1;
+            }
+            return false;
+        }
+    }
+    // A far end lists directory 2 while directory 1 is read, unless that walk needs what
+    // directory 1 holds; a local tree is read when its turn comes, not to compete for the disk.
+    if (!trees_[1]->IsLocal() && !(request.withSubdirectories && request.onlyDir1Subdirectories)) {
+        WalkRules rules = walkRules_;
+        rules.withSubdirectories = request.withSubdirectories;
+        std::string error;
+        walkAhead_ = trees_[1]->Walk(rules, error);
+        if (!walkAhead_) {
+            TreeLost(2, error);
+            return false;
+        }
+    }
+    return true;
+}
+
 CompareResult CompareDocument::Run(const CompareRequest& request) {
     cancelRequested = 0;
     runSettings = request.settings;
@@ -52,8 +90,8 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     scanCount = 0;
     if (withSubdirectories) subdirSet = std::make_unique<Dir1Subdirectories>();
 
-    bool ok =
-        ScanDirectory(1, result_.runDir1, withSubdirectories, onlyDir1Subdirectories);
+    bool ok = OpenTrees(request) &&
+              ScanDirectory(1, result_.runDir1, withSubdirectories, onlyDir1Subdirectories);
     sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     if (ok) {
         sink_->PhaseStarted(RunPhase::kReadingDir2);
@@ -62,8 +100,11 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
         sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
     }
     subdirSet.reset();
+    walkAhead_.reset();
 
     if (ok) ClassifyEntries();
+    // A far end's connection ends with its run.
+    for (auto& tree : trees_) tree.reset();
 
     if (cancelRequested) {
         if (request.keepFinishedOnCancel)

@@ -14,11 +14,8 @@
 #include "engine/exclusion_filter.h"
 #include "engine/progress_sink.h"
 #include "engine/recompare.h"
+#include "engine/tree_source.h"
 #include "engine/walk_rules.h"
-
-namespace dolvanik::platform {
-class TreeReader;
-}
 
 namespace dolvanik {
 
@@ -44,10 +41,12 @@ class CompareDocument {
     // `dir2Spelling` gives it for a record without a file there), presence, sizes and times taken
     // over, the flag settled by the run's rules, the content read for pairs of equal size. The
     // records are changed in place; those gone from both sides leave `entries`. The sink is told
-    // of the content phase, each pair and each failure, and asked about Escape.
+    // of the content phase, each pair and each failure, and asked about Escape. `openTree` opens
+    // the trees of the result's directories as the run's request did (none: both are local).
     RecompareOutcome Recompare(CompareResult& result, const std::vector<CompareEntry*>& records,
                                const AppSettings& settings,
-                               const Dir2Spelling& dir2Spelling = nullptr);
+                               const Dir2Spelling& dir2Spelling = nullptr,
+                               const TreeOpener& openTree = nullptr);
 
   private:
     bool PollCancel();
@@ -59,11 +58,20 @@ class CompareDocument {
     // One directory of a scan, as `reader` lists it and enters its subdirectories.
     // `relativeDir` is "" at the top; in pass 2, `dir1Dir` is the path of the directory of
     // directory 1 that this one pairs with (nullptr when there is none).
-    bool ScanLevel(int pass, platform::TreeReader& reader, const std::string& root,
+    bool ScanLevel(int pass, TreeWalk& reader, const std::string& root,
                    const std::string& relativeDir, const std::string* dir1Dir,
                    bool onlyDir1Subdirectories);
 
+    // The tree of pass `pass` cannot be reached: its failure (or `failure`) told, the run
+    // cancelled; only the cancel when the user asked for one meanwhile.
+    void TreeLost(int pass, std::string failure);
+    // Opens the trees of the run by the request; false when one cannot be reached (told).
+    bool OpenTrees(const CompareRequest& request);
+
     void ClassifyEntries();
+    // The content phase of a run with a tree on another machine: every pair by the digests of
+    // its files, each hashed where it lives, many pairs in flight.
+    void CompareByDigests(const std::vector<uint32_t>& contentQueue);
     // The content comparison of a pair of equal size by the run's algorithm; `ahead`, when
     // there is one, has read pair number `pairNumber` ahead of it.
     PairContent ComparePair(const CompareEntry& pair, PairsInFlight* ahead = nullptr,
@@ -84,6 +92,11 @@ class CompareDocument {
     ProgressSink* sink_;
     std::shared_ptr<const ExclusionFilter> exclusions_;  // the names the run leaves out
     std::atomic<bool> readerStop_{false};                // set when the scan lets go of its reader
+    // The trees of the run (directory 1, directory 2), the rules its walks share, and the walk of
+    // directory 2 started while directory 1 is read, where a far end can list it meanwhile.
+    std::unique_ptr<TreeSource> trees_[2];
+    WalkRules walkRules_;
+    std::unique_ptr<TreeWalk> walkAhead_;
     ContentComparison contents_;  // keeps its read buffers from one run to the next
 };
 

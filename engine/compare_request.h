@@ -16,6 +16,7 @@
 #include "engine/exclusion_filter.h"
 #include "engine/name_index.h"
 #include "engine/record_storage.h"
+#include "engine/tree_source.h"
 
 namespace dolvanik {
 
@@ -39,6 +40,9 @@ struct CompareRequest {
     // it already to report a faulty pattern in its own words before the run; the run makes it
     // itself when there is none.
     std::shared_ptr<const ExclusionFilter> exclusionFilter = {};
+    // Opens the tree each directory names: a front end that reaches trees on other machines
+    // gives its own; without one both are directories of this machine.
+    TreeOpener openTree = {};
 };
 
 // The filter of the run's exclusion patterns, those of the setting `Ausschliessen` and those of

@@ -1,5 +1,6 @@
 #include "engine/content_compare.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "engine/cold_read_signal.h"
 #include "engine/compare_document.h"
+#include "engine/digests_in_flight.h"
 #include "engine/pairs_in_flight.h"
 #include "engine/side_reader.h"
 #include "platform/compare_file.h"
@@ -74,6 +76,7 @@ void ContentComparison::Start(const std::string& dir1, const std::string& dir2) 
     totalBytes = 0;
     doneBytes = 0;
     cancelled = false;
+    treeLost = 0;
 }
 
 // Obtained at the first comparison and kept for the life of the comparison: a run of many small
@@ -361,6 +364,101 @@ bool ContentComparison::FromAhead(bool readFile, PairsInFlight& ahead, size_t pa
     content = differs ? PairContent::kDifferent : PairContent::kEqual;
     pairFromDisk_ = progress.waited;
     return true;
+}
+
+PairContent ContentComparison::ComparePairByDigests(bool readFile, DigestsInFlight& digests,
+                                                    size_t pair, std::string_view name,
+                                                    int64_t size, std::string_view nameInDir2) {
+    const std::string path1 = std::string(runDir1).append(name);
+    const std::string path2 = std::string(runDir2).append(nameInDir2);
+    pairFailure_.clear();
+    pairFromDisk_ = false;
+    sink_->PairStarted(name);
+    const int64_t savedDone = doneBytes;
+    TreeDigest first;
+    TreeDigest second;
+    int lostSide = 0;
+    // The bytes hashed on both sides count as compared, as the chunks read on both sides do.
+    const int code = digests.Wait(
+        pair, first, second,
+        [&](int64_t hashed) {
+            if (savedDone + hashed == doneBytes) return;
+            doneBytes = savedDone + hashed;
+            sink_->BytesDone(doneBytes, totalBytes, false);
+        },
+        [this] { return CancelBetweenChunks(); }, lostSide);
+    if (code != 0) {
+        doneBytes = savedDone;
+        cancelled = true;
+        if (code == kTreeUnreachable) treeLost = lostSide;
+        return Verdict(false);
+    }
+    const std::vector<std::string> texts = DigestFailureTexts(
+        readFile, sink_->PathInMessage(path1), first, sink_->PathInMessage(path2), second);
+    for (const std::string& text : texts) Fail(text);
+    if (!texts.empty()) {
+        doneBytes = savedDone;
+        return Verdict(false);
+    }
+    doneBytes = savedDone + size;
+    sink_->BytesDone(doneBytes, totalBytes, false);
+    return Verdict(first.digest != second.digest);
+}
+
+std::string ReadFailureDetail(int code) {
+    if (code == EXDEV) return res::LoadString(res::IDS_REMOTE_OUTSIDE) + "\n";
+    return FormatSystemError(code);
+}
+
+std::vector<std::string> DigestFailureTexts(bool readFile, const std::string& path1,
+                                            const TreeDigest& first, const std::string& path2,
+                                            const TreeDigest& second) {
+    using platform::FileFailure;
+    std::vector<std::string> texts;
+    const TreeDigest* sides[2] = {&first, &second};
+    const std::string* paths[2] = {&path1, &path2};
+    auto readError = [&](int code) {
+        texts.push_back(res::Format<res::IDS_READ_ERROR>(path1, path2, ReadFailureDetail(code)));
+    };
+    // Opening: the first algorithm stops at the first file that does not open, the second tries
+    // both and tells each.
+    for (int side = 0; side < 2; ++side) {
+        if (sides[side]->failure != FileFailure::kOpen) continue;
+        if (!readFile) {
+            readError(sides[side]->code);
+            return texts;
+        }
+        texts.push_back(res::Format<res::IDS_OPEN_ERROR>(*paths[side]));
+    }
+    if (!texts.empty()) return texts;
+    // What each file is, looked at before anything is read: not a regular file, or not of the
+    // size the scan saw (a file that changed before a byte of it was read).
+    auto atOpen = [](const TreeDigest& d) {
+        return d.failure == FileFailure::kNotRegular ||
+               (d.failure == FileFailure::kChanged && d.bytes == 0);
+    };
+    for (int side = 0; side < 2; ++side) {
+        if (!atOpen(*sides[side])) continue;
+        texts.push_back(sides[side]->failure == FileFailure::kNotRegular
+                            ? res::Format<res::IDS_NOT_REGULAR_FILE>(*paths[side])
+                            : res::Format<res::IDS_FILE_CHANGED>(*paths[side]));
+    }
+    if (!texts.empty()) return texts;
+    // The reading: a failed read names the pair, the first file's failure first; a file that
+    // changed while it was read is named itself.
+    for (int side = 0; side < 2; ++side) {
+        if (sides[side]->failure == FileFailure::kRead) {
+            readError(sides[side]->code);
+            return texts;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (sides[side]->failure == FileFailure::kChanged ||
+            sides[side]->failure == FileFailure::kCancelled) {
+            texts.push_back(res::Format<res::IDS_FILE_CHANGED>(*paths[side]));
+        }
+    }
+    return texts;
 }
 
 }  // namespace dolvanik

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/progress_sink.h"
+#include "engine/tree_source.h"
 
 namespace dolvanik::platform {
 class DeferredClose;
@@ -18,6 +20,7 @@ class DirectoryCache;
 
 namespace dolvanik {
 
+class DigestsInFlight;
 class PairsInFlight;
 class SideReader;
 
@@ -72,6 +75,14 @@ class ContentComparison {
     PairContent ComparePair(bool readFile, PairsInFlight* ahead, size_t pair, std::string_view name,
                             int64_t size, std::string_view nameInDir2);
 
+    // The content comparison of pair number `pair` of `digests`, a run with a tree on another
+    // machine, by the SHA-256 digests of its two files: the same announcement, counts, failure
+    // texts (for the algorithm `readFile`) and result as ComparePair. When a tree cannot be
+    // reached the pair comes back with `cancelled` set and `treeLost` naming its side.
+    PairContent ComparePairByDigests(bool readFile, DigestsInFlight& digests, size_t pair,
+                                     std::string_view name, int64_t size,
+                                     std::string_view nameInDir2);
+
     // Whether the files of the last pair of ComparePair seem to come from a disk rather than
     // from memory: its reading waited for the system, or (read here) took longer than memory
     // would have.
@@ -85,6 +96,7 @@ class ContentComparison {
     int64_t totalBytes = 0;  // the bytes of all pairs of the run
     int64_t doneBytes = 0;   // counted as compared so far
     bool cancelled = false;  // Escape came inside a pair
+    int treeLost = 0;        // the side whose tree could not be reached any more, else 0
 
   private:
     // The buffers, obtained once for the life of this object.
@@ -138,5 +150,16 @@ class ContentComparison {
     std::unique_ptr<platform::DeferredClose> closer_;
     bool closerFailed_ = false;
 };
+
+// The failure texts of a pair whose files, shown as `path1` and `path2`, were hashed with the
+// outcomes `first` and `second`, in the order in which the algorithm `readFile` meets them when it
+// reads the pair: the opening of both files, what each is, then the reading. None when both were
+// hashed to their end.
+std::vector<std::string> DigestFailureTexts(bool readFile, const std::string& path1,
+                                            const TreeDigest& first, const std::string& path2,
+                                            const TreeDigest& second);
+// The system's text for `code` as a failure text names it: EXDEV, which only a far end gives, is a
+// name that leads out of the compared tree.
+std::string ReadFailureDetail(int code);
 
 }  // namespace dolvanik

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/compare_document.h"
+#include "engine/digests_in_flight.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
 #include "res/format_text.h"
@@ -21,10 +22,10 @@ struct Side {
     int error = 0;  // the system refused the look-up: neither there nor known to be gone
 };
 
-Side LookUp(const std::string& path, const AppSettings& settings) {
+Side LookUp(TreeSource& tree, const std::string& name, const AppSettings& settings) {
     Side side;
     platform::DirEntryInfo info;
-    const int code = platform::StatEntry(path, info);
+    const int code = tree.Stat(name, info);
     if (code == ENOENT || code == ENOTDIR) return side;  // gone (a dangling link too)
     if (code != 0) {
         side.error = code;
@@ -55,12 +56,28 @@ struct Found {
 RecompareOutcome CompareDocument::Recompare(CompareResult& result,
                                             const std::vector<CompareEntry*>& records,
                                             const AppSettings& settings,
-                                            const Dir2Spelling& dir2Spelling) {
+                                            const Dir2Spelling& dir2Spelling,
+                                            const TreeOpener& openTree) {
     RecompareOutcome outcome;
     cancelRequested = 0;
     runSettings = settings;
     const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
+    // The trees as the run reached them, for as long as this takes.
+    std::unique_ptr<TreeSource> trees[2];
+    for (int side = 0; side < 2; ++side) {
+        const std::string& dir = side == 0 ? dir1 : dir2;
+        std::string error;
+        trees[side] = openTree ? openTree(
+                                     dir, [this] { return PollCancel(); }, error)
+                               : MakeLocalTree(dir);
+        if (!trees[side]) {
+            if (!PollCancel()) sink_->Failure(error, true);
+            outcome.cancelled = true;
+            return outcome;
+        }
+    }
+    const bool local = trees[0]->IsLocal() && trees[1]->IsLocal();
 
     // Both sides of every record are looked up first, as a run reads both trees before it
     // compares: the content phase then knows the bytes it has to read.
@@ -72,8 +89,8 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         f.nameInDir2 = (record->state & kInDir2) != 0 || !dir2Spelling
                            ? std::string(record->NameInDir2())
                            : dir2Spelling(*record);
-        f.side1 = LookUp(f.path1, settings);
-        f.side2 = LookUp(dir2 + f.nameInDir2, settings);
+        f.side1 = LookUp(*trees[0], std::string(record->name), settings);
+        f.side2 = LookUp(*trees[1], f.nameInDir2, settings);
         found.push_back(std::move(f));
     }
 
@@ -126,7 +143,24 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
             }
         }
         const uint32_t bySize = FlagBySize(now.state, now.size1, now.size2);
-        const PairContent content = bySize != 0 ? PairContent::kDifferent : ComparePair(now);
+        PairContent content = PairContent::kDifferent;
+        if (bySize == 0 && local) {
+            content = ComparePair(now);
+        } else if (bySize == 0) {
+            DigestsInFlight digests(
+                *trees[0], *trees[1], 1,
+                [&now](size_t, std::string& name1, std::string& name2, int64_t& size) {
+                    name1.assign(now.name);
+                    name2.assign(now.NameInDir2());
+                    size = now.size1;
+                });
+            content =
+                contents_.ComparePairByDigests(runSettings.Vergleichsalgorithmus == 1, digests, 0,
+                                               now.name, now.size1, now.NameInDir2());
+            if (contents_.treeLost != 0 && !PollCancel()) {
+                sink_->Failure(trees[contents_.treeLost - 1]->Failure(), true);
+            }
+        }
         if (contents_.cancelled) cancelRequested = 1;
         if (cancelRequested != 0) break;
         if (((r.state ^ now.state) & kInDir1) != 0) indexChanged = true;

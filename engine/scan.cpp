@@ -7,7 +7,6 @@
 #include "engine/walk_rules.h"
 #include "platform/dir_search.h"
 #include "platform/path.h"
-#include "platform/tree_reader.h"
 #include "res/string_table.h"
 
 namespace dolvanik {
@@ -62,15 +61,31 @@ bool CompareDocument::ScanDirectory(int pass, const std::string& root, bool with
         std::atomic<bool>* stop;
         ~StopMatching() { stop->store(true); }
     };
-    platform::TreeReader reader(root, withSubdirectories,
-                                SubdirectoriesEntered(onlyPaired ? subdirSet.get() : nullptr,
-                                                      exclusions_.get(), &readerStop_));
+    WalkRules rules = walkRules_;
+    rules.withSubdirectories = withSubdirectories;
+    rules.onlyPairedWith = onlyPaired ? subdirSet.get() : nullptr;
+    std::unique_ptr<TreeWalk> walk;
+    if (pass == 2) walk = std::move(walkAhead_);
+    std::string error;
+    if (!walk) walk = trees_[pass - 1]->Walk(rules, error);
+    if (!walk) {
+        if (!cancelRequested) TreeLost(pass, error);
+        return false;
+    }
     const StopMatching stopMatching{&readerStop_};
     const std::string top;
-    return ScanLevel(pass, reader, root, top, &top, onlyDir1Subdirectories);
+    return ScanLevel(pass, *walk, root, top, &top, onlyDir1Subdirectories);
 }
 
-bool CompareDocument::ScanLevel(int pass, platform::TreeReader& reader, const std::string& root,
+void CompareDocument::TreeLost(int pass, std::string failure) {
+    // A far end lost while the user cancels is only the cancel.
+    if (PollCancel()) return;
+    if (failure.empty()) failure = trees_[pass - 1]->Failure();
+    sink_->Failure(failure, true);
+    cancelRequested = 1;
+}
+
+bool CompareDocument::ScanLevel(int pass, TreeWalk& reader, const std::string& root,
                                 const std::string& relativeDir, const std::string* dir1Dir,
                                 bool onlyDir1Subdirectories) {
     if (cancelRequested) return false;
@@ -79,6 +94,11 @@ bool CompareDocument::ScanLevel(int pass, platform::TreeReader& reader, const st
     std::vector<DirEntryInfo> listing;
     std::vector<std::string> enter;  // the subdirectories entered, in the listing's order
     const int listError = reader.Take(relativeDir, listing, enter);
+    if (listError == kTreeUnreachable) {
+        TreeLost(pass, {});
+        return false;
+    }
+    if (cancelRequested) return false;  // the poll of a far end's walk
     if (listError != 0) {
         const std::string directory = platform::WithTrailingSeparator(root);
         sink_->DirectoryUnreadable(relativeDir.empty()

@@ -30,6 +30,7 @@
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "platform/start_program.h"
+#include "remote/location.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
@@ -389,8 +390,22 @@ void CMainFrame::OnUpdateRemoveDir2(wxUpdateUIEvent& event) {
 }
 
 void CMainFrame::OnUpdateCompare(wxUpdateUIEvent& event) {
-    event.Enable(platform::PathExists(directoryBar->GetDirectory(1)) &&
-                 platform::PathExists(directoryBar->GetDirectory(2)));
+    // A directory on another machine is looked at when the run connects; a text that only looks
+    // like one cannot be compared (the bar says why).
+    auto usable = [](const std::string& dir) {
+        remote::RemoteLocation location;
+        std::string error;
+        switch (remote::ParseLocation(dir, location, error)) {
+            case remote::LocationKind::kRemote:
+                return true;
+            case remote::LocationKind::kInvalid:
+                return false;
+            case remote::LocationKind::kLocal:
+                break;
+        }
+        return platform::PathExists(dir);
+    };
+    event.Enable(usable(directoryBar->GetDirectory(1)) && usable(directoryBar->GetDirectory(2)));
 }
 
 void CMainFrame::OnUpdateMark(wxUpdateUIEvent& event) {
@@ -408,7 +423,17 @@ bool CMainFrame::BarShowsRunDirectories() const {
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
-    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
+    // The copy writes on this machine only: a run with a directory elsewhere has nothing to copy
+    // with yet.
+    const ResultDocument* document = GetActiveDocument();
+    auto local = [](const std::string& dir) {
+        remote::RemoteLocation location;
+        std::string error;
+        return remote::ParseLocation(dir, location, error) == remote::LocationKind::kLocal;
+    };
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories() &&
+                 document != nullptr && local(document->result.runDir1) &&
+                 local(document->result.runDir2));
 }
 
 void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {

@@ -19,6 +19,8 @@
 #include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
+#include "remote/location.h"
+#include "remote/remote_source.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "ui/command_ids.h"
@@ -201,6 +203,18 @@ wxString CMyDialogBar::DirectoryProblem(int nDir) const {
         return wxString();
     }
     const std::string directory = GetDirectory(nDir);
+    // A directory on another machine is looked at there when a run connects; a text that only
+    // looks like one says what is wrong with it.
+    remote::RemoteLocation location;
+    std::string locationError;
+    switch (remote::ParseLocation(directory, location, locationError)) {
+        case remote::LocationKind::kRemote:
+            return wxString();
+        case remote::LocationKind::kInvalid:
+            return wxString::FromUTF8(locationError);
+        case remote::LocationKind::kLocal:
+            break;
+    }
     if (platform::PathExists(directory)) return wxString();
     // Without its separator the name is looked up as whatever it is.
     std::string name = directory;
@@ -252,7 +266,8 @@ std::string CMyDialogBar::GetDirectory(int nDir) const {
     const int selection = combo->GetSelection();
     const wxString text =
         selection != wxNOT_FOUND ? GetHistory(nDir)->entries[selection].text : combo->GetValue();
-    return platform::WithTrailingSeparator(std::string(text.utf8_str()));
+    // A directory on another machine keeps its form (remote/location.h).
+    return remote::DirectoryText(std::string(text.utf8_str()));
 }
 
 int CMyDialogBar::IsWithSubdirectories() const {
@@ -424,7 +439,13 @@ void CMyDialogBar::SaveHistory() {
 
 void CMyDialogBar::BrowseDirectory(int nDir) {
     if (GetComboBox(nDir) == nullptr) return;
-    const wxString current = FromUtf8(GetDirectory(nDir));
+    // The browse dialog shows this machine's folders: a directory elsewhere is not its start.
+    const std::string directory = GetDirectory(nDir);
+    remote::RemoteLocation location;
+    std::string locationError;
+    const bool local =
+        remote::ParseLocation(directory, location, locationError) == remote::LocationKind::kLocal;
+    const wxString current = local ? FromUtf8(directory) : wxString();
     const wxString title = FromUtf8(
         res::LoadString(nDir == 1 ? res::IDS_BROWSE_TITLE_DIR1 : res::IDS_BROWSE_TITLE_DIR2));
     wxString result = current;

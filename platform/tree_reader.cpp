@@ -182,7 +182,7 @@ int TreeReader::Take(const std::string& relativeDir, std::vector<DirEntryInfo>& 
 }
 
 bool TreeReader::TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing,
-                          int& errorCode) {
+                          int& errorCode, std::vector<std::string>& enter) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
     if (queue_.empty()) return false;
@@ -193,6 +193,7 @@ bool TreeReader::TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& l
     relativeDir = std::move(next.relativeDir);
     listing = std::move(next.entries);
     errorCode = next.errorCode;
+    enter = std::move(next.enter);
     return true;
 }
 

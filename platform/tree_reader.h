@@ -54,10 +54,15 @@ class TreeReader {
     // How often a reader of this process gave up on its walk because it was asked out of order:
     // never, while the walks enter what their readers chose.
     static uint64_t Fallbacks() { return fallbacks_.load(); }
+    // Counts a fallback of another reader of a walk (a far end's listings, taken at the near end),
+    // which follows the same choice.
+    static void CountFallback() { fallbacks_.fetch_add(1); }
     // The next listing of the walk, whichever directory it is, for a reader that sends the
     // listings on rather than scanning them: its directory into `relativeDir`, its error number
-    // into `errorCode`. False once the walk is over.
-    bool TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing, int& errorCode);
+    // into `errorCode`, the subdirectories the walk enters into `enter`. False once the walk is
+    // over.
+    bool TakeNext(std::string& relativeDir, std::vector<DirEntryInfo>& listing, int& errorCode,
+                  std::vector<std::string>& enter);
 
   private:
     struct Listing {

@@ -11,6 +11,7 @@
 #include "engine/compare_document.h"
 #include "platform/child_process.h"
 #include "platform/system_error.h"
+#include "platform/tree_reader.h"
 #include "remote/ssh_command.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -62,10 +63,7 @@ std::string FileFailureText(const DigestAnswer& answer, const std::string& path,
     switch (answer.failure) {
         case FileFailure::kOpen:
         case FileFailure::kRead: {
-            const std::string detail = answer.code == EXDEV
-                                           ? res::LoadString(res::IDS_REMOTE_OUTSIDE) + "\n"
-                                           : FormatSystemError(answer.code);
-            return res::Format<res::IDS_READ_ERROR>(path1, path2, detail);
+            return res::Format<res::IDS_READ_ERROR>(path1, path2, ReadFailureDetail(answer.code));
         }
         case FileFailure::kNotRegular:
             return res::Format<res::IDS_NOT_REGULAR_FILE>(path);
@@ -349,6 +347,16 @@ void RemoteTree::Dispatch(Frame& frame) {
         case Message::kListing:
             if (!TakeListing(fields, piece, more)) return malformed();
             break;
+        case Message::kEntered: {
+            piece.relativeDir = std::string(fields.Text());
+            more = fields.U8() != 0;
+            const uint32_t count = fields.U32();
+            if (!fields.Ok() || count > fields.Left() / 4) return malformed();
+            piece.enter.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) piece.enter.emplace_back(fields.Text());
+            if (!fields.Complete()) return malformed();
+            break;
+        }
         case Message::kDone:
             code = fields.I32();
             text = std::string(fields.Text());
@@ -393,21 +401,33 @@ void RemoteTree::Dispatch(Frame& frame) {
             walkId_ = 0;
             return;
         }
-        if (frame.type != Message::kListing) return malformed();
+        if (frame.type != Message::kListing && frame.type != Message::kEntered) {
+            return malformed();
+        }
         if (walkAbandoned_) return;
+        if (frame.type == Message::kEntered) {
+            // The walk's choice comes after the directory's last listing part, and only then.
+            if (!partOpen_ || !partListed_ || piece.relativeDir != part_.relativeDir) {
+                return malformed();
+            }
+            for (auto& name : piece.enter) part_.enter.push_back(std::move(name));
+            if (!more) {
+                listings_.push_back(std::move(part_));
+                part_ = Listing();
+                partOpen_ = false;
+                partListed_ = false;
+            }
+            return;
+        }
         if (!partOpen_) {
             part_ = std::move(piece);
             partOpen_ = true;
-        } else if (piece.relativeDir != part_.relativeDir) {
+        } else if (partListed_ || piece.relativeDir != part_.relativeDir) {
             return malformed();
         } else {
             for (auto& entry : piece.entries) part_.entries.push_back(std::move(entry));
         }
-        if (!more) {
-            listings_.push_back(std::move(part_));
-            part_ = Listing();
-            partOpen_ = false;
-        }
+        if (!more) partListed_ = true;
         return;
     }
     auto it = pending_.find(frame.id);
@@ -626,6 +646,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
         walkDone_ = false;
         walkAbandoned_ = false;
         partOpen_ = false;
+        partListed_ = false;
+        walkSubdirectories_ = options.withSubdirectories;
         listings_.clear();
     }
     if (!Send(frame.Finish())) return kConnectionFailed;
@@ -633,8 +655,9 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
 }
 
 int RemoteTree::Take(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
-                     const Poll& poll) {
+                     std::vector<std::string>& enter, const Poll& poll) {
     listing.clear();
+    enter.clear();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!walkAbandoned_) {
         const int code = WaitFor(
@@ -644,9 +667,12 @@ int RemoteTree::Take(const std::string& relativeDir, std::vector<platform::DirEn
             Listing next = std::move(listings_.front());
             listings_.pop_front();
             listing = std::move(next.entries);
+            enter = std::move(next.enter);
             return next.code;
         }
-        // Cannot happen while both ends follow the same rules; the scan stays right regardless.
+        // Cannot happen while both ends follow the same rules; the scan stays right regardless,
+        // and the tests, which count these, fail.
+        platform::TreeReader::CountFallback();
         walkAbandoned_ = true;
         listings_.clear();
         if (!walkDone_) {
@@ -657,8 +683,16 @@ int RemoteTree::Take(const std::string& relativeDir, std::vector<platform::DirEn
             lock.lock();
         }
     }
+    const bool subdirectories = walkSubdirectories_;
     lock.unlock();
-    return List(relativeDir, listing, poll);
+    const int code = List(relativeDir, listing, poll);
+    // The choice has no walk behind it any more: every subdirectory listed.
+    if (code == 0 && subdirectories) {
+        for (const platform::DirEntryInfo& entry : listing) {
+            if ((entry.attributes & platform::kAttrDirectory) != 0) enter.push_back(entry.name);
+        }
+    }
+    return code;
 }
 
 int RemoteTree::List(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,

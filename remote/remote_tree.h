@@ -22,6 +22,9 @@
 //                  and watches for silence: a far end that says nothing for too long, dies or
 //                  sends garbage ends the connection with a German message (Failure()), never a
 //                  hang.
+//   remote_source.h  the tree source of the comparison (engine/tree_source.h) on a RemoteTree, and
+//                  OpenTree, which the front ends give the run: a local path, or a far end
+//                  connected to.
 //
 // Every call returns 0, the far end's error number for the file or directory it concerns
 // (ENOENT, EACCES, EXDEV for a name outside the tree ...), ECANCELED when it was cancelled, or
@@ -45,6 +48,7 @@
 #include <vector>
 
 #include "engine/app_settings.h"
+#include "engine/tree_source.h"
 #include "engine/walk_rules.h"
 #include "platform/dir_search.h"
 #include "platform/unique_fd.h"
@@ -54,7 +58,7 @@
 namespace dolvanik::remote {
 
 // The answer of a call whose connection is gone; RemoteTree::Failure() says why.
-inline constexpr int kConnectionFailed = -1;
+inline constexpr int kConnectionFailed = kTreeUnreachable;
 
 struct ConnectOptions {
     std::string sshProgram;     // the setting SshProgramm; empty: "ssh"
@@ -81,12 +85,8 @@ struct WalkOptions {
     std::vector<std::string> patternLists;  // texts of one pattern a line, as AddLines takes them
 };
 
-struct DigestAnswer {
-    FileFailure failure = FileFailure::kNone;
-    int code = 0;       // the far end's error number of kOpen and kRead
-    int64_t bytes = 0;  // read there
-    std::array<unsigned char, kDigestSize> digest{};
-};
+// The answer to a digest or the end of a read: the tree source's own.
+using DigestAnswer = TreeDigest;
 
 // Asked while a call waits, about every 40 ms, on the waiting thread: true cancels (Cancel()).
 using Poll = std::function<bool()>;
@@ -141,10 +141,16 @@ class RemoteTree {
     // EINVAL with the far end's message in `error` when a pattern is not valid there.
     int StartWalk(const WalkOptions& options, std::string& error);
     // The listing of `relativeDir` ("" for the root), the next directory of the walk as the scan
-    // asks for it (TreeReader::Take). A directory asked out of the walk's order is listed by a
-    // request of its own, and so is every one after it.
+    // asks for it (TreeReader::Take), and the subdirectories the far end's walk enters into
+    // `enter`. A directory asked out of the walk's order is listed by a request of its own, and
+    // so is every one after it (counted as TreeReader counts its fallbacks).
     int Take(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
-             const Poll& poll = {});
+             std::vector<std::string>& enter, const Poll& poll = {});
+    int Take(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
+             const Poll& poll = {}) {
+        std::vector<std::string> enter;
+        return Take(relativeDir, listing, enter, poll);
+    }
     // One directory by the rules of the last walk (its attribute switches and patterns).
     int List(const std::string& relativeDir, std::vector<platform::DirEntryInfo>& listing,
              const Poll& poll = {});
@@ -176,6 +182,7 @@ class RemoteTree {
         std::string relativeDir;
         int code = 0;
         std::vector<platform::DirEntryInfo> entries;
+        std::vector<std::string> enter;  // a walk's: the subdirectories it enters
     };
     struct Pending {
         Message kind{};
@@ -227,6 +234,8 @@ class RemoteTree {
     bool walkDone_ = true;
     bool walkAbandoned_ = false;
     bool partOpen_ = false;
+    bool partListed_ = false;  // its entries are all there; the walk's choice is still coming
+    bool walkSubdirectories_ = true;
     Listing part_;
     std::deque<Listing> listings_;
     int64_t lastHeardMs_ = 0;

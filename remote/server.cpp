@@ -69,6 +69,8 @@ class Server {
     void SendListing(uint32_t id, const std::string& dir, int code,
                      std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
                      const ExclusionFilter* exclusions, const std::atomic<bool>& stop);
+    // The subdirectories the walk enters of `dir`, in frames.
+    bool SendEntered(uint32_t id, const std::string& dir, const std::vector<std::string>& enter);
     // False (with `error` set) when the frame is not valid or comes out of turn.
     bool Handle(Frame& frame, std::string& error);
     std::shared_ptr<Request> Register(uint32_t id);
@@ -174,6 +176,29 @@ void Server::SendListing(uint32_t id, const std::string& dir, int code,
     } while (next < entries.size());
 }
 
+bool Server::SendEntered(uint32_t id, const std::string& dir,
+                         const std::vector<std::string>& enter) {
+    size_t next = 0;
+    do {
+        FrameWriter frame(Message::kEntered, id);
+        frame.Text(dir);
+        const size_t moreAt = frame.Size();
+        frame.U8(0);
+        const size_t countAt = frame.Size();
+        frame.U32(0);
+        uint32_t count = 0;
+        for (; next < enter.size(); ++next) {
+            if (count > 0 && frame.Size() + 4 + enter[next].size() > kMaxFrame) break;
+            frame.Text(enter[next]);
+            ++count;
+        }
+        frame.PatchU8(moreAt, next < enter.size() ? 1 : 0);
+        frame.PatchU32(countAt, count);
+        if (!Send(frame.Finish())) return false;
+    } while (next < enter.size());
+    return true;
+}
+
 std::shared_ptr<Request> Server::Register(uint32_t id) {
     auto request = std::make_shared<Request>();
     std::lock_guard<std::mutex> lock(workMutex_);
@@ -239,9 +264,13 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
             });
         std::string dir;
         std::vector<platform::DirEntryInfo> entries;
+        std::vector<std::string> entered;
         int code = 0;
-        while (!request->stop.load() && reader.TakeNext(dir, entries, code)) {
+        while (!request->stop.load() && reader.TakeNext(dir, entries, code, entered)) {
             SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop);
+            // The walk's choice goes with the listing, so that the scan at the near end enters
+            // what was read here and the decision is made in one place.
+            if (!SendEntered(id, dir, entered)) break;
         }
     }  // the reader's threads have ended before the walk says it is done
     Unregister(id);

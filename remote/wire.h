@@ -16,10 +16,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_digest.h"
+
 namespace dolvanik::remote {
 
 // Raised whenever a frame changes its meaning; both ends must speak the same.
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 inline constexpr std::string_view kGreetingMagic = "dolvanik remote\n";
 inline constexpr size_t kMaxProgramVersion = 64;
 // The largest frame, its type and id included: large enough that a frame's fixed cost vanishes,
@@ -28,7 +30,7 @@ inline constexpr size_t kMaxFrame = size_t{1} << 20;
 // The header in front of a frame's fields: length, type, id.
 inline constexpr size_t kFrameHeader = 4 + 1 + 4;
 // The bytes of a file that one data frame carries.
-inline constexpr size_t kDataChunk = 256 * 1024;
+inline constexpr size_t kDataChunk = platform::kDigestChunk;
 
 enum class Message : uint8_t {
     // Near end to far end.
@@ -54,25 +56,21 @@ enum class Message : uint8_t {
     kReadEnd = 71,       // as kDigestAnswer, the digest of the bytes sent
     kKeepAlive = 72,     // id 0; the far end lives, even while a request is long at work
     kFatal = 73,         // id 0, text message: the far end ends the connection
+    kEntered = 74,       // text directory, u8 more parts follow, u32 count of texts: the
+                         // subdirectories a walk enters, its choice (engine/walk_rules.h), after
+                         // the directory's last kListing
 };
 
 // The switches of kWalk.
 inline constexpr uint8_t kWalkSubdirectories = 0x1;  // enter subdirectories at all
 inline constexpr uint8_t kWalkOnlyPaired = 0x2;      // only those kSubdirectories pairs
 
-// Why a digest or a read did not get to the end of a file; the texts are those of the local
-// content comparison.
-enum class FileFailure : uint8_t {
-    kNone = 0,
-    kOpen = 1,        // could not be opened (the error number says why)
-    kRead = 2,        // a read failed (the error number says why)
-    kNotRegular = 3,  // a directory, a fifo, a device
-    kChanged = 4,     // not the size the scan saw, or it changed while it was read
-    kCancelled = 5,   // the near end cancelled the request
-};
-inline constexpr FileFailure kLastFileFailure = FileFailure::kCancelled;
+// Why a digest or a read did not get to the end of a file (a u8 in kDigestAnswer and kReadEnd);
+// the texts are those of the local content comparison.
+using platform::FileFailure;
+using platform::kLastFileFailure;
 
-inline constexpr size_t kDigestSize = 32;
+inline constexpr size_t kDigestSize = platform::kDigestSize;
 
 // The attribute switches of the settings in one byte (kWalk, kList): which files are taken.
 inline constexpr uint8_t kTakeArchive = 0x01;

@@ -1,11 +1,17 @@
 // The directory bar: adding and choosing entries, the directory text, removal with its
 // question, the folder dialog, the options' dependency and the tool tips.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/tooltip.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/dolvanik_doc.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
 #include "ui/command_ids.h"
@@ -13,6 +19,13 @@
 
 namespace dolvanik::test {
 namespace {
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class DirectoryBarTest : public WindowTest {
   protected:
@@ -64,7 +77,15 @@ TEST_F(DirectoryBarTest, GetDirectoryEndsInTheSeparator) {
         const char* directory;
     };
     const Case cases[] = {
-        {"", "/"}, {"D:", "D:/"}, {"/", "/"}, {"/home/x", "/home/x/"}, {"/home/x/", "/home/x/"}};
+        {"", "/"},
+        {"D:", "D:/"},
+        {"/", "/"},
+        {"/home/x", "/home/x/"},
+        {"/home/x/", "/home/x/"},
+        // A directory on another machine keeps its form; "nas:" is the home directory there.
+        {"nas:/srv", "nas:/srv/"},
+        {"nas:", "nas:./"},
+        {"ssh://u@nas:2222/srv", "ssh://u@nas:2222/srv/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editText);
         Bar().GetComboBox(2)->SetSelection(wxNOT_FOUND);
@@ -276,6 +297,11 @@ TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
         {tree.Root() + "/file.txt/x", "Das Verzeichnis existiert nicht"},
         {tree.Root(), nullptr},
         {"", nullptr},  // the root
+        // Looked at on the other machine when a run connects; a text that cannot be one says
+        // why.
+        {"nas:/srv", nullptr},
+        {"ssh://nas:99999/srv",
+         "In 'ssh://nas:99999/srv/' ist die Portnummer ungültig (erlaubt sind 1 bis 65535)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -302,6 +328,56 @@ TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
     UpdateUi();
     EXPECT_EQ(combo->GetBackgroundColour(), normal);
     EXPECT_EQ(Bar().DirectoryProblem(1), "");
+}
+
+// A directory on another machine in the bar: reached through the ssh command of the setting
+// SshProgramm (here a stand-in that runs the far end on this machine), kept in the history, and a
+// connection that fails told with ssh's own words.
+TEST_F(DirectoryBarTest, ADirectoryOnAnotherMachineIsComparedThroughTheSshSetting) {
+    TempTree one, two, tools;
+    one.File("a.txt", "same", 1500000000);
+    two.File("a.txt", "same", 1500000000);
+    two.File("b.txt", "only here", 1500000000);
+    const std::string rsh = tools.Root() + "/rsh";
+    const std::string arguments = tools.Root() + "/arguments";
+    tools.File("rsh",
+               "#!/bin/sh\n"
+               "echo \"$@\" > '" +
+                   arguments +
+                   "'\n"
+                   "while [ $# -gt 0 ] && [ \"$1\" != \"--\" ]; do shift; done\n"
+                   "shift 2\n"
+                   "eval \"exec $*\"\n",
+               0);
+    tools.File(
+        "refused",
+        "#!/bin/sh\necho 'ssh: connect to host nas port 22: Connection refused' >&2\nexit 255\n",
+        0);
+    ASSERT_EQ(::chmod(rsh.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((tools.Root() + "/refused").c_str(), 0755), 0);
+    ::unsetenv("SSH_ASKPASS");
+    App().settings.SshProgramm = rsh;
+    App().settings.EntferntesProgramm = DOLVANIK_CLI_PATH;
+
+    const std::string there = "testhost:" + two.Root();
+    RunCompare(one.Root(), there);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "summary");
+    EXPECT_EQ(dialogs.shown[0].message, "1,0,0,0,0,1");
+    EXPECT_EQ(Doc().result.runDir2, there + "/");
+    EXPECT_EQ(Entries(2), there);
+    // The window cannot answer a prompt: ssh may not ask.
+    EXPECT_NE(ReadTextFile(arguments).find("-o BatchMode=yes"), std::string::npos);
+
+    dialogs.shown.clear();
+    App().settings.SshProgramm = tools.Root() + "/refused";
+    RunCompare(one.Root(), "nas:/srv");
+    ASSERT_GE(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "message");
+    EXPECT_EQ(dialogs.shown[0].message,
+              "Verbindung zu nas fehlgeschlagen: ssh: connect to host nas port 22: Connection "
+              "refused");
+    EXPECT_TRUE(Doc().result.entries.empty());
 }
 
 TEST_F(DirectoryBarTest, DroppedFoldersAndFilesSetTheField) {

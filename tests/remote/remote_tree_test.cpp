@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/dir_search.h"
+#include "platform/tree_reader.h"
 #include "platform/unique_fd.h"
 #include "remote/file_digest.h"
 #include "remote/server.h"
@@ -132,6 +133,44 @@ TEST(RemoteTree, TheWalkListsEveryByteOfANameAndCaseTwinsAsTheLocalListingDoes) 
     }
     EXPECT_GT(tree->BytesReceived(), 255 * 30);
     EXPECT_EQ(tree->BytesSent(), sentForTheWalk);
+}
+
+TEST(RemoteTree, TheWalksChoiceComesWithEachListingAndADirectoryAskedOutOfOrderIsAFallback) {
+    test::TempDir dir;
+    const std::string root = dir / "tree/";
+    test::WriteFile(root + "keep/a", "a");
+    test::WriteFile(root + "build/b", "b");
+    test::WriteFile(root + "also/c", "c");
+    // In a process of its own: the count of fallbacks is the process's.
+    const auto outcome = test::RunInChild(30, [&] {
+        std::string error;
+        auto tree = StartFarEnd(root, error);
+        if (!tree) return "no far end: " + error;
+        WalkOptions walk;
+        walk.patterns = {"build/"};
+        if (tree->StartWalk(walk, error) != 0) return "no walk: " + error;
+        const uint64_t before = platform::TreeReader::Fallbacks();
+        std::string text;
+        std::vector<DirEntryInfo> listing;
+        std::vector<std::string> enter;
+        tree->Take("", listing, enter);
+        for (const std::string& name : enter) text += name + " ";
+        text += "| fallbacks " + std::to_string(platform::TreeReader::Fallbacks() - before);
+        // The walk comes to the first directory it enters next; another one is asked instead.
+        const std::string other = enter.empty() ? "" : enter.back();
+        tree->Take(other, listing, enter);
+        text += " | " + std::to_string(listing.size()) + " in " + other + ", fallbacks " +
+                std::to_string(platform::TreeReader::Fallbacks() - before);
+        return text;
+    });
+    ASSERT_TRUE(outcome);
+    std::vector<std::string> local;
+    for (const std::string& name : test::ListNames(root)) {
+        if (name != "build") local.push_back(name);
+    }
+    ASSERT_EQ(local.size(), 2u);
+    EXPECT_EQ(*outcome, local[0] + " " + local[1] + " | fallbacks 0 | 1 in " + local[1] +
+                            ", fallbacks 1");
 }
 
 TEST(RemoteTree, ARootThatCannotBeOpenedIsToldWithItsMachine) {
@@ -422,8 +461,9 @@ TEST(RemoteTree, AVersionMismatchNamesBothVersionsAndHowToUpdate) {
     auto tree = RemoteTree::OverSocket(platform::UniqueFd(pair[0]), "nas", "/srv", ConnectOptions(),
                                        {}, error);
     EXPECT_FALSE(tree);
-    for (const char* part :
-         {"nas", "dolvanik 7.0.0.0", "Protokollversion 99", "Version 1", "EntferntesProgramm"}) {
+    for (const std::string& part :
+         {std::string("nas"), std::string("dolvanik 7.0.0.0"), std::string("Protokollversion 99"),
+          "Version " + std::to_string(kProtocolVersion), std::string("EntferntesProgramm")}) {
         EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
     }
 
@@ -434,7 +474,8 @@ TEST(RemoteTree, AVersionMismatchNamesBothVersionsAndHowToUpdate) {
     ASSERT_EQ(SendAll(farEnd.near.Get(), ours), 0);
     farEnd.thread.join();
     EXPECT_EQ(farEnd.status, 2);
-    EXPECT_NE(farEnd.error.find("version 99, this one version 1"), std::string::npos)
+    EXPECT_NE(farEnd.error.find("version 99, this one version " + std::to_string(kProtocolVersion)),
+              std::string::npos)
         << farEnd.error;
 }
 

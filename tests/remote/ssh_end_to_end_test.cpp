@@ -212,5 +212,58 @@ TEST(RemoteOverSsh, ATreeIsListedAndHashedThroughARealSshd) {
     std::printf("%s\n", error.c_str());
 }
 
+TEST(RemoteOverSsh, TheTerminalFrontEndComparesThroughSshAsItDoesHere) {
+    test::TempDir dir;
+    TestSshd sshd(dir);
+    if (!sshd.Skip().empty()) GTEST_SKIP() << sshd.Skip();
+    const std::string a = dir / "a/";
+    const std::string b = dir / "b/";
+    test::WriteFile(a + "same", "same");
+    test::WriteFile(b + "same", "same");
+    test::WriteFile(a + "diff", "abcd");
+    test::WriteFile(b + "diff", "abce");
+    test::WriteFile(a + "sub/only1", "1");
+    test::WriteFile(b + "SUB/only2", "2");
+    test::WriteFile(a + "big", test::PatternContent(3000000));
+    test::WriteFile(b + "big", test::PatternContent(3000000));
+    for (const char* name : {"same", "diff", "big"}) {
+        test::SetMtime(a + name, 1500000000);
+        test::SetMtime(b + name, 1500000000);
+    }
+    const auto local = test::RunProcess({DOLVANIK_CLI_PATH, "--all", a, b});
+    ASSERT_EQ(local.exitCode, 1) << local.err;
+    const RemoteLocation there = sshd.Location("");
+    const std::string port = std::to_string(there.port);
+    // The scp form with the port in the ssh command, and the URL form with its own.
+    const std::string rsh = sshd.SshSetting("client_key");
+    struct Form {
+        std::string rsh;
+        std::string dir1;
+        std::string dir2;
+    };
+    const Form forms[] = {
+        {rsh, a, "ssh://" + there.user + "@localhost:" + port + b},
+        {rsh + " -p " + port, there.user + "@localhost:" + a, b},
+    };
+    for (const Form& form : forms) {
+        const auto run =
+            test::RunProcess({DOLVANIK_CLI_PATH, "--all", "--rsh", form.rsh, "--remote-program",
+                              DOLVANIK_CLI_PATH, form.dir1, form.dir2});
+        EXPECT_EQ(run.exitCode, local.exitCode) << run.err;
+        EXPECT_EQ(run.out, local.out) << form.dir1 << " " << form.dir2;
+        EXPECT_EQ(run.err, local.err);
+    }
+    // A key the far end does not know: ssh's own words in the message.
+    const auto refused = test::RunProcess(
+        {DOLVANIK_CLI_PATH, "--rsh", sshd.SshSetting("stranger_key"), "--remote-program",
+         DOLVANIK_CLI_PATH, a, "ssh://" + there.user + "@localhost:" + port + b});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("Verbindung zu " + there.user + "@localhost:" + port +
+                               " fehlgeschlagen: "),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
+}
+
 }  // namespace
 }  // namespace dolvanik::remote

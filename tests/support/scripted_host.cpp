@@ -22,6 +22,7 @@ CompareResult ScriptedHost::RunCommand(CompareDocument& document) {
                            settings};
     request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
     request.settingsFile = settingsFile;
+    request.openTree = openTree;
     CompareResult result = document.Run(request);
     SetTitle(keptTitle);
     UpdateViews();

@@ -42,6 +42,7 @@ class ScriptedHost : public CompareHost {
     int withSubdirectories = 1;
     int onlyDir1Subdirectories = 0;
     std::string settingsFile;  // where `settings` come from
+    TreeOpener openTree;       // how the run reaches its trees; none: both are local
     std::string title = "Dolvanik";
 
     // Tick count: the scripted values first, then `tick`, which grows by `tickStep` at each

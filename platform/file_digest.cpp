@@ -1,4 +1,4 @@
-#include "remote/file_digest.h"
+#include "platform/file_digest.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "platform/beneath.h"
+#include "platform/compare_file.h"
 #include "platform/unique_fd.h"
 
-namespace dolvanik::remote {
+namespace dolvanik::platform {
 namespace {
 
 struct ContextFree {
@@ -28,26 +29,16 @@ Context NewSha256() {
 }
 
 // Every 64 MB read, a look at whether the file is still as it was at its open.
-constexpr uint64_t kChunksBetweenLooks = (64 << 20) / kDataChunk;
+constexpr uint64_t kChunksBetweenLooks = (64 << 20) / kDigestChunk;
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-}  // namespace
-
-FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
-                       const std::function<bool(std::string_view chunk, int64_t done)>& each) {
+// Hashes the file open as `file`.
+FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
     FileOutcome outcome;
-    platform::UniqueFd file;
-    // Without blocking: a fifo without a writer would hold the open for ever.
-    outcome.code =
-        platform::OpenBeneath(rootFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY, true, file);
-    if (outcome.code != 0) {
-        outcome.failure = FileFailure::kOpen;
-        return outcome;
-    }
     struct stat atOpen;
     if (::fstat(file.Get(), &atOpen) != 0) {
         outcome.failure = FileFailure::kOpen;
@@ -69,7 +60,7 @@ FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
         return outcome;
     }
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(kDataChunk);
+    std::vector<char> buffer(kDigestChunk);
     const int64_t expected = size >= 0 ? size : static_cast<int64_t>(atOpen.st_size);
     uint64_t chunks = 0;
     for (;;) {
@@ -113,8 +104,36 @@ FileOutcome DigestFile(int rootFd, const std::string& name, int64_t size,
     return outcome;
 }
 
-std::array<unsigned char, kDigestSize> DigestOf(std::string_view bytes) {
-    std::array<unsigned char, kDigestSize> digest{};
+}  // namespace
+
+FileOutcome DigestFileBeneath(int rootFd, const std::string& name, int64_t size,
+                              const DigestEach& each) {
+    UniqueFd file;
+    // Without blocking: a fifo without a writer would hold the open for ever.
+    const int code = OpenBeneath(rootFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY, true, file);
+    if (code != 0) {
+        FileOutcome outcome;
+        outcome.failure = FileFailure::kOpen;
+        outcome.code = code;
+        return outcome;
+    }
+    return DigestOpened(std::move(file), size, each);
+}
+
+FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each) {
+    int fd = -1;
+    const int code = OpenToRead(path, nullptr, fd);
+    if (code != 0) {
+        FileOutcome outcome;
+        outcome.failure = FileFailure::kOpen;
+        outcome.code = code;
+        return outcome;
+    }
+    return DigestOpened(UniqueFd(fd), size, each);
+}
+
+Digest DigestOf(std::string_view bytes) {
+    Digest digest{};
     Context context = NewSha256();
     if (!context) return digest;
     EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
@@ -123,4 +142,4 @@ std::array<unsigned char, kDigestSize> DigestOf(std::string_view bytes) {
     return digest;
 }
 
-}  // namespace dolvanik::remote
+}  // namespace dolvanik::platform
