@@ -171,6 +171,23 @@ class RemoteTree {
     // and every waiting call returns ECANCELED. Any thread may call it. Later requests work.
     void Cancel();
 
+    // The write half (remote_tree_write.h) has frames of its own (write_wire.h), which pass
+    // through here: a request sent by AskOwn gets every answer of those kinds with its id, whole
+    // and in order, from NextAnswer, until it is forgotten.
+    uint32_t NewTicket() { return NewId(); }
+    // Sends `frame`, a request of the kind `kind` and id `ticket`; false when the connection is
+    // gone.
+    bool AskOwn(FrameWriter& frame, Message kind, uint32_t ticket);
+    // Sends `frame`, which gets no answer of its own (bytes, credit, an abort).
+    bool SendOwn(FrameWriter& frame);
+    // The next answer to `ticket`; 0, ECANCELED or kConnectionFailed.
+    int NextAnswer(uint32_t ticket, Frame& answer, const Poll& poll = {});
+    // Answers that still come for `ticket` are dropped.
+    void Forget(uint32_t ticket);
+    // An answer the write half cannot take: the far end is not to be trusted any more, and the
+    // connection ends as with any frame that is not valid.
+    void Garbled(const Frame& answer);
+
   private:
     struct Listing {
         std::string relativeDir;
@@ -186,6 +203,7 @@ class RemoteTree {
         DigestAnswer answer;
         int64_t progress = 0;
         std::deque<std::string> data;  // kRead
+        std::deque<Frame> answers;     // the write half's
         int code = 0;
         std::string message;
     };
