@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/command_line.h"
@@ -242,6 +243,10 @@ int main(int argc, char** argv) {
         options.logPath = commandLine->logPath.value_or("");
         options.terminator = terminator;
         options.onTerminal = outputOnTerminal;
+        options.connect.sshProgram = settings.SshProgramm;
+        options.connect.remoteProgram = settings.EntferntesProgramm;
+        const char* askPass = std::getenv("SSH_ASKPASS");
+        options.connect.askPassSet = askPass != nullptr && *askPass != '\0';
         std::string logError;
         const cli::TerminalTransferResult done = cli::RunTerminalTransfer(
             listed, result.runDir1, result.runDir2, options, stdout, logError);
