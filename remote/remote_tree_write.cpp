@@ -19,6 +19,16 @@ int Told(int code) {
     return code == kConnectionFailed ? kConnectionLost : code;
 }
 
+// A request that could not be sent: the connection is gone, and its reader says why once it has
+// seen the end (the answers still on their way to `ticket` are passed over).
+int Broken(RemoteTree& tree, uint32_t ticket) {
+    Frame answer;
+    while (tree.NextAnswer(ticket, answer) == 0) {
+    }
+    tree.Forget(ticket);
+    return kConnectionLost;
+}
+
 std::string WithoutTrailingSeparators(std::string name) {
     while (!name.empty() && name.back() == platform::kPathSeparator) name.pop_back();
     return name;
@@ -35,10 +45,7 @@ int Exchange(RemoteTree& tree, Message kind, const std::function<void(FrameWrite
     const uint32_t ticket = tree.NewTicket();
     FrameWriter frame(kind, ticket);
     fields(frame);
-    if (!tree.AskOwn(frame, kind, ticket)) {
-        tree.Forget(ticket);
-        return kConnectionLost;
-    }
+    if (!tree.AskOwn(frame, kind, ticket)) return Broken(tree, ticket);
     Frame answer;
     const int code = tree.NextAnswer(ticket, answer);
     tree.Forget(ticket);
@@ -203,6 +210,7 @@ class RemoteFileOut : public TreeFileOut {
         return Lost();
     }
     int Lost() {
+        if (!done_) Broken(tree_, ticket_);
         done_ = true;
         doneCode_ = kConnectionLost;
         return doneCode_;
@@ -273,10 +281,7 @@ int RemoteTreeWrite::OpenIn(const std::string& name, std::unique_ptr<TreeFileIn>
     const uint32_t ticket = tree_->NewTicket();
     FrameWriter frame(kFetch, ticket);
     frame.Text(name).U32(kFetchWindow);
-    if (!tree_->AskOwn(frame, kFetch, ticket)) {
-        tree_->Forget(ticket);
-        return kConnectionLost;
-    }
+    if (!tree_->AskOwn(frame, kFetch, ticket)) return Broken(*tree_, ticket);
     Frame answer;
     if (const int code = tree_->NextAnswer(ticket, answer)) {
         tree_->Forget(ticket);
@@ -304,10 +309,7 @@ int RemoteTreeWrite::OpenOut(const std::string& name, const FileHead& head, bool
     FrameWriter frame(kWriteBegin, ticket);
     frame.Text(name).U8(replace ? 1 : 0);
     PutHead(frame, head);
-    if (!tree_->AskOwn(frame, kWriteBegin, ticket)) {
-        tree_->Forget(ticket);
-        return kConnectionLost;
-    }
+    if (!tree_->AskOwn(frame, kWriteBegin, ticket)) return Broken(*tree_, ticket);
     Frame answer;
     if (const int code = tree_->NextAnswer(ticket, answer)) {
         tree_->Forget(ticket);
