@@ -1,11 +1,7 @@
 // A tree on another machine reached as a user reaches it: the system's ssh client, a real sshd
 // (Debian's openssh-server) started by the test on 127.0.0.1 with its own host key, a key made
 // for the run and a free port. Nothing of the system's own ssh configuration is read or changed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
