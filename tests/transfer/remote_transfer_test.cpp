@@ -446,6 +446,74 @@ TEST(RemoteTransfer, TheTerminalsDryRunAndLog) {
     }
 }
 
+// A far source written to while it is fetched is no copy: nothing lands, and a moved one stays.
+TEST(RemoteTransfer, AFarSourceThatChangesWhileItIsFetchedFails) {
+    for (const bool move : {false, true}) {
+        TempDir scripts, src, dst;
+        const std::string content = test::PatternContent(12 * 1024 * 1024);
+        WriteFile(src / "big.bin", content);
+        // The far end's answers pass through unchanged; after the first megabyte the file grows.
+        const std::string far = Script(
+            scripts, "changing",
+            "fifo=\"" + scripts.Path() + "fifo.$$\"\nmkfifo \"$fifo\"\n'" + DOLVANIK_CLI_PATH +
+                "' --serve >\"$fifo\" &\nexec 3<\"$fifo\"\n"
+                "dd bs=65536 count=16 iflag=fullblock status=none <&3\n"
+                "echo more >>'" +
+                (src / "big.bin") + "'\ncat <&3\nwait\nrm -f \"$fifo\"\n");
+        CompareEntry big = Entry("big.bin", kInDir1 | kFlagOnlyDir1);
+        RecordingHost host;
+        const remote::ConnectOptions options = Through(far);
+        const TransferResult result =
+            RunTransfer({&big}, OnFarEnd(src.Path()), dst.Path(), move, host, &options);
+        EXPECT_EQ(result.failedNames, std::vector<std::string>{"big.bin"});
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find("Fehlercode = " + std::to_string(EAGAIN)),
+                  std::string::npos)
+            << host.messages[0];
+        EXPECT_TRUE(test::ListNames(dst.Path()).empty());
+        EXPECT_EQ(ReadFile(src / "big.bin"), content + "more\n");
+    }
+}
+
+// The far end runs as a user without rights there: what that user may not read or write fails
+// with the far end's own error number, and nothing is left.
+TEST(RemoteTransfer, WhatTheFarUserMayNotDoFailsWithItsCode) {
+    const std::vector<std::string> serve = test::AsUnprivilegedUser({DOLVANIK_CLI_PATH, "--serve"});
+    if (serve.empty()) {
+        GTEST_SKIP() << "running as root and setpriv is missing: no way to run the far end as a "
+                        "user without rights";
+    }
+    TempDir scripts, near, far;
+    std::string command = "exec";
+    for (const std::string& word : serve) command += " '" + word + "'";
+    const remote::ConnectOptions options = Through(Script(scripts, "unprivileged", command + "\n"));
+    WriteFile(near / "locked/a.txt", "a");
+    test::MakeDirs(far / "locked");
+    WriteFile(far / "secret.txt", "secret");
+    if (::geteuid() == 0) {
+        test::Chmod(far / "locked", 0555);
+        test::Chmod(far / "secret.txt", 0600);
+    }
+    CompareEntry locked = Entry("locked/a.txt", kInDir1 | kFlagOnlyDir1);
+    CompareEntry secret = Entry("secret.txt", kInDir1 | kFlagOnlyDir1);
+    RecordingHost toFar, fromFar;
+    EXPECT_EQ(RunTransfer({&locked}, near.Path(), OnFarEnd(far.Path()), false, toFar, &options)
+                  .failedNames.size(),
+              1u);
+    EXPECT_EQ(RunTransfer({&secret}, OnFarEnd(far.Path()), near.Path(), true, fromFar, &options)
+                  .failedNames.size(),
+              1u);
+    for (const RecordingHost* host : {&toFar, &fromFar}) {
+        ASSERT_EQ(host->messages.size(), 1u);
+        EXPECT_NE(host->messages[0].find("Fehlercode = " + std::to_string(EACCES)),
+                  std::string::npos)
+            << host->messages[0];
+    }
+    EXPECT_TRUE(test::ListNames(far / "locked").empty());
+    EXPECT_EQ(test::ListNames(near.Path()), std::vector<std::string>{"locked"});
+    EXPECT_EQ(ReadFile(far / "secret.txt"), "secret");
+}
+
 // Through a real sshd, as a user reaches another machine: both directions, copy and move.
 TEST(RemoteTransferOverSsh, CopiesAndMovesEitherWay) {
     TempDir keys;
