@@ -490,10 +490,8 @@ TEST(RemoteTransfer, WhatTheFarUserMayNotDoFailsWithItsCode) {
     WriteFile(near / "locked/a.txt", "a");
     test::MakeDirs(far / "locked");
     WriteFile(far / "secret.txt", "secret");
-    if (::geteuid() == 0) {
-        test::Chmod(far / "locked", 0555);
-        test::Chmod(far / "secret.txt", 0600);
-    }
+    test::Chmod(far / "locked", 0555);
+    test::Chmod(far / "secret.txt", 0200);
     CompareEntry locked = Entry("locked/a.txt", kInDir1 | kFlagOnlyDir1);
     CompareEntry secret = Entry("secret.txt", kInDir1 | kFlagOnlyDir1);
     RecordingHost toFar, fromFar;
