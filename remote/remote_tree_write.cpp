@@ -165,6 +165,7 @@ class RemoteFileOut : public TreeFileOut {
         FrameWriter end(kWriteEnd, ticket_);
         end.Raw(DigestBytes(digest)).I64(sent_);
         if (!tree_.SendOwn(end)) return Lost();
+        endSent_ = true;
         while (!done_) {
             if (const int code = Await()) return code;
         }
@@ -198,7 +199,8 @@ class RemoteFileOut : public TreeFileOut {
             doneCode_ = fields.I32();
             device_ = fields.U64();
             inode_ = fields.U64();
-            if (!fields.Complete()) return Garbled(answer);
+            // Before the end was sent, only a failure ends a write.
+            if (!fields.Complete() || (doneCode_ == 0 && !endSent_)) return Garbled(answer);
             done_ = true;
             tree_.Forget(ticket_);
             return 0;
@@ -222,6 +224,7 @@ class RemoteFileOut : public TreeFileOut {
     const uint64_t window_;
     uint64_t onTheWay_ = 0;
     int64_t sent_ = 0;
+    bool endSent_ = false;
     bool done_ = false;
     int doneCode_ = 0;
     bool placed_ = false;
