@@ -20,6 +20,7 @@
 #include "tests/remote/test_sshd.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/full_file_system.h"
+#include "tests/support/subprocess.h"
 #include "transfer/local_tree_write.h"
 #include "transfer/transfer_run.h"
 
@@ -233,7 +234,9 @@ TEST(RemoteTransfer, AFarTargetKeepsLinkedDirectoriesAndReadOnlyFiles) {
         ASSERT_EQ(::lstat((dst / "tofile").c_str(), &st), 0);
         // The copy put a file where the link was; the move left the link.
         EXPECT_EQ(S_ISLNK(st.st_mode), move) << what;
-        if (!move) EXPECT_EQ(ReadFile(dst / "tofile"), "new");
+        if (!move) {
+            EXPECT_EQ(ReadFile(dst / "tofile"), "new");
+        }
         EXPECT_TRUE(Exists(src / "linked/x.txt")) << what;
         EXPECT_TRUE(Exists(src / "ro.txt")) << what;
     }
