@@ -28,11 +28,8 @@ std::pair<int, std::string> ServeRequests(const std::string& root, const std::st
     FrameWriter open(Message::kOpen, 0);
     open.Text(root);
     EXPECT_EQ(SendAll(near.Get(), Greeting("x") + open.Finish() + requests), 0);
+    // The answers are few and small: the socket holds them until the far end has ended.
     ::shutdown(near.Get(), SHUT_WR);
-    // What comes back is not looked at; the end of it is.
-    char buffer[4096];
-    while (::read(near.Get(), buffer, sizeof buffer) > 0) {
-    }
     server.join();
     return {status, error};
 }

@@ -82,16 +82,29 @@ std::string FarEnd(const TempDir& dir) {
     return Script(dir, "far-end", std::string("exec '") + DOLVANIK_CLI_PATH + "' --serve\n");
 }
 
+// Passes the first `bytes` of its input on as they come, no more (head and dd would hold them
+// back until a block is full), and writes into `report` how many were left when it ended: 0
+// when all of them went.
+std::string PassOn(long bytes, const std::string& report) {
+    return "perl -e 'my $n = shift; while ($n > 0) { my $r = sysread(STDIN, my $b, "
+           "$n < 65536 ? $n : 65536); last if !$r; syswrite(STDOUT, $b); $n -= $r; } "
+           "open(my $f, \">\", shift); print $f $n;' " +
+           std::to_string(bytes) + " '" + report + "'";
+}
+
 // The far end killed (SIGKILL) once `bytes` have gone into it (`into`), or come out of it: in the
-// middle of a file that crosses, never at its end.
+// middle of a file that crosses, never at its end. The file "left" in `dir` then says 0.
+// (A command started in the background reads nothing unless its input is given: the far end's
+// is the script's own, as 4.)
 std::string KilledFarEnd(const TempDir& dir, bool into, long bytes) {
-    const std::string cut = "head -c " + std::to_string(bytes);
+    const std::string cut = PassOn(bytes, dir / "left");
     const std::string cli = std::string("'") + DOLVANIK_CLI_PATH + "'";
     return Script(
         dir, into ? "killed-into" : "killed-out-of",
-        "fifo=\"" + dir.Path() + "fifo.$$\"\nmkfifo \"$fifo\"\n" +
-            (into ? cli + " --serve <\"$fifo\" &\nfar=$!\nexec 3>\"$fifo\"\n" + cut + " >&3\n"
-                  : cli + " --serve >\"$fifo\" &\nfar=$!\nexec 3<\"$fifo\"\n" + cut + " <&3\n") +
+        "fifo=\"" + dir.Path() + "fifo.$$\"\nmkfifo \"$fifo\"\nexec 4<&0\n" +
+            (into
+                 ? cli + " --serve <\"$fifo\" &\nfar=$!\nexec 3>\"$fifo\"\n" + cut + " >&3\n"
+                 : cli + " --serve <&4 >\"$fifo\" &\nfar=$!\nexec 3<\"$fifo\"\n" + cut + " <&3\n") +
             "kill -9 $far\nwait $far\nrm -f \"$fifo\"\n");
 }
 
@@ -267,6 +280,8 @@ TEST(RemoteTransfer, AFarEndKilledMidFileLeavesNoTargetAndKeepsTheSource) {
             EXPECT_TRUE(test::ListNames(dst.Path()).empty()) << what;
             EXPECT_EQ(ReadFile(src / "big.bin"), content) << what;
             EXPECT_EQ(ReadFile(src / "after.txt"), "after") << what;
+            // Killed after all the bytes it was to pass on, in the middle of the file.
+            EXPECT_EQ(ReadFile(scripts / "left"), "0") << what;
             ASSERT_EQ(host.messages.size(), 2u) << what;
             for (const std::string& message : host.messages) {
                 EXPECT_NE(message.find("Fehlercode = " + std::to_string(kConnectionLost) +
@@ -317,7 +332,9 @@ TEST(RemoteTransfer, NothingBeyondTheFarTreeIsReached) {
     // A link in the tree is removed as the link: what it leads to stays.
     EXPECT_EQ(far.Remove("secretlink", FileHead()), 0);
     EXPECT_FALSE(Exists(root + "secretlink"));
-    EXPECT_EQ(test::ListNames(dir.Path()), (std::vector<std::string>{"outside", "secret", "tree"}));
+    std::vector<std::string> names = test::ListNames(dir.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"outside", "secret", "tree"}));
     EXPECT_TRUE(test::ListNames(dir / "outside").empty());
     EXPECT_EQ(ReadFile(dir / "secret"), "secret");
 }
@@ -401,7 +418,8 @@ TEST(RemoteTransfer, AConnectionThatCannotBeMadeFailsEachFileWithItsReason) {
                   std::to_string(kConnectionLost) +
                   " (Verbindung zu testhost fehlgeschlagen: ssh: connect to host testhost port 22: "
                   "Connection refused)\n");
-    EXPECT_TRUE(host.log.empty());
+    // Nothing was done: the log holds the failures alone.
+    EXPECT_EQ(host.log, host.messages);
     EXPECT_EQ(ReadFile(src / "a"), "a");
 }
 
@@ -456,19 +474,19 @@ TEST(RemoteTransfer, AFarSourceThatChangesWhileItIsFetchedFails) {
         const std::string content = test::PatternContent(12 * 1024 * 1024);
         WriteFile(src / "big.bin", content);
         // The far end's answers pass through unchanged; after the first megabyte the file grows.
-        const std::string far = Script(
-            scripts, "changing",
-            "fifo=\"" + scripts.Path() + "fifo.$$\"\nmkfifo \"$fifo\"\n'" + DOLVANIK_CLI_PATH +
-                "' --serve >\"$fifo\" &\nexec 3<\"$fifo\"\n"
-                "dd bs=65536 count=16 iflag=fullblock status=none <&3\n"
-                "echo more >>'" +
-                (src / "big.bin") + "'\ncat <&3\nwait\nrm -f \"$fifo\"\n");
+        const std::string far =
+            Script(scripts, "changing",
+                   "fifo=\"" + scripts.Path() + "fifo.$$\"\nmkfifo \"$fifo\"\nexec 4<&0\n'" +
+                       DOLVANIK_CLI_PATH + "' --serve <&4 >\"$fifo\" &\nexec 3<\"$fifo\"\n" +
+                       PassOn(1024 * 1024, scripts / "left") + " <&3\necho more >>'" +
+                       (src / "big.bin") + "'\ncat <&3\nwait\nrm -f \"$fifo\"\n");
         CompareEntry big = Entry("big.bin", kInDir1 | kFlagOnlyDir1);
         RecordingHost host;
         const remote::ConnectOptions options = Through(far);
         const TransferResult result =
             RunTransfer({&big}, OnFarEnd(src.Path()), dst.Path(), move, host, &options);
         EXPECT_EQ(result.failedNames, std::vector<std::string>{"big.bin"});
+        EXPECT_EQ(ReadFile(scripts / "left"), "0");
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].find("Fehlercode = " + std::to_string(EAGAIN)),
                   std::string::npos)
@@ -597,6 +615,7 @@ TEST(RemoteTransferOverSsh, AFarTargetStaysWholeWhateverHappens) {
         EXPECT_EQ(result.failedNames, std::vector<std::string>{"big.bin"});
         EXPECT_TRUE(test::ListNames(dst.Path()).empty());
         EXPECT_EQ(ReadFile(src / "big.bin"), content);
+        EXPECT_EQ(ReadFile(scripts / "left"), "0");
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].find("(Die Verbindung zu "), std::string::npos)
             << host.messages[0];
