@@ -797,12 +797,6 @@ void CDolvanikView::OnNamesToClipboard(wxCommandEvent&) {
     CDlgClip dialog(wxTheApp->GetTopWindow(), std::move(rows),
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
-    dialog.connectOptions.sshProgram = sshProgram_;
-    dialog.connectOptions.remoteProgram = remoteProgram_;
-    // The window cannot answer a password prompt on a terminal: ssh asks through SSH_ASKPASS, or
-    // not at all.
-    const char* askPass = std::getenv("SSH_ASKPASS");
-    dialog.connectOptions.askPassSet = askPass != nullptr && *askPass != '\0';
     dialog.ShowModal();
 }
 
