@@ -194,6 +194,7 @@ TEST_F(CopyTest, CopiesToAndFromAnotherMachineAsItDoesHere) {
     ASSERT_EQ(::chmod(farEnd.c_str(), 0755), 0);
     for (const bool targetFar : {true, false}) {
         SCOPED_TRACE(targetFar ? "to the far end" : "from the far end");
+        dialogs.Reset();
         CopyTrees trees;
         Prepare(trees, "SshProgramm=" + farEnd + "\n");
         // The run's directory as a comparison with a far tree keeps it.
