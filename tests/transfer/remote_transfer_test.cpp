@@ -153,6 +153,10 @@ TEST(RemoteTransfer, CopiesAndMovesInEitherDirectionWithRightsAndTimes) {
         WriteFile(dst / "both.txt", "old");
         // A block of zeros crosses as zeros and lands as a hole.
         WriteFile(src / "zeros", std::string(1 << 20, '\0') + "end");
+        // An empty file, and a name of bytes that are no text.
+        const std::string odd = "odd\n\xff";
+        WriteFile(src / "empty", "");
+        WriteFile(src / odd, "odd");
 
         const std::string sourceDir = c.sourceFar ? OnFarEnd(src.Path()) : src.Path();
         const std::string targetDir = c.targetFar ? OnFarEnd(dst.Path()) : dst.Path();
@@ -160,15 +164,19 @@ TEST(RemoteTransfer, CopiesAndMovesInEitherDirectionWithRightsAndTimes) {
         CompareEntry runEntry = Entry("run.sh", kInDir1 | kFlagOnlyDir1);
         CompareEntry bothEntry = Entry("both.txt", kInDir1 | kInDir2 | kFlagUnequal);
         CompareEntry zerosEntry = Entry("zeros", kInDir1 | kFlagOnlyDir1);
+        CompareEntry emptyEntry = Entry("empty", kInDir1 | kFlagOnlyDir1);
+        CompareEntry oddEntry = Entry(odd, kInDir1 | kFlagOnlyDir1);
         RecordingHost host;
         const remote::ConnectOptions options = Through(FarEnd(scripts));
-        const TransferResult result = RunTransfer({&bigEntry, &runEntry, &bothEntry, &zerosEntry},
-                                                  sourceDir, targetDir, c.move, host, &options);
+        const TransferResult result =
+            RunTransfer({&bigEntry, &runEntry, &bothEntry, &zerosEntry, &emptyEntry, &oddEntry},
+                        sourceDir, targetDir, c.move, host, &options);
 
         // A move never replaces: both.txt stays on both sides.
         const std::vector<std::string> expectedCopied =
-            c.move ? std::vector<std::string>{"sub/deep/big.bin", "run.sh", "zeros"}
-                   : std::vector<std::string>{"sub/deep/big.bin", "run.sh", "both.txt", "zeros"};
+            c.move ? std::vector<std::string>{"sub/deep/big.bin", "run.sh", "zeros", "empty", odd}
+                   : std::vector<std::string>{
+                         "sub/deep/big.bin", "run.sh", "both.txt", "zeros", "empty", odd};
         EXPECT_EQ(result.copiedNames, expectedCopied) << what;
         EXPECT_EQ(ReadFile(dst / "sub/deep/big.bin"), big) << what;
         const struct stat copied = StatOf(dst / "sub/deep/big.bin");
@@ -179,12 +187,15 @@ TEST(RemoteTransfer, CopiesAndMovesInEitherDirectionWithRightsAndTimes) {
         EXPECT_EQ(ReadFile(dst / "zeros"), std::string(1 << 20, '\0') + "end") << what;
         EXPECT_LT(StatOf(dst / "zeros").st_blocks * 512, 1 << 20) << what;
         EXPECT_EQ(ReadFile(dst / "both.txt"), c.move ? "old" : "new") << what;
+        EXPECT_EQ(ReadFile(dst / "empty"), "") << what;
+        EXPECT_EQ(ReadFile(dst / odd), "odd") << what;
+        EXPECT_EQ(Exists(src / odd), !c.move) << what;
         EXPECT_EQ(Exists(src / "sub/deep/big.bin"), !c.move) << what;
         EXPECT_EQ(Exists(src / "run.sh"), !c.move) << what;
         EXPECT_EQ(ReadFile(src / "both.txt"), "new") << what;
         // Nothing but the files themselves: no temporary is left anywhere.
         EXPECT_EQ(Everything(dst.Path()),
-                  (std::vector<std::string>{"both.txt", "run.sh", "sub", "sub/deep",
+                  (std::vector<std::string>{"both.txt", "empty", odd, "run.sh", "sub", "sub/deep",
                                             "sub/deep/big.bin", "zeros"}))
             << what;
         // The log and the messages name the files as the user named the directories.
