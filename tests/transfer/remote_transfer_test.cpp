@@ -266,6 +266,26 @@ TEST(RemoteTransfer, AFarTargetKeepsLinkedDirectoriesAndReadOnlyFiles) {
     }
 }
 
+// A directory the far target spells in other letter case takes the file, as a near one does; a
+// directory of the same letters twice there keeps each its own.
+TEST(RemoteTransfer, AFarTargetsSpellingOfADirectoryIsKept) {
+    TempDir scripts, src, dst;
+    WriteFile(src / "Sub/new.txt", "new");
+    WriteFile(src / "twin/a.txt", "a");
+    test::MakeDirs(dst / "SUB");
+    test::MakeDirs(dst / "Twin");
+    test::MakeDirs(dst / "TWIN");
+    CompareEntry renamed = Entry("Sub/new.txt", kInDir1 | kFlagOnlyDir1);
+    CompareEntry twin = Entry("twin/a.txt", kInDir1 | kFlagOnlyDir1);
+    RecordingHost host;
+    const remote::ConnectOptions options = Through(FarEnd(scripts));
+    const TransferResult result =
+        RunTransfer({&renamed, &twin}, src.Path(), OnFarEnd(dst.Path()), false, host, &options);
+    EXPECT_EQ(result.copiedNames, (std::vector<std::string>{"Sub/new.txt", "twin/a.txt"}));
+    EXPECT_EQ(Everything(dst.Path()), (std::vector<std::string>{"SUB", "SUB/new.txt", "TWIN",
+                                                                "Twin", "twin", "twin/a.txt"}));
+}
+
 // A far end killed in the middle of a file, either way: nothing of the file is at the target,
 // a moved source stays, the message says what happened, and the files after it fail at once.
 TEST(RemoteTransfer, AFarEndKilledMidFileLeavesNoTargetAndKeepsTheSource) {
