@@ -183,21 +183,18 @@ int main(int argc, char** argv) {
         request.exclusionFilter = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
 
-    if (anyRemote && commandLine->transfer != cli::TransferMode::kNone) {
-        std::fprintf(stderr,
-                     "dolvanik-cli: --copy and --move work on directories of this machine only\n");
-        return 2;
-    }
+    // ssh asks for a password or passphrase on the terminal where there is one; it then shares
+    // this program's process group, and a Ctrl-C ends it too (the run is cancelled either way).
+    // Without a terminal it runs in a group of its own and never asks. The comparison and the
+    // copy after it connect the same way.
+    const bool interactive = ::isatty(STDIN_FILENO) != 0;
+    remote::ConnectOptions connect;
+    connect.sshProgram = commandLine->rsh.value_or(settings.SshProgramm);
+    connect.remoteProgram = commandLine->remoteProgram.value_or(settings.EntferntesProgramm);
+    const char* askPass = std::getenv("SSH_ASKPASS");
+    connect.askPassSet = interactive || (askPass != nullptr && *askPass != '\0');
+    connect.ownProcessGroup = !interactive;
     if (anyRemote) {
-        // ssh asks for a password or passphrase on the terminal where there is one; it then
-        // shares this program's process group, and a Ctrl-C ends it too (the run is cancelled
-        // either way). Without a terminal it runs in a group of its own and never asks.
-        const bool interactive = ::isatty(STDIN_FILENO) != 0;
-        remote::ConnectOptions connect;
-        connect.sshProgram = commandLine->rsh.value_or(settings.SshProgramm);
-        connect.remoteProgram = commandLine->remoteProgram.value_or(settings.EntferntesProgramm);
-        connect.askPassSet = interactive || std::getenv("SSH_ASKPASS") != nullptr;
-        connect.ownProcessGroup = !interactive;
         request.openTree = [connect](const std::string& dir, const TreePoll& poll,
                                      std::string& openError) {
             return remote::OpenTree(dir, connect, poll, openError);
@@ -280,6 +277,7 @@ int main(int argc, char** argv) {
         options.logPath = commandLine->logPath.value_or("");
         options.terminator = terminator;
         options.onTerminal = outputOnTerminal;
+        options.connect = connect;
         std::string logError;
         const cli::TerminalTransferResult done = cli::RunTerminalTransfer(
             listed, result.runDir1, result.runDir2, options, stdout, logError);

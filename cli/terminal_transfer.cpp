@@ -84,7 +84,8 @@ TerminalTransferResult RunTerminalTransfer(const std::vector<const CompareEntry*
         return result;
     }
     LineHost host(log, options, out);
-    result.transfer = RunTransfer(rows, sourceDir, targetDir, options.moveFiles, host);
+    result.transfer =
+        RunTransfer(rows, sourceDir, targetDir, options.moveFiles, host, &options.connect);
     log.Close();
     result.logWriteError = log.TakeWriteError();
     const std::string counts = TransferResultText(result.transfer, options.moveFiles);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/compare_entry.h"
+#include "remote/remote_tree.h"
 #include "transfer/transfer_run.h"
 
 namespace dolvanik::cli {
@@ -17,6 +18,9 @@ struct TerminalTransferOptions {
     std::string logPath;  // empty = no log
     char terminator = '\n';
     bool onTerminal = false;  // standard output is a terminal: control characters escaped
+    // How a directory on another machine is reached (the settings SshProgramm and
+    // EntferntesProgramm).
+    remote::ConnectOptions connect;
 };
 
 struct TerminalTransferResult {

@@ -423,17 +423,7 @@ bool CMainFrame::BarShowsRunDirectories() const {
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
-    // The copy writes on this machine only: a run with a directory elsewhere has nothing to copy
-    // with yet.
-    const ResultDocument* document = GetActiveDocument();
-    auto local = [](const std::string& dir) {
-        remote::RemoteLocation location;
-        std::string error;
-        return remote::ParseLocation(dir, location, error) == remote::LocationKind::kLocal;
-    };
-    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories() &&
-                 document != nullptr && local(document->result.runDir1) &&
-                 local(document->result.runDir2));
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
 }
 
 void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {

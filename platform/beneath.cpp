@@ -117,19 +117,24 @@ int OpenBeneath(int rootFd, const std::string& relative, int flags, bool followL
     return OpenBeneathByComponents(rootFd, relative, flags, fd);
 }
 
-int OpenParentBeneath(const std::string& root, const std::string& relative, UniqueFd& parent,
-                      std::string& leaf) {
+namespace {
+
+// The last component of `relative` (a trailing separator ignored) into `leaf`, and where it
+// starts; EISDIR when there is none, EXDEV for "..".
+int SplitLeaf(const std::string& relative, std::string& leaf, size_t& leafStart) {
     size_t end = relative.size();
     while (end > 0 && relative[end - 1] == kPathSeparator) --end;
     const size_t split = relative.rfind(kPathSeparator, end == 0 ? 0 : end - 1);
-    const size_t leafStart = split == std::string::npos ? 0 : split + 1;
+    leafStart = split == std::string::npos ? 0 : split + 1;
     leaf = relative.substr(leafStart, end - leafStart);
     if (leaf.empty() || leaf == ".") return EISDIR;
     if (leaf == "..") return EXDEV;
+    return 0;
+}
 
-    // O_PATH: a directory is passed through with the right to search it alone, as a path is.
-    parent.Reset(::open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.IsOpen()) return errno;
+// Enters the directories of `relative` before `leafStart` from `parent`, one component at a
+// time, no link followed.
+int WalkToParent(const std::string& relative, size_t leafStart, UniqueFd& parent) {
     size_t start = 0;
     while (start < leafStart) {
         size_t next = relative.find(kPathSeparator, start);
@@ -152,16 +157,48 @@ int OpenParentBeneath(const std::string& root, const std::string& relative, Uniq
     return 0;
 }
 
+NodeKind KindAt(int parent, const std::string& leaf) {
+    struct stat st;
+    if (::fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return NodeKind::kNone;
+    if (S_ISDIR(st.st_mode)) return NodeKind::kDirectory;
+    if (S_ISLNK(st.st_mode)) return NodeKind::kLink;
+    return NodeKind::kOther;
+}
+
+}  // namespace
+
+int OpenParentBeneath(const std::string& root, const std::string& relative, UniqueFd& parent,
+                      std::string& leaf) {
+    size_t leafStart = 0;
+    if (const int code = SplitLeaf(relative, leaf, leafStart)) return code;
+    // O_PATH: a directory is passed through with the right to search it alone, as a path is.
+    parent.Reset(::open(root.empty() ? "/" : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.IsOpen()) return errno;
+    return WalkToParent(relative, leafStart, parent);
+}
+
+int OpenParentBeneathAt(int rootFd, const std::string& relative, UniqueFd& parent,
+                        std::string& leaf) {
+    if (const int code = CheckRelative(relative)) return code;
+    size_t leafStart = 0;
+    if (const int code = SplitLeaf(relative, leaf, leafStart)) return code;
+    parent.Reset(::openat(rootFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.IsOpen()) return errno;
+    return WalkToParent(relative, leafStart, parent);
+}
+
 NodeKind KindBeneath(const std::string& root, const std::string& relative) {
     UniqueFd parent;
     std::string leaf;
     if (OpenParentBeneath(root, relative, parent, leaf) != 0) return NodeKind::kNone;
-    struct stat st;
-    if (::fstatat(parent.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return NodeKind::kNone;
-    if (S_ISDIR(st.st_mode)) return NodeKind::kDirectory;
-    if (S_ISLNK(st.st_mode)) return NodeKind::kLink;
-    return NodeKind::kOther;
+    return KindAt(parent.Get(), leaf);
+}
+
+NodeKind KindBeneathAt(int rootFd, const std::string& relative) {
+    UniqueFd parent;
+    std::string leaf;
+    if (OpenParentBeneathAt(rootFd, relative, parent, leaf) != 0) return NodeKind::kNone;
+    return KindAt(parent.Get(), leaf);
 }
 
 }  // namespace dolvanik::platform

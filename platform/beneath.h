@@ -17,6 +17,10 @@ namespace dolvanik::platform {
 // the starting point of the *at calls.
 int OpenParentBeneath(const std::string& root, const std::string& relative, UniqueFd& parent,
                       std::string& leaf);
+// The same beneath the directory open as `rootFd` (a tree served to another machine): there an
+// absolute `relative` fails with EXDEV and one holding a NUL byte with EINVAL.
+int OpenParentBeneathAt(int rootFd, const std::string& relative, UniqueFd& parent,
+                        std::string& leaf);
 
 // Opens `relative` ("" or "." for the directory itself) beneath the directory open as `rootFd`
 // with the open flags `flags` (O_CLOEXEC is added), never reaching outside it: an absolute name
@@ -33,5 +37,6 @@ int OpenBeneathByComponents(int rootFd, const std::string& relative, int flags, 
 enum class NodeKind { kNone, kDirectory, kLink, kOther };
 // kNone when nothing stands there or the way to it cannot be taken.
 NodeKind KindBeneath(const std::string& root, const std::string& relative);
+NodeKind KindBeneathAt(int rootFd, const std::string& relative);
 
 }  // namespace dolvanik::platform

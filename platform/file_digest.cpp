@@ -1,7 +1,6 @@
 #include "platform/file_digest.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,22 +10,11 @@
 
 #include "platform/beneath.h"
 #include "platform/compare_file.h"
+#include "platform/sha256.h"
 #include "platform/unique_fd.h"
 
 namespace dolvanik::platform {
 namespace {
-
-struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
-
-// libcrypto picks the processor's SHA instructions where there are any.
-Context NewSha256() {
-    Context context(EVP_MD_CTX_new());
-    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) context.reset();
-    return context;
-}
 
 // Every 64 MB read, a look at whether the file is still as it was at its open.
 constexpr uint64_t kChunksBetweenLooks = (64 << 20) / kDigestChunk;
@@ -53,8 +41,8 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
         outcome.failure = FileFailure::kChanged;
         return outcome;
     }
-    Context context = NewSha256();
-    if (!context) {
+    Sha256 hash;
+    if (!hash.Usable()) {
         outcome.failure = FileFailure::kRead;
         outcome.code = ENOMEM;
         return outcome;
@@ -86,7 +74,7 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
             outcome.failure = FileFailure::kChanged;
             return outcome;
         }
-        EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got));
+        hash.Update(std::string_view(buffer.data(), static_cast<size_t>(got)));
         if (each &&
             !each(std::string_view(buffer.data(), static_cast<size_t>(got)), outcome.bytes)) {
             outcome.failure = FileFailure::kCancelled;
@@ -99,8 +87,7 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
         outcome.failure = FileFailure::kChanged;
         return outcome;
     }
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), outcome.digest.data(), &length);
+    outcome.digest = hash.Final();
     return outcome;
 }
 
@@ -130,16 +117,6 @@ FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach
         return outcome;
     }
     return DigestOpened(UniqueFd(fd), size, each);
-}
-
-Digest DigestOf(std::string_view bytes) {
-    Digest digest{};
-    Context context = NewSha256();
-    if (!context) return digest;
-    EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest.data(), &length);
-    return digest;
 }
 
 }  // namespace dolvanik::platform

@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sha256.h"
+
 namespace dolvanik::platform {
 
-inline constexpr size_t kDigestSize = 32;
 // The bytes of one read while a file is hashed.
 inline constexpr size_t kDigestChunk = 256 * 1024;
-
-using Digest = std::array<unsigned char, kDigestSize>;
 
 // Why a digest (or a read that hashes as it goes) did not get to the end of a file; the numbers
 // travel in the protocol of a tree's far end.
@@ -47,8 +46,5 @@ FileOutcome DigestFileBeneath(int rootFd, const std::string& name, int64_t size,
 // The same for the file at `path` of this machine, opened as the local content comparison opens
 // its files (links followed wherever they lead).
 FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each);
-
-// The SHA-256 digest of `bytes`.
-Digest DigestOf(std::string_view bytes);
 
 }  // namespace dolvanik::platform

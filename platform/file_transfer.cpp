@@ -12,6 +12,7 @@
 
 #include "platform/beneath.h"
 #include "platform/replacement_file.h"
+#include "platform/streamed_file.h"
 #include "platform/unique_fd.h"
 
 namespace dolvanik::platform {
@@ -123,23 +124,8 @@ int CopyContents(int in, int out, const struct stat& sourceStat) {
     // A hole at the end has no data to write: the length gives it.
     if (::ftruncate(out, end) != 0) return errno;
     // A source written while it was read gives a mixture of old and new, not a copy.
-    struct stat after;
-    if (::fstat(in, &after) != 0) return errno;
-    if (after.st_size != sourceStat.st_size || after.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
-        after.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec) {
-        return kSourceChanged;
-    }
-    if (::fchmod(out, sourceStat.st_mode & 07777) != 0) return errno;
-    struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    if (::futimens(out, times) != 0) return errno;
-    if (::fsync(out) != 0) return errno;
-    return 0;
-}
-
-// Only a regular file is copied or moved.
-int RegularOnly(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return 0;
-    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (int code = CheckUnchanged(in, sourceStat)) return code;
+    return TakeOverStatus(out, sourceStat.st_mode, sourceStat.st_atim, sourceStat.st_mtim);
 }
 
 // Whether `source` (a final link taken as what it points to) is a regular file; asking needs no
@@ -148,16 +134,6 @@ int CheckSource(const std::string& source) {
     struct stat st;
     if (::stat(source.c_str(), &st) != 0) return errno;
     return RegularOnly(st);
-}
-
-// Opens `source` for reading; only a regular file is taken. The open never blocks (a fifo would
-// wait for a writer for good), and the type is checked again on the open descriptor.
-int OpenSource(const std::string& source, UniqueFd& in, struct stat& sourceStat) {
-    if (int code = CheckSource(source)) return code;
-    in.Reset(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!in.IsOpen()) return errno;
-    if (::fstat(in.Get(), &sourceStat) != 0) return errno;
-    return RegularOnly(sourceStat);
 }
 
 // Copies the open `in` into `temp`, a new file in `dir`, and puts it in place as `leaf` at once
@@ -169,27 +145,14 @@ int CopyInto(int in, const struct stat& sourceStat, ReplacementFile& temp, int d
     return temp.Place(leaf, replace);
 }
 
-// Flushes the names in the directory `dir` (a descriptor for use with the *at calls), so that a
-// file just put in place keeps its name whatever happens next.
-int SyncDirectory(int dir) {
-    UniqueFd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A directory the user may write but not read (a drop box) cannot be flushed by that user;
-    // the file itself is.
-    if (!readable.IsOpen()) return errno == EACCES ? 0 : errno;
-    // Some file systems have nothing to flush for a directory and say so.
-    if (::fsync(readable.Get()) != 0 && errno != EINVAL) return errno;
-    return 0;
-}
-
 // Moves `source` as a copy: its content (a link's: the file it leads to) is copied and flushed,
 // put in place as `leaf` in `dir` without replacing anything, and only then is the source
 // deleted. A move is all or nothing: a source that cannot be deleted takes its copy back.
 int MoveByCopy(const std::string& source, int dir, const std::string& leaf) {
-    struct stat targetStat;
-    if (::fstatat(dir, leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    if (int code = CheckCopyTarget(dir, leaf, false)) return code;
     UniqueFd in;
     struct stat sourceStat;
-    if (int code = OpenSource(source, in, sourceStat)) return code;
+    if (int code = OpenForCopy(source, in, sourceStat)) return code;
     ReplacementFile temp;
     if (int code = CopyInto(in.Get(), sourceStat, temp, dir, leaf, false)) return code;
     int code = SyncDirectory(dir);
@@ -219,24 +182,11 @@ int CopyFileReplacing(const std::string& source, const std::string& targetDir,
                       const std::string& name) {
     UniqueFd in;
     struct stat sourceStat;
-    if (int code = OpenSource(source, in, sourceStat)) return code;
+    if (int code = OpenForCopy(source, in, sourceStat)) return code;
     UniqueFd dir;
     std::string leaf;
     if (int code = OpenParentBeneath(targetDir, name, dir, leaf)) return code;
-    struct stat targetStat;
-    if (::fstatat(dir.Get(), leaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(targetStat.st_mode)) return EISDIR;
-        // A link to a directory stands for that directory: neither it nor the link is touched.
-        // (A link to a file is replaced as a file is; nothing is written through it.)
-        struct stat linkedStat;
-        if (S_ISLNK(targetStat.st_mode) &&
-            ::fstatat(dir.Get(), leaf.c_str(), &linkedStat, 0) == 0 &&
-            S_ISDIR(linkedStat.st_mode)) {
-            return EISDIR;
-        }
-        // A file its owner may not write is read-only and stays, whoever copies.
-        if (S_ISREG(targetStat.st_mode) && (targetStat.st_mode & S_IWUSR) == 0) return EACCES;
-    }
+    if (int code = CheckCopyTarget(dir.Get(), leaf, true)) return code;
     ReplacementFile temp;
     return CopyInto(in.Get(), sourceStat, temp, dir.Get(), leaf, true);
 }

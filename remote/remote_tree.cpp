@@ -13,6 +13,7 @@
 #include "platform/system_error.h"
 #include "platform/tree_reader.h"
 #include "remote/ssh_command.h"
+#include "remote/write_wire.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
@@ -316,8 +317,21 @@ bool RemoteTree::TakeListing(FieldReader& fields, Listing& into, bool& more) {
 }
 
 void RemoteTree::Dispatch(Frame& frame) {
-    // With the lock held. Every frame is taken apart and checked before anything is done with
-    // it, whether a request still waits for it or not: garbage is garbage either way.
+    // With the lock held. The write half's answers go to their request whole; it checks them.
+    if (IsWriteAnswer(frame.type)) {
+        auto it = pending_.find(frame.id);
+        if (it == pending_.end()) return;  // an answer to a request forgotten meanwhile
+        if (!IsWriteRequest(it->second.kind)) {
+            Fail(res::Format<res::IDS_REMOTE_GARBAGE>(
+                machine_,
+                res::Format<res::IDS_REMOTE_FRAME_MALFORMED>(static_cast<int>(frame.type))));
+            return;
+        }
+        it->second.answers.push_back(std::move(frame));
+        return;
+    }
+    // Every frame is taken apart and checked before anything is done with it, whether a request
+    // still waits for it or not: garbage is garbage either way.
     FieldReader fields(frame.fields);
     auto malformed = [&] {
         Fail(res::Format<res::IDS_REMOTE_GARBAGE>(
@@ -803,6 +817,43 @@ void RemoteTree::Cancel() {
     }
     FrameWriter cancel(Message::kCancel, 0);
     Send(cancel.Finish());
+}
+
+bool RemoteTree::AskOwn(FrameWriter& frame, Message kind, uint32_t ticket) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_.empty()) return false;
+        pending_[ticket].kind = kind;
+    }
+    return Send(frame.Finish());
+}
+
+bool RemoteTree::SendOwn(FrameWriter& frame) {
+    return Send(frame.Finish());
+}
+
+int RemoteTree::NextAnswer(uint32_t ticket, Frame& answer, const Poll& poll) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = pending_.find(ticket);
+    if (it == pending_.end()) return failure_.empty() ? ECANCELED : kConnectionFailed;
+    Pending& pending = it->second;
+    const int code = WaitFor(
+        lock, [&] { return !pending.answers.empty(); }, poll, &pending.cancelled);
+    if (code != 0) return code;
+    answer = std::move(pending.answers.front());
+    pending.answers.pop_front();
+    return 0;
+}
+
+void RemoteTree::Forget(uint32_t ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.erase(ticket);
+}
+
+void RemoteTree::Garbled(const Frame& answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Fail(res::Format<res::IDS_REMOTE_GARBAGE>(
+        machine_, res::Format<res::IDS_REMOTE_FRAME_MALFORMED>(static_cast<int>(answer.type))));
 }
 
 }  // namespace dolvanik::remote

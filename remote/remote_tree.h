@@ -25,6 +25,10 @@
 //   remote_source.h  the tree source of the comparison (engine/tree_source.h) on a RemoteTree, and
 //                  OpenTree, which the front ends give the run: a local path, or a far end
 //                  connected to.
+//   write_wire.h   the write half of the protocol, for the copy and the move: make a directory,
+//                  fetch a file, write a file (put in place only when its digest agrees), remove
+//                  a file; write_server.h serves it at the far end, remote_tree_write.h is its
+//                  near end (engine/tree_write.h), on a RemoteTree of its own.
 //
 // Every call returns 0, the far end's error number for the file or directory it concerns
 // (ENOENT, EACCES, EXDEV for a name outside the tree ...), ECANCELED when it was cancelled, or
@@ -177,6 +181,23 @@ class RemoteTree {
     // and every waiting call returns ECANCELED. Any thread may call it. Later requests work.
     void Cancel();
 
+    // The write half (remote_tree_write.h) has frames of its own (write_wire.h), which pass
+    // through here: a request sent by AskOwn gets every answer of those kinds with its id, whole
+    // and in order, from NextAnswer, until it is forgotten.
+    uint32_t NewTicket() { return NewId(); }
+    // Sends `frame`, a request of the kind `kind` and id `ticket`; false when the connection is
+    // gone.
+    bool AskOwn(FrameWriter& frame, Message kind, uint32_t ticket);
+    // Sends `frame`, which gets no answer of its own (bytes, credit, an abort).
+    bool SendOwn(FrameWriter& frame);
+    // The next answer to `ticket`; 0, ECANCELED or kConnectionFailed.
+    int NextAnswer(uint32_t ticket, Frame& answer, const Poll& poll = {});
+    // Answers that still come for `ticket` are dropped.
+    void Forget(uint32_t ticket);
+    // An answer the write half cannot take: the far end is not to be trusted any more, and the
+    // connection ends as with any frame that is not valid.
+    void Garbled(const Frame& answer);
+
   private:
     struct Listing {
         std::string relativeDir;
@@ -193,6 +214,7 @@ class RemoteTree {
         DigestAnswer answer;
         int64_t progress = 0;
         std::deque<std::string> data;  // kRead
+        std::deque<Frame> answers;     // the write half's
         int code = 0;
         std::string message;
     };

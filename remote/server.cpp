@@ -26,6 +26,8 @@
 #include "platform/unique_fd.h"
 #include "remote/file_digest.h"
 #include "remote/wire.h"
+#include "remote/write_server.h"
+#include "remote/write_wire.h"
 
 namespace dolvanik::remote {
 namespace {
@@ -107,6 +109,8 @@ class Server {
     std::shared_ptr<const ExclusionFilter> walkExclusions_;
     size_t patternBytes_ = 0;
     std::shared_ptr<Dir1Subdirectories> dir1_ = std::make_shared<Dir1Subdirectories>();
+    // What a copy or a move asks of the tree (write_server.h), once it is open.
+    std::unique_ptr<WriteServer> writes_;
 
     std::mutex workMutex_;
     std::condition_variable workChanged_;
@@ -378,6 +382,10 @@ bool Server::Handle(Frame& frame, std::string& error) {
                 if (!root_.IsOpen()) code = errno;
             }
             opened_ = code == 0;
+            if (opened_) {
+                writes_ = std::make_unique<WriteServer>(
+                    root_.Get(), [this](std::string& frame) { return Send(frame); });
+            }
             FrameWriter answer(Message::kOpened, frame.id);
             answer.I32(code);
             Send(answer.Finish());
@@ -498,6 +506,7 @@ bool Server::Handle(Frame& frame, std::string& error) {
         }
         case Message::kCancel: {
             if (!fields.Complete()) return malformed();
+            if (writes_) writes_->Cancel(frame.id);
             std::lock_guard<std::mutex> lock(workMutex_);
             for (auto& [id, request] : active_) {
                 if (frame.id != 0 && id != frame.id) continue;
@@ -508,6 +517,7 @@ bool Server::Handle(Frame& frame, std::string& error) {
             return true;
         }
         default:
+            if (writes_ && IsWriteRequest(frame.type)) return writes_->Handle(frame, error);
             error = "a request of unknown type " + std::to_string(static_cast<int>(frame.type));
             return false;
     }
@@ -525,6 +535,7 @@ void Server::End() {
         }
         workChanged_.notify_all();
     }
+    if (writes_) writes_->End();
     for (std::thread& worker : workers_) worker.join();
     if (walker_.joinable()) walker_.join();
     if (keepAlive_.joinable()) keepAlive_.join();

@@ -145,6 +145,9 @@ const StringEntry kEntries[] = {
     {305, "liegt außerhalb des verglichenen Verzeichnisses"},
     {306, "Das Verzeichnis '%s' auf %s kann nicht gelesen werden: %s"},
     {307, "die Gegenstelle meldet: %s"},
+    {340,
+     "die übertragenen Daten stimmen nicht mit der Quelldatei überein (SHA-256); die Kopie wurde "
+     "verworfen"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

@@ -14,6 +14,7 @@
 
 #include "platform/file_exists.h"
 #include "platform/path.h"
+#include "remote/location.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "ui/dialog_size.h"
@@ -24,6 +25,17 @@ namespace {
 
 // The largest counts the count and result lines must show in full.
 constexpr int kLargestCount = 9999999;
+
+// Whether `dir` is the root of its machine: of this one, or of another one ("host:/").
+bool IsRoot(const std::string& dir) {
+    remote::RemoteLocation location;
+    std::string error;
+    if (remote::ParseLocation(dir, location, error) != remote::LocationKind::kRemote) {
+        return platform::IsRootDirectory(dir);
+    }
+    return !location.path.empty() && location.path.find_first_not_of("/.") == std::string::npos &&
+           location.path.front() == '/';
+}
 
 std::function<void(const std::string&)>& LogWriter() {
     static std::function<void(const std::string&)> writer;
@@ -231,8 +243,8 @@ bool CDlgCopy::ConfirmRootDirectories() {
         question.SetYesNoLabels("&Ja", "&Nein");
         return question.ShowModal() == wxID_YES;
     };
-    if (platform::IsRootDirectory(targetDir) && !ask(res::IDS_TARGET_IS_ROOT)) return false;
-    return moveFiles != 1 || !platform::IsRootDirectory(sourceDir) || ask(res::IDS_SOURCE_IS_ROOT);
+    if (IsRoot(targetDir) && !ask(res::IDS_TARGET_IS_ROOT)) return false;
+    return moveFiles != 1 || !IsRoot(sourceDir) || ask(res::IDS_SOURCE_IS_ROOT);
 }
 
 void CDlgCopy::OnCopy(wxCommandEvent&) {
@@ -244,7 +256,8 @@ void CDlgCopy::OnCopy(wxCommandEvent&) {
     failedNames.clear();
     progress_->SetValue(0);
 
-    TransferResult result = RunTransfer(rows_, sourceDir, targetDir, moveFiles == 1, *this);
+    TransferResult result =
+        RunTransfer(rows_, sourceDir, targetDir, moveFiles == 1, *this, &connectOptions);
     resultText = TransferResultText(result, moveFiles == 1);
     copiedNames = std::move(result.copiedNames);
     failedNames = std::move(result.failedNames);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/remote_tree.h"
 #include "transfer/transfer_run.h"
 #include "ui/window_catch_up.h"
 
@@ -47,6 +48,8 @@ class CDlgCopy : public wxDialog, private TransferHost {
     std::string targetDir;
     std::string countText;
     std::string resultText;
+    // How a directory on another machine is reached: ssh, the program there (the settings).
+    remote::ConnectOptions connectOptions;
 
     // Where the dialog writes its log entries: the application's log, set once by the main
     // window. Without it nothing is logged. `takeFailure` gives the message that a log write

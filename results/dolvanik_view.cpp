@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "engine/flag_table.h"
@@ -338,6 +339,8 @@ void CDolvanikView::TakeSettings(const AppSettings& settings) {
     SetKeepSort(settings.SortierungBehalten != 0);
     SetTreeMode(settings.Ordnerbaum != 0);
     recompareAfterCopy_ = settings.NachKopierenVergleichen != 0;
+    sshProgram_ = settings.SshProgramm;
+    remoteProgram_ = settings.EntferntesProgramm;
     const NameForm form =
         settings.BeideSchreibweisen != 0 ? NameForm::kBothSpellings : NameForm::kName;
     if (form != nameForm_) {
@@ -739,6 +742,12 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
                     std::vector<const CompareEntry*>(marked.begin(), marked.end()),
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
+    dialog.connectOptions.sshProgram = sshProgram_;
+    dialog.connectOptions.remoteProgram = remoteProgram_;
+    // The window cannot answer a password prompt on a terminal: ssh asks through SSH_ASKPASS, or
+    // not at all.
+    const char* askPass = std::getenv("SSH_ASKPASS");
+    dialog.connectOptions.askPassSet = askPass != nullptr && *askPass != '\0';
     dialog.ShowModal();
     // The files the dialog copied or moved (and those it failed on, which may be half done:
     // a move whose source could not be deleted) show what they are now.

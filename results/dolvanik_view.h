@@ -245,6 +245,8 @@ class CDolvanikView : public wxView {
     bool keepSort_ = false;
     NameForm nameForm_ = NameForm::kName;  // the name cell of a case-only pair
     bool recompareAfterCopy_ = false;      // the copy's rows are compared again afterwards
+    std::string sshProgram_;               // the settings SshProgramm and EntferntesProgramm,
+    std::string remoteProgram_;            // for a copy to or from another machine
     CompareEntry* menuRecord_ = nullptr;
     bool fillNameColumn_ = false;
     bool nameWidthByHand_ = false;

@@ -5,46 +5,40 @@
 #include <algorithm>
 
 #include "engine/name_pairing.h"
+#include "engine/tree_write.h"
 #include "platform/beneath.h"
-#include "platform/dir_search.h"
 #include "platform/file_exists.h"
 #include "platform/file_transfer.h"
 #include "platform/path.h"
 #include "platform/system_error.h"
+#include "remote/location.h"
+#include "remote/remote_tree.h"
+#include "remote/remote_tree_write.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
+#include "transfer/local_tree_write.h"
 
 namespace dolvanik {
 namespace {
 
 using platform::kPathSeparator;
 
-bool IsDirectory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The names of the subdirectories of `dir`; none when it cannot be listed.
-std::vector<std::string> SubdirectoryNames(const std::string& dir) {
+// The names of the subdirectories of `dir` in `tree`; none when it cannot be listed.
+std::vector<std::string> SubdirectoryNames(TreeWrite& tree, const std::string& dir) {
     std::vector<std::string> names;
-    std::vector<platform::DirEntryInfo> listing;
-    if (platform::ListDirectory(dir, listing) == 0) {
-        for (auto& item : listing) {
-            if ((item.attributes & platform::kAttrDirectory) != 0)
-                names.push_back(std::move(item.name));
-        }
-    }
+    if (tree.Subdirectories(dir, names) != 0) names.clear();
     return names;
 }
 
 // The subdirectory of `targetParent` that the comparison pairs with the subdirectory `component`
 // of `sourceParent` (one differing only in letter case, when each is the only one of its
 // letters), else `component`.
-std::string SpellingFromListings(const std::string& sourceParent, const std::string& targetParent,
+std::string SpellingFromListings(TreeWrite& source, TreeWrite& target,
+                                 const std::string& sourceParent, const std::string& targetParent,
                                  const std::string& component) {
-    const std::vector<std::string> targetNames = SubdirectoryNames(targetParent);
+    const std::vector<std::string> targetNames = SubdirectoryNames(target, targetParent);
     if (targetNames.empty()) return component;
-    std::vector<std::string> sourceNames = SubdirectoryNames(sourceParent);
+    std::vector<std::string> sourceNames = SubdirectoryNames(source, sourceParent);
     if (std::find(sourceNames.begin(), sourceNames.end(), component) == sourceNames.end()) {
         sourceNames.push_back(component);
     }
@@ -59,25 +53,172 @@ std::string SpellingFromListings(const std::string& sourceParent, const std::str
 
 // The name in `targetParent` of the subdirectory `component` of `sourceParent`: the same
 // spelling when the target has it, else the one the listings give.
-std::string ExistingSpelling(const std::string& sourceParent, const std::string& targetParent,
-                             const std::string& component, SpellingCache* cache) {
-    if (IsDirectory(targetParent + component)) return component;
-    if (cache == nullptr) return SpellingFromListings(sourceParent, targetParent, component);
-    std::string key = sourceParent + '\0' + targetParent + '\0' + component;
+std::string ExistingSpelling(TreeWrite& source, TreeWrite& target, const std::string& sourceParent,
+                             const std::string& targetParent, const std::string& component,
+                             SpellingCache* cache) {
+    if (target.IsDirectory(targetParent + component)) return component;
+    if (cache == nullptr) {
+        return SpellingFromListings(source, target, sourceParent, targetParent, component);
+    }
+    std::string key =
+        source.Shown(sourceParent) + '\0' + target.Shown(targetParent) + '\0' + component;
     auto known = cache->find(key);
     if (known == cache->end()) {
         known = cache
-                    ->emplace(std::move(key),
-                              SpellingFromListings(sourceParent, targetParent, component))
+                    ->emplace(std::move(key), SpellingFromListings(source, target, sourceParent,
+                                                                   targetParent, component))
                     .first;
     }
     return known->second;
 }
 
-// The failure of the file `sourcePath`: its text, with the system's code and its reason, logged
-// and shown.
-void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, TransferHost& host) {
-    const std::string reason = platform::SystemErrorText(code);
+// The name under which `entry` is reached in `target` (see TargetRelativeName).
+std::string TargetName(TreeWrite& source, TreeWrite& target, const CompareEntry& entry,
+                       SpellingCache* cache) {
+    if ((entry.state & kInDir2) != 0) return std::string(entry.NameInDir2());
+    std::string resolved;
+    size_t start = 0;
+    for (;;) {
+        size_t end = entry.name.find(kPathSeparator, start);
+        if (end == std::string::npos) break;  // the rest is the file's own name
+        resolved +=
+            ExistingSpelling(source, target, std::string(entry.name.substr(0, start)), resolved,
+                             std::string(entry.name.substr(start, end - start)), cache);
+        resolved += kPathSeparator;
+        start = end + 1;
+    }
+    return resolved.append(entry.name.substr(start));
+}
+
+// Logs and makes one missing directory, named `shown` in the log and the message.
+template <typename Create>
+int MakeLogged(const std::string& shown, const Create& create, TransferHost& host) {
+    host.WriteLog(res::Format<res::IDS_MKDIR_LOG>(shown));
+    const int code = create();
+    if (code != 0) {
+        std::string message = res::Format<res::IDS_MKDIR_FAILED>(shown);
+        host.WriteLog(message);
+        host.ShowMessage(message);
+    }
+    return code;
+}
+
+// Each directory of `path` in turn (the path up to and with its separator), from `start`, until
+// `visit` fails.
+template <typename Visit>
+int EachDirectory(const std::string& path, size_t start, const Visit& visit) {
+    while (start < path.size()) {
+        size_t end = path.find(kPathSeparator, start);
+        if (end == std::string::npos) break;  // the rest is the file's own name
+        const bool named = end > start;       // a doubled separator names no directory
+        start = end + 1;
+        if (!named) continue;
+        if (const int code = visit(path.substr(0, start))) return code;
+    }
+    return 0;
+}
+
+// Makes the target directory `root` itself when it is missing, taken as it stands: from the
+// root of an absolute path.
+int EnsureTargetRoot(const std::string& root, TransferHost& host) {
+    if (platform::PathExists(root)) return 0;
+    return EachDirectory(root, root.front() == kPathSeparator ? 1 : 0,
+                         [&](const std::string& walk) {
+                             if (platform::PathExists(walk)) return 0;
+                             return MakeLogged(
+                                 walk, [&] { return platform::CreateDirectory(walk); }, host);
+                         });
+}
+
+// Makes the missing directories of `name` beneath `target`; a link standing where a directory
+// belongs is left as it is.
+int EnsureDirectoriesBeneath(TreeWrite& target, const std::string& name, TransferHost& host) {
+    const size_t lastSeparator = name.rfind(kPathSeparator);
+    if (lastSeparator == std::string::npos) return 0;  // the file stands in the target itself
+    if (target.Kind(name.substr(0, lastSeparator + 1)) == platform::NodeKind::kDirectory) {
+        return 0;
+    }
+    bool linked = false;
+    return EachDirectory(name, 0, [&](const std::string& walk) {
+        if (linked) return 0;
+        switch (target.Kind(walk)) {
+            case platform::NodeKind::kDirectory:
+                return 0;
+            case platform::NodeKind::kLink:
+                linked = true;  // not entered, not replaced
+                return 0;
+            default:
+                return MakeLogged(
+                    target.Shown(walk), [&] { return target.MakeDirectory(walk); }, host);
+        }
+    });
+}
+
+// Copies or moves `name` of `source` to `targetName` of `target` as a stream: the target puts
+// the copy in place only when its digest is that of the bytes the source read, and only then is
+// a moved source deleted. Whatever fails, nothing is left at the target.
+int TransferAcross(TreeWrite& source, TreeWrite& target, const std::string& name,
+                   const std::string& targetName, bool move) {
+    std::unique_ptr<TreeFileIn> in;
+    if (const int code = source.OpenIn(name, in)) return code;
+    std::unique_ptr<TreeFileOut> out;
+    if (const int code = target.OpenOut(targetName, in->Head(), !move, out)) return code;
+    std::string chunk;
+    for (;;) {
+        if (const int code = in->Next(chunk)) return code;
+        if (chunk.empty()) break;
+        if (const int code = out->Write(chunk)) return code;
+    }
+    platform::Digest digest{};
+    if (const int code = in->End(digest)) return code;
+    if (const int code = out->Finish(digest)) return code;
+    if (!move) return 0;
+    const int code = source.Remove(name, in->Head());
+    // A move is all or nothing: a source that stays takes its copy back.
+    if (code != 0) out->TakeBack();
+    return code;
+}
+
+// One side of a transfer: its tree, or why there is none.
+struct Side {
+    std::unique_ptr<TreeWrite> tree;
+    bool remote = false;
+    std::string failure;  // the connection could not be made (German)
+};
+
+// The tree of `dir`: on this machine, or on another one, connected now.
+Side OpenSide(const std::string& dir, const remote::ConnectOptions* connect) {
+    Side side;
+    remote::RemoteLocation location;
+    std::string error;
+    switch (remote::ParseLocation(dir, location, error)) {
+        case remote::LocationKind::kLocal:
+            side.tree = std::make_unique<LocalTreeWrite>(platform::WithTrailingSeparator(dir));
+            break;
+        case remote::LocationKind::kRemote: {
+            side.remote = true;
+            auto tree = remote::RemoteTree::Connect(
+                location, connect != nullptr ? *connect : remote::ConnectOptions(), {}, error);
+            if (tree) {
+                side.tree = std::make_unique<remote::RemoteTreeWrite>(std::move(tree), dir);
+            } else {
+                side.failure = error;
+            }
+            break;
+        }
+        case remote::LocationKind::kInvalid:
+            side.remote = true;
+            side.failure = error;
+            break;
+    }
+    return side;
+}
+
+// The failure of the file `sourcePath`: its text, with the system's code and its reason (the
+// system's, or `reason` when given), logged and shown.
+void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, TransferHost& host,
+                   const std::string& given = {}) {
+    const std::string reason = given.empty() ? platform::SystemErrorText(code) : given;
     const std::string shownReason = reason.empty() ? reason : " (" + reason + ")";
     const auto shownCode = static_cast<unsigned long>(static_cast<uint32_t>(code));
     const std::string message =
@@ -91,77 +232,17 @@ void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, Tran
 
 int EnsureTargetDirectories(const std::string& targetDir, const std::string& name,
                             TransferHost& host) {
-    // Logs and makes one missing directory, named `shown` in the log and the message.
-    auto make = [&host](const std::string& shown, const auto& create) {
-        host.WriteLog(res::Format<res::IDS_MKDIR_LOG>(shown));
-        const int code = create();
-        if (code != 0) {
-            std::string message = res::Format<res::IDS_MKDIR_FAILED>(shown);
-            host.WriteLog(message);
-            host.ShowMessage(message);
-        }
-        return code;
-    };
-    // Each directory of `path` in turn (the path up to and with its separator), until one fails.
-    auto eachDirectory = [](const std::string& path, size_t start, const auto& visit) {
-        while (start < path.size()) {
-            size_t end = path.find(kPathSeparator, start);
-            if (end == std::string::npos) break;  // the rest is the file's own name
-            const bool named = end > start;       // a doubled separator names no directory
-            start = end + 1;
-            if (!named) continue;
-            if (const int code = visit(path.substr(0, start))) return code;
-        }
-        return 0;
-    };
-
     const std::string root = platform::WithTrailingSeparator(targetDir);
-    if (!platform::PathExists(root)) {
-        // The target directory itself, taken as it stands: from the root of an absolute path.
-        const int code = eachDirectory(
-            root, root.front() == kPathSeparator ? 1 : 0, [&](const std::string& walk) {
-                if (platform::PathExists(walk)) return 0;
-                return make(walk, [&] { return platform::CreateDirectory(walk); });
-            });
-        if (code != 0) return code;
-    }
-    const size_t lastSeparator = name.rfind(kPathSeparator);
-    if (lastSeparator == std::string::npos) return 0;  // the file stands in the target itself
-    if (platform::KindBeneath(root, name.substr(0, lastSeparator + 1)) ==
-        platform::NodeKind::kDirectory) {
-        return 0;
-    }
-    bool linked = false;
-    return eachDirectory(name, 0, [&](const std::string& walk) {
-        if (linked) return 0;
-        switch (platform::KindBeneath(root, walk)) {
-            case platform::NodeKind::kDirectory:
-                return 0;
-            case platform::NodeKind::kLink:
-                linked = true;  // not entered, not replaced
-                return 0;
-            default:
-                return make(root + walk,
-                            [&] { return platform::CreateDirectoryBeneath(root, walk); });
-        }
-    });
+    if (const int code = EnsureTargetRoot(root, host)) return code;
+    LocalTreeWrite target(root);
+    return EnsureDirectoriesBeneath(target, name, host);
 }
 
 std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
                                const CompareEntry& entry, SpellingCache* cache) {
-    if ((entry.state & kInDir2) != 0) return std::string(entry.NameInDir2());
-    std::string resolved;
-    size_t start = 0;
-    for (;;) {
-        size_t end = entry.name.find(kPathSeparator, start);
-        if (end == std::string::npos) break;  // the rest is the file's own name
-        resolved += ExistingSpelling(sourceDir + std::string(entry.name.substr(0, start)),
-                                     targetDir + resolved,
-                                     std::string(entry.name.substr(start, end - start)), cache);
-        resolved += kPathSeparator;
-        start = end + 1;
-    }
-    return resolved.append(entry.name.substr(start));
+    LocalTreeWrite source(sourceDir);
+    LocalTreeWrite target(targetDir);
+    return TargetName(source, target, entry, cache);
 }
 
 std::string TransferResultText(const TransferResult& result, bool moveFiles) {
@@ -173,29 +254,60 @@ std::string TransferResultText(const TransferResult& result, bool moveFiles) {
 
 TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
                            const std::string& sourceDir, const std::string& targetDir,
-                           bool moveFiles, TransferHost& host) {
+                           bool moveFiles, TransferHost& host,
+                           const remote::ConnectOptions* connect) {
     TransferResult result;
+    if (rows.empty()) return result;
+    // A tree on another machine is reached through a connection of the transfer's own.
+    const Side source = OpenSide(sourceDir, connect);
+    const Side target = OpenSide(targetDir, connect);
+    const bool across = source.remote || target.remote;
+    // Why a file failed, where the system's text for its code does not say it.
+    auto reasonOf = [&](int code) -> std::string {
+        if (code == kConnectionLost) {
+            for (const Side* side : {&target, &source}) {
+                if (!side->failure.empty()) return side->failure;
+                if (side->tree && !side->tree->Failure().empty()) return side->tree->Failure();
+            }
+        }
+        if (code == kDigestMismatch) return res::LoadString(res::IDS_TRANSFER_DIGEST_MISMATCH);
+        if (code == EXDEV && across) return res::LoadString(res::IDS_REMOTE_OUTSIDE);
+        return {};
+    };
     SpellingCache spellings;
     int done = 0;
     for (const CompareEntry* entry : rows) {
         const std::string name(entry->name);
         const std::string sourcePath = sourceDir + name;
-        const std::string targetName = TargetRelativeName(sourceDir, targetDir, *entry, &spellings);
+        const bool connected = source.tree && target.tree;
+        const std::string targetName =
+            connected ? TargetName(*source.tree, *target.tree, *entry, &spellings)
+                      : std::string(entry->NameInDir2());
         const std::string targetPath = targetDir + targetName;
         host.ShowCurrentName(name);
-        int code = EnsureTargetDirectories(targetDir, targetName, host);
-        if (code == 0 && moveFiles) {
-            host.WriteLog(res::Format<res::IDS_MOVE_LOG>(sourcePath, targetPath));
-            code = platform::MoveFileNoReplace(sourcePath, targetDir, targetName);
-        } else if (code == 0) {
-            host.WriteLog(res::Format<res::IDS_COPY_LOG>(sourcePath, targetPath));
-            code = platform::CopyFileReplacing(sourcePath, targetDir, targetName);
+        int code = kConnectionLost;
+        if (connected) {
+            code = target.remote
+                       ? 0
+                       : EnsureTargetRoot(platform::WithTrailingSeparator(targetDir), host);
+            if (code == 0) code = EnsureDirectoriesBeneath(*target.tree, targetName, host);
+        }
+        if (code == 0) {
+            host.WriteLog(moveFiles ? res::Format<res::IDS_MOVE_LOG>(sourcePath, targetPath)
+                                    : res::Format<res::IDS_COPY_LOG>(sourcePath, targetPath));
+            if (across) {
+                code = TransferAcross(*source.tree, *target.tree, name, targetName, moveFiles);
+            } else if (moveFiles) {
+                code = platform::MoveFileNoReplace(sourcePath, targetDir, targetName);
+            } else {
+                code = platform::CopyFileReplacing(sourcePath, targetDir, targetName);
+            }
         }
         if (code == 0) {
             result.copiedNames.push_back(name);
         } else {
             result.failedNames.push_back(name);
-            ReportFailure(sourcePath, code, moveFiles, host);
+            ReportFailure(sourcePath, code, moveFiles, host, reasonOf(code));
         }
         host.SetProgress(++done);
     }

@@ -10,6 +10,10 @@
 
 namespace dolvanik {
 
+namespace remote {
+struct ConnectOptions;
+}
+
 // What the loop needs of its dialog.
 class TransferHost {
   public:
@@ -53,8 +57,16 @@ std::string TargetRelativeName(const std::string& sourceDir, const std::string& 
 // Transfers the files of `rows` (the selected rows, top to bottom) from `sourceDir` to
 // `targetDir` (both ending in the separator). Every step is logged, every failure logged and
 // shown; the loop always goes on with the next row.
+//
+// Either directory may be on another machine ("host:/dir/", as remote/location.h reads it),
+// reached through a connection of the transfer's own made with `connect` (nothing: ssh's
+// defaults). A file then crosses as a stream: the target puts it in place only when the
+// SHA-256 digest of what was written is that of what the source read, and a move deletes its
+// source only after that. A connection that cannot be made or that breaks fails every file it
+// concerns, with the reason in the message.
 TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
                            const std::string& sourceDir, const std::string& targetDir,
-                           bool moveFiles, TransferHost& host);
+                           bool moveFiles, TransferHost& host,
+                           const remote::ConnectOptions* connect = nullptr);
 
 }  // namespace dolvanik

@@ -1,5 +1,6 @@
 // The copy dialog on the marked rows of a real comparison run: the files copied or moved, the
 // log, the message boxes, the result line, and the source tree, which only loses what was moved.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
@@ -19,6 +20,7 @@
 #include "result_test_support.h"
 #include "results/dlg_copy.h"
 #include "results/dolvanik_view.h"
+#include "results/result_document.h"
 #include "tests/support/full_file_system.h"
 #include "ui/command_ids.h"
 
@@ -58,10 +60,10 @@ struct AfterPress {
 
 class CopyTest : public ResultTest {
   protected:
-    // Starts with the log named in the settings, compares, marks with the default choices
-    // ("<>" and "1"), sorts by name and adds the row of only2.txt by hand.
-    void Prepare(const CopyTrees& trees) {
-        WriteProfile("[Parameter]\nLogdatei=" + trees.Log() + "\n");
+    // Starts with the log named in the settings (and `settings` besides), compares, marks with
+    // the default choices ("<>" and "1"), sorts by name and adds the row of only2.txt by hand.
+    void Prepare(const CopyTrees& trees, const std::string& settings = "") {
+        WriteProfile("[Parameter]\nLogdatei=" + trees.Log() + "\n" + settings);
         StartAndCompare(trees.one.Root(), trees.two.Root());
         dialogs.answer = [](wxDialog* dialog) {
             dialog->InitDialog();
@@ -179,6 +181,55 @@ TEST_F(CopyTest, CopiesTheMarkedFilesLogsEveryStepAndReportsEachFailure) {
     EXPECT_EQ(Names(), namesBefore);
     EXPECT_EQ(Column(0), flagsBefore);
     EXPECT_EQ(SelectedNames().size(), 5u);
+}
+
+// A directory of the run on another machine: the dialog copies there, and from there, as it
+// does here, with the same messages and log, each naming the far files as the user named their
+// directory. (The far end is `dolvanik-cli --serve` here, started by a script in place of ssh.)
+TEST_F(CopyTest, CopiesToAndFromAnotherMachineAsItDoesHere) {
+    TempTree scripts;
+    scripts.File("far-end", std::string("#!/bin/sh\nexec '") + DOLVANIK_CLI_PATH + "' --serve\n",
+                 kTime);
+    const std::string farEnd = scripts.Root() + "/far-end";
+    ASSERT_EQ(::chmod(farEnd.c_str(), 0755), 0);
+    for (const bool targetFar : {true, false}) {
+        SCOPED_TRACE(targetFar ? "to the far end" : "from the far end");
+        dialogs.Reset();
+        CopyTrees trees;
+        Prepare(trees, "SshProgramm=" + farEnd + "\n");
+        // The run's directory as a comparison with a far tree keeps it.
+        auto* document = dynamic_cast<ResultDocument*>(View().GetDocument());
+        ASSERT_NE(document, nullptr);
+        std::string& far = targetFar ? document->result.runDir2 : document->result.runDir1;
+        far = "testhost:" + (targetFar ? trees.Target() : trees.Source());
+        presses.clear();
+        RunDialog([&](CDlgCopy& dialog) { PressCopy(dialog, trees.Log()); });
+
+        const std::string S = targetFar ? trees.Source() : "testhost:" + trees.Source();
+        const std::string T = targetFar ? "testhost:" + trees.Target() : trees.Target();
+        EXPECT_EQ(sourceShown, S);
+        EXPECT_EQ(targetShown, T);
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].result, "Dateien erfolgreich kopiert = 3. (Fehler = 2)");
+        EXPECT_EQ(Messages(), (std::vector<std::string>{
+                                  "Verzeichnis: " + T + "block/ kann nicht angelegt werden.",
+                                  Failed(S + "block/c.txt", EEXIST),
+                                  Failed(S + "only2.txt", ENOENT),
+                              }));
+        const std::vector<std::string> log = Lines(presses[0].log);
+        ASSERT_EQ(log.size(), 13u);
+        EXPECT_EQ(log[0], "Kopiere Datei von: " + S + "a.txt nach " + T + "a.txt");
+        EXPECT_EQ(log[7], "Bilde neues Verzeichnis: " + T + "neu/");
+        EXPECT_EQ(Files(trees.two.Root()), (std::map<std::string, std::string>{
+                                               {"a.txt", "A1"},
+                                               {"block", "a file where the directory would go"},
+                                               {"diff.txt", "eins"},
+                                               {"keep.txt", "same"},
+                                               {"neu/b.txt", "B"},
+                                               {"only2.txt", "Z"},
+                                           }));
+        Stop();
+    }
 }
 
 TEST_F(CopyTest, MovingNeverReplacesATargetAndTheCheckBoxSwitchesTheButton) {
