@@ -23,7 +23,6 @@
 
 namespace dolvanik {
 
-
 // The bytes written are not those the source read: the copy is not put in place.
 inline constexpr int kDigestMismatch = EBADMSG;
 // The connection to the tree's machine is gone (or was never made).

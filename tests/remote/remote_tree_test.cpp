@@ -169,8 +169,8 @@ TEST(RemoteTree, TheWalksChoiceComesWithEachListingAndADirectoryAskedOutOfOrderI
         if (name != "build") local.push_back(name);
     }
     ASSERT_EQ(local.size(), 2u);
-    EXPECT_EQ(*outcome, local[0] + " " + local[1] + " | fallbacks 0 | 1 in " + local[1] +
-                            ", fallbacks 1");
+    EXPECT_EQ(*outcome,
+              local[0] + " " + local[1] + " | fallbacks 0 | 1 in " + local[1] + ", fallbacks 1");
 }
 
 TEST(RemoteTree, ARootThatCannotBeOpenedIsToldWithItsMachine) {
