@@ -136,6 +136,36 @@ TEST(CliRemote, ALocationThatCannotBeUsedOrReachedIsAFailureWithItsReason) {
     }
 }
 
+// The comparison and the copy after it reach the far end the same way (--rsh, --remote-program):
+// a copy or a move with either side elsewhere leaves the trees as the same run on this machine.
+TEST(CliRemote, CopyAndMoveAfterTheComparisonReachTheFarEnd) {
+    for (const char* mode : {"--copy", "--move"}) {
+        for (int remoteSides : {1, 2}) {
+            test::TempDir dir;
+            const std::string rsh = MakeRsh(dir);
+            const std::string a = dir / "a/";
+            const std::string b = dir / "b/";
+            test::WriteFile(a + "new/deep", "new file");
+            test::WriteFile(a + "changed", "version 2");
+            test::WriteFile(b + "changed", "version 1");
+            test::WriteFile(b + "only2", "kept");
+            const std::string what = std::string(mode) + ", remote " + std::to_string(remoteSides);
+            const bool moved = std::string(mode) == "--move";
+            // A move never replaces, so it is asked for the new file only.
+            const CliRun run = Cli(
+                {"--rsh", rsh, "--remote-program", DOLVANIK_CLI_PATH, mode, moved ? "1" : "1,<>",
+                 (remoteSides == 1 ? kHost : "") + a, (remoteSides == 2 ? kHost : "") + b},
+                false);
+            EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+            EXPECT_EQ(test::ReadFile(b + "new/deep"), "new file") << what;
+            EXPECT_EQ(test::ReadFile(b + "only2"), "kept") << what;
+            EXPECT_EQ(test::ReadFile(b + "changed"), moved ? "version 1" : "version 2") << what;
+            EXPECT_EQ(::access((a + "new/deep").c_str(), F_OK) == 0, !moved) << what;
+            EXPECT_EQ(test::ReadFile(a + "changed"), "version 2") << what;
+        }
+    }
+}
+
 TEST(CliRemote, CtrlCEndsTheRunAndTheFarEnd) {
     test::TempDir dir;
     const std::string rsh = MakeRsh(dir);
