@@ -26,10 +26,8 @@ namespace {
 // terminal for a password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks
 // in a window of its own.
 TreeOpener TreeOpenerFor(const AppSettings& settings) {
-    remote::ConnectOptions connect;
-    connect.sshProgram = settings.SshProgramm;
-    connect.remoteProgram = settings.EntferntesProgramm;
-    connect.askPassSet = std::getenv("SSH_ASKPASS") != nullptr;
+    const remote::ConnectOptions connect =
+        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
     return [connect](const std::string& dir, const TreePoll& poll, std::string& error) {
         return remote::OpenTree(dir, connect, poll, error);
     };

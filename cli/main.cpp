@@ -183,17 +183,11 @@ int main(int argc, char** argv) {
         request.exclusionFilter = std::make_shared<const ExclusionFilter>(std::move(*exclusions));
     }
 
-    // ssh asks for a password or passphrase on the terminal where there is one; it then shares
-    // this program's process group, and a Ctrl-C ends it too (the run is cancelled either way).
-    // Without a terminal it runs in a group of its own and never asks. The comparison and the
-    // copy after it connect the same way.
-    const bool interactive = ::isatty(STDIN_FILENO) != 0;
-    remote::ConnectOptions connect;
-    connect.sshProgram = commandLine->rsh.value_or(settings.SshProgramm);
-    connect.remoteProgram = commandLine->remoteProgram.value_or(settings.EntferntesProgramm);
-    const char* askPass = std::getenv("SSH_ASKPASS");
-    connect.askPassSet = interactive || (askPass != nullptr && *askPass != '\0');
-    connect.ownProcessGroup = !interactive;
+    // The comparison and the copy after it connect the same way.
+    const remote::ConnectOptions connect = remote::FrontEndConnectOptions(
+        commandLine->rsh.value_or(settings.SshProgramm),
+        commandLine->remoteProgram.value_or(settings.EntferntesProgramm),
+        ::isatty(STDIN_FILENO) != 0);
     if (anyRemote) {
         request.openTree = [connect](const std::string& dir, const TreePoll& poll,
                                      std::string& openError) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/compare_document.h"
@@ -854,6 +855,17 @@ void RemoteTree::Garbled(const Frame& answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     Fail(res::Format<res::IDS_REMOTE_GARBAGE>(
         machine_, res::Format<res::IDS_REMOTE_FRAME_MALFORMED>(static_cast<int>(answer.type))));
+}
+
+ConnectOptions FrontEndConnectOptions(const std::string& sshProgram,
+                                      const std::string& remoteProgram, bool onTerminal) {
+    ConnectOptions options;
+    options.sshProgram = sshProgram;
+    options.remoteProgram = remoteProgram;
+    const char* askPass = std::getenv("SSH_ASKPASS");
+    options.askPassSet = onTerminal || (askPass != nullptr && *askPass != '\0');
+    options.ownProcessGroup = !onTerminal;
+    return options;
 }
 
 }  // namespace dolvanik::remote

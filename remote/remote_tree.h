@@ -77,6 +77,13 @@ struct ConnectOptions {
     bool ownProcessGroup = true;
 };
 
+// How a front end reaches a far end: by the programs of the settings (SshProgramm,
+// EntferntesProgramm). On a terminal ssh may ask for a password there and shares the program's
+// process group, so that a Ctrl-C ends it too; elsewhere (the window, a terminal front end
+// without a terminal) it asks only through SSH_ASKPASS, or not at all.
+ConnectOptions FrontEndConnectOptions(const std::string& sshProgram,
+                                      const std::string& remoteProgram, bool onTerminal);
+
 // The rules of a walk, as the scan reads a tree: the attribute switches of the settings, the
 // exclusion patterns (checked at the near end before; the far end leaves out what they match and
 // never reads an excluded directory), and the subdirectories to enter.

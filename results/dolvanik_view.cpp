@@ -742,12 +742,8 @@ void CDolvanikView::OnCopyMarked(wxCommandEvent&) {
                     std::vector<const CompareEntry*>(marked.begin(), marked.end()),
                     result != nullptr ? result->runDir1 : std::string(),
                     result != nullptr ? result->runDir2 : std::string());
-    dialog.connectOptions.sshProgram = sshProgram_;
-    dialog.connectOptions.remoteProgram = remoteProgram_;
-    // The window cannot answer a password prompt on a terminal: ssh asks through SSH_ASKPASS, or
-    // not at all.
-    const char* askPass = std::getenv("SSH_ASKPASS");
-    dialog.connectOptions.askPassSet = askPass != nullptr && *askPass != '\0';
+    // The window cannot answer a password prompt on a terminal.
+    dialog.connectOptions = remote::FrontEndConnectOptions(sshProgram_, remoteProgram_, false);
     dialog.ShowModal();
     // The files the dialog copied or moved (and those it failed on, which may be half done:
     // a move whose source could not be deleted) show what they are now.
