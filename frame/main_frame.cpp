@@ -529,16 +529,43 @@ void CMainFrame::OpenRecord(const CompareEntry* entry) {
     const ResultDocument* document = GetActiveDocument();
     if (entry == nullptr || document == nullptr) return;
     if ((entry->state & kFlagOnlyDir1) != 0) {
-        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir1) +
-                                   std::string(entry->name));
+        if (const std::string path = FileHere(1, *entry); !path.empty()) {
+            OpenWithDefaultApplication(path);
+        }
         return;
     }
     if ((entry->state & kFlagOnlyDir2) != 0) {
-        OpenWithDefaultApplication(platform::WithTrailingSeparator(document->result.runDir2) +
-                                   std::string(entry->NameInDir2()));
+        if (const std::string path = FileHere(2, *entry); !path.empty()) {
+            OpenWithDefaultApplication(path);
+        }
         return;
     }
     OpenInCompareProgram(*entry);
+}
+
+std::string CMainFrame::FileHere(int side, const CompareEntry& entry) {
+    const ResultDocument* document = GetActiveDocument();
+    auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
+    if (document == nullptr || app == nullptr) return {};
+    const std::string& dir = side == 1 ? document->result.runDir1 : document->result.runDir2;
+    const std::string name(side == 1 ? entry.name : entry.NameInDir2());
+    const AppSettings& settings = app->Settings();
+    std::string error;
+    std::string path;
+    {
+        // A far file crosses the connection before it opens.
+        wxBusyCursor busy;
+        path =
+            fetchedCopies_.LocalPath(platform::WithTrailingSeparator(dir), name,
+                                     remote::FrontEndConnectOptions(
+                                         settings.SshProgramm, settings.EntferntesProgramm, false),
+                                     error);
+    }
+    if (path.empty()) {
+        wxMessageBox(ShownText(error), wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE)),
+                     wxOK | wxICON_WARNING, this);
+    }
+    return path;
 }
 
 void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
@@ -546,16 +573,19 @@ void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
     const ResultDocument* document = GetActiveDocument();
     const CompareEntry* entry = view != nullptr ? view->MenuRecord() : nullptr;
     if (entry == nullptr || document == nullptr) return;
-    // Each side's file as the record spells it there, and the folder that holds it (the
-    // compared directory itself for a file at its top).
-    auto file = [&](int side) {
-        return platform::WithTrailingSeparator(side == 1 ? document->result.runDir1
-                                                         : document->result.runDir2) +
-               std::string(side == 1 ? entry->name : entry->NameInDir2());
+    auto open = [&](int side) {
+        if (const std::string path = FileHere(side, *entry); !path.empty()) {
+            OpenWithDefaultApplication(path);
+        }
     };
-    auto folder = [&](int side) {
-        const std::string path = file(side);
-        return path.substr(0, path.rfind(platform::kPathSeparator) + 1);
+    // The folder that holds the file (the compared directory itself for a file at its top);
+    // only a folder of this machine can be shown.
+    auto openFolder = [&](int side) {
+        const std::string& dir = side == 1 ? document->result.runDir1 : document->result.runDir2;
+        if (!remote::IsOnThisMachine(dir)) return;
+        const std::string path = platform::WithTrailingSeparator(dir) +
+                                 std::string(side == 1 ? entry->name : entry->NameInDir2());
+        OpenWithDefaultApplication(path.substr(0, path.rfind(platform::kPathSeparator) + 1));
     };
     const bool in1 = (entry->state & kInDir1) != 0;
     const bool in2 = (entry->state & kInDir2) != 0;
@@ -564,22 +594,22 @@ void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
             if (in1 && in2) OpenInCompareProgram(*entry);
             break;
         case ids::kRowOpen1:
-            if (in1) OpenWithDefaultApplication(file(1));
+            if (in1) open(1);
             break;
         case ids::kRowOpen2:
-            if (in2) OpenWithDefaultApplication(file(2));
+            if (in2) open(2);
             break;
         case ids::kRowOpenBoth:
             if (in1 && in2) {
-                OpenWithDefaultApplication(file(1));
-                OpenWithDefaultApplication(file(2));
+                open(1);
+                open(2);
             }
             break;
         case ids::kRowFolder1:
-            if (in1) OpenWithDefaultApplication(folder(1));
+            if (in1) openFolder(1);
             break;
         case ids::kRowFolder2:
-            if (in2) OpenWithDefaultApplication(folder(2));
+            if (in2) openFolder(2);
             break;
         default:
             break;
@@ -590,14 +620,15 @@ void CMainFrame::OpenInCompareProgram(const CompareEntry& entry) {
     const ResultDocument* document = GetActiveDocument();
     auto* app = dynamic_cast<ParameterHost*>(wxTheApp);
     if (document == nullptr || app == nullptr) return;
+    const std::string path1 = FileHere(1, entry);
+    if (path1.empty()) return;
+    const std::string path2 = FileHere(2, entry);
+    if (path2.empty()) return;
     const char* pathList = std::getenv("PATH");
     const std::string& setting = app->Settings().Vergleichsprogramm;
     std::string error;
-    const auto arguments = CompareProgramArguments(
-        setting,
-        platform::WithTrailingSeparator(document->result.runDir1) + std::string(entry.name),
-        platform::WithTrailingSeparator(document->result.runDir2) + std::string(entry.NameInDir2()),
-        pathList != nullptr ? pathList : "", error);
+    const auto arguments =
+        CompareProgramArguments(setting, path1, path2, pathList != nullptr ? pathList : "", error);
     if (arguments) {
         // An argument vector, never a command line: no shell sees the file names. A start that
         // the system refuses (arguments too long for it, a file it cannot run) is told with its

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "transfer/fetched_copy.h"
+
 class wxToolBar;
 class wxListEvent;
 class wxModalDialogHook;
@@ -94,6 +96,10 @@ class CMainFrame : public wxDocParentFrame {
     void OpenWithDefaultApplication(const std::string& path);
     // The two files of `entry` in the compare program.
     void OpenInCompareProgram(const CompareEntry& entry);
+    // The path on this machine of the file of `entry` in directory `side` of the last run: a
+    // file on another machine is fetched first (a read-only copy). Empty when it cannot be
+    // fetched, which a message box has told.
+    std::string FileHere(int side, const CompareEntry& entry);
     // The commands of the rows' context menu that open the files of the record it was opened
     // on, or the folders that hold them, with the desktop's default application.
     void OnRowMenuCommand(wxCommandEvent& event);
@@ -119,6 +125,8 @@ class CMainFrame : public wxDocParentFrame {
     void SaveLayout();
 
     platform::ProfileFile* profile_;
+    // The copies of far files opened from the list; removed with the window.
+    FetchedCopies fetchedCopies_;
     // Gives the list the focus when a dialog of the window closes.
     std::unique_ptr<wxModalDialogHook> focusAfterDialog_;
     wxRect normalRect_;

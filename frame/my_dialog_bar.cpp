@@ -441,11 +441,7 @@ void CMyDialogBar::BrowseDirectory(int nDir) {
     if (GetComboBox(nDir) == nullptr) return;
     // The browse dialog shows this machine's folders: a directory elsewhere is not its start.
     const std::string directory = GetDirectory(nDir);
-    remote::RemoteLocation location;
-    std::string locationError;
-    const bool local =
-        remote::ParseLocation(directory, location, locationError) == remote::LocationKind::kLocal;
-    const wxString current = local ? FromUtf8(directory) : wxString();
+    const wxString current = remote::IsOnThisMachine(directory) ? FromUtf8(directory) : wxString();
     const wxString title = FromUtf8(
         res::LoadString(nDir == 1 ? res::IDS_BROWSE_TITLE_DIR1 : res::IDS_BROWSE_TITLE_DIR2));
     wxString result = current;

@@ -113,4 +113,10 @@ LocationKind ParseLocation(std::string_view text, RemoteLocation& remote, std::s
     return Checked(text, remote, error);
 }
 
+bool IsOnThisMachine(std::string_view text) {
+    RemoteLocation location;
+    std::string error;
+    return ParseLocation(text, location, error) == LocationKind::kLocal;
+}
+
 }  // namespace dolvanik::remote

@@ -39,4 +39,7 @@ enum class LocationKind {
 // Which kind of place `text` names.
 LocationKind ParseLocation(std::string_view text, RemoteLocation& remote, std::string& error);
 
+// Whether `text` names a directory of this machine (what ParseLocation takes as local).
+bool IsOnThisMachine(std::string_view text);
+
 }  // namespace dolvanik::remote

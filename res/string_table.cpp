@@ -148,6 +148,7 @@ const StringEntry kEntries[] = {
     {340,
      "die übertragenen Daten stimmen nicht mit der Quelldatei überein (SHA-256); die Kopie wurde "
      "verworfen"},
+    {390, "Die Datei %s kann nicht auf diesen Rechner geholt werden: %s"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

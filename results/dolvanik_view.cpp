@@ -14,6 +14,7 @@
 
 #include "engine/flag_table.h"
 #include "platform/profile_file.h"
+#include "remote/location.h"
 #include "res/format_text.h"
 #include "res/icons/pictures.h"
 #include "res/string_table.h"
@@ -836,6 +837,12 @@ void CDolvanikView::ShowRowMenu(const wxPoint& screenPosition) {
     showMenu(*menu, at);
 }
 
+bool CDolvanikView::DirectoryHere(int side) const {
+    const CompareResult* result = Result();
+    return result != nullptr &&
+           remote::IsOnThisMachine(side == 1 ? result->runDir1 : result->runDir2);
+}
+
 std::unique_ptr<wxMenu> CDolvanikView::MakeRowMenu(const CompareEntry* record) {
     auto menu = std::make_unique<wxMenu>();
     const uint32_t sides = record != nullptr ? record->state & (kInDir1 | kInDir2) : 0;
@@ -855,12 +862,17 @@ std::unique_ptr<wxMenu> CDolvanikView::MakeRowMenu(const CompareEntry* record) {
                 enabled = sides == (kInDir1 | kInDir2);
                 break;
             case ids::kRowOpen1:
-            case ids::kRowFolder1:
                 enabled = (sides & kInDir1) != 0;
                 break;
             case ids::kRowOpen2:
-            case ids::kRowFolder2:
                 enabled = (sides & kInDir2) != 0;
+                break;
+            // Only a folder of this machine can be shown; a far file is fetched to be opened.
+            case ids::kRowFolder1:
+                enabled = (sides & kInDir1) != 0 && DirectoryHere(1);
+                break;
+            case ids::kRowFolder2:
+                enabled = (sides & kInDir2) != 0 && DirectoryHere(2);
                 break;
             case ids::kMarkRecords:
                 enabled = !rows_.empty();

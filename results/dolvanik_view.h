@@ -177,6 +177,9 @@ class CDolvanikView : public wxView {
     // act: the files of the sides the record has, the commands on the rows while some are
     // selected.
     std::unique_ptr<wxMenu> MakeRowMenu(const CompareEntry* record);
+    // Whether directory `side` of the last run is on this machine, so that its folders can be
+    // shown.
+    bool DirectoryHere(int side) const;
     // The record the menu was last opened on, the one its file commands act on; nullptr when it
     // was opened on no row or that row has gone.
     CompareEntry* MenuRecord() const { return menuRecord_; }

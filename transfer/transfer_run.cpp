@@ -17,6 +17,7 @@
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "transfer/local_tree_write.h"
+#include "transfer/tree_side.h"
 
 namespace dolvanik {
 namespace {
@@ -154,66 +155,6 @@ int EnsureDirectoriesBeneath(TreeWrite& target, const std::string& name, Transfe
     });
 }
 
-// Copies or moves `name` of `source` to `targetName` of `target` as a stream: the target puts
-// the copy in place only when its digest is that of the bytes the source read, and only then is
-// a moved source deleted. Whatever fails, nothing is left at the target.
-int TransferAcross(TreeWrite& source, TreeWrite& target, const std::string& name,
-                   const std::string& targetName, bool move) {
-    std::unique_ptr<TreeFileIn> in;
-    if (const int code = source.OpenIn(name, in)) return code;
-    std::unique_ptr<TreeFileOut> out;
-    if (const int code = target.OpenOut(targetName, in->Head(), !move, out)) return code;
-    std::string chunk;
-    for (;;) {
-        if (const int code = in->Next(chunk)) return code;
-        if (chunk.empty()) break;
-        if (const int code = out->Write(chunk)) return code;
-    }
-    platform::Digest digest{};
-    if (const int code = in->End(digest)) return code;
-    if (const int code = out->Finish(digest)) return code;
-    if (!move) return 0;
-    const int code = source.Remove(name, in->Head());
-    // A move is all or nothing: a source that stays takes its copy back.
-    if (code != 0) out->TakeBack();
-    return code;
-}
-
-// One side of a transfer: its tree, or why there is none.
-struct Side {
-    std::unique_ptr<TreeWrite> tree;
-    bool remote = false;
-    std::string failure;  // the connection could not be made (German)
-};
-
-// The tree of `dir`: on this machine, or on another one, connected now.
-Side OpenSide(const std::string& dir, const remote::ConnectOptions* connect) {
-    Side side;
-    remote::RemoteLocation location;
-    std::string error;
-    switch (remote::ParseLocation(dir, location, error)) {
-        case remote::LocationKind::kLocal:
-            side.tree = std::make_unique<LocalTreeWrite>(platform::WithTrailingSeparator(dir));
-            break;
-        case remote::LocationKind::kRemote: {
-            side.remote = true;
-            auto tree = remote::RemoteTree::Connect(
-                location, connect != nullptr ? *connect : remote::ConnectOptions(), {}, error);
-            if (tree) {
-                side.tree = std::make_unique<remote::RemoteTreeWrite>(std::move(tree), dir);
-            } else {
-                side.failure = error;
-            }
-            break;
-        }
-        case remote::LocationKind::kInvalid:
-            side.remote = true;
-            side.failure = error;
-            break;
-    }
-    return side;
-}
-
 // The failure of the file `sourcePath`: its text, with the system's code and its reason (the
 // system's, or `reason` when given), logged and shown.
 void ReportFailure(const std::string& sourcePath, int code, bool moveFiles, TransferHost& host,
@@ -259,13 +200,13 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     TransferResult result;
     if (rows.empty()) return result;
     // A tree on another machine is reached through a connection of the transfer's own.
-    const Side source = OpenSide(sourceDir, connect);
-    const Side target = OpenSide(targetDir, connect);
+    const TreeSide source = OpenTreeSide(sourceDir, connect);
+    const TreeSide target = OpenTreeSide(targetDir, connect);
     const bool across = source.remote || target.remote;
     // Why a file failed, where the system's text for its code does not say it.
     auto reasonOf = [&](int code) -> std::string {
         if (code == kConnectionLost) {
-            for (const Side* side : {&target, &source}) {
+            for (const TreeSide* side : {&target, &source}) {
                 if (!side->failure.empty()) return side->failure;
                 if (side->tree && !side->tree->Failure().empty()) return side->tree->Failure();
             }

@@ -21,6 +21,7 @@
 #include "tests/support/fixture_tree.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/subprocess.h"
+#include "transfer/fetched_copy.h"
 #include "transfer/local_tree_write.h"
 #include "transfer/transfer_run.h"
 
@@ -565,6 +566,58 @@ TEST(RemoteTransfer, WhatTheFarUserMayNotDoFailsWithItsCode) {
 }
 
 // Through a real sshd, as a user reaches another machine: both directions, copy and move.
+// A far file opened from the list is fetched into a private directory of its own, read-only,
+// under its own name beside the other file of its pair; the directory goes with the copies.
+TEST(FetchedCopies, AFarFileIsFetchedCheckedAndRemovedWithTheCopies) {
+    TempDir dir;
+    const std::string farEnd = FarEnd(dir);
+    WriteFile(dir / "far/sub/report.txt", "far bytes");
+    WriteFile(dir / "here/sub/report.txt", "near bytes");
+    const std::string runtime = dir / "runtime";
+    test::MakeDirs(runtime);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::string made;
+    {
+        FetchedCopies copies;
+        std::string error;
+        const std::string near =
+            copies.LocalPath(dir / "here/", "sub/report.txt", Through(farEnd), error);
+        EXPECT_EQ(near, dir / "here/sub/report.txt");  // a file here is not copied
+        const std::string far =
+            copies.LocalPath(OnFarEnd(dir / "far/"), "sub/report.txt", Through(farEnd), error);
+        ASSERT_FALSE(far.empty()) << error;
+        EXPECT_EQ(ReadFile(far), "far bytes");
+        EXPECT_EQ(far.substr(far.rfind('/')), "/report.txt");
+        EXPECT_EQ(StatOf(far).st_mode & 0222, 0u);
+        EXPECT_EQ(far.rfind(runtime, 0), 0u);
+        made = far.substr(0, far.rfind('/'));
+        EXPECT_EQ(StatOf(made.substr(0, made.rfind('/'))).st_mode & 0777, 0700u);
+        // A second fetch of the same name keeps the first.
+        const std::string again =
+            copies.LocalPath(OnFarEnd(dir / "far/"), "sub/report.txt", Through(farEnd), error);
+        EXPECT_NE(again, far);
+        EXPECT_EQ(ReadFile(far), "far bytes");
+        struct Case {
+            std::string dir;
+            std::string name;
+            const char* reason;
+        };
+        const Case failures[] = {
+            {OnFarEnd(dir / "far/"), "missing.txt", "kann nicht auf diesen Rechner geholt"},
+            {OnFarEnd(dir / "far/"), "../here/sub/report.txt", "kann nicht auf diesen Rechner"},
+            {OnFarEnd(dir / "far/"), "sub", "kann nicht auf diesen Rechner geholt"},
+            {"-x:/far/", "a", "-x"},
+        };
+        for (const Case& c : failures) {
+            EXPECT_EQ(copies.LocalPath(c.dir, c.name, Through(farEnd), error), "") << c.name;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(Exists(made));
+    EXPECT_EQ(Everything(runtime), std::vector<std::string>());
+}
+
 TEST(RemoteTransferOverSsh, CopiesAndMovesEitherWay) {
     TempDir keys;
     test::TestSshd sshd(keys);
