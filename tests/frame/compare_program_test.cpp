@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wx/dataview.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 
 #include <cerrno>
 #include <chrono>
@@ -201,6 +202,50 @@ TEST_F(CompareProgramTest, AFileOfOneSideOpensWithoutAShellAndAMissingOpenerIsNa
               "Die Datei kann nicht mit dem Standardprogramm geöffnet werden: xdg-open wurde "
               "nicht gefunden.\n" +
                   one.Root() + "/" + kAwkwardName);
+}
+
+// A file on another machine is fetched before it opens: the compare program gets the local file
+// and a read-only copy of the far one under its own name; a far file that has gone is told, and
+// nothing starts. The folder of a far file is not offered.
+TEST_F(CompareProgramTest, AFarFileOpensAsAFetchedCopy) {
+    TempTree one, two;
+    one.File(kAwkwardName, "aaa", 1000);
+    two.File(kAwkwardName, "bbbb", 2000);
+    const std::string farEnd = bin_.Root() + "/far-end";
+    std::ofstream(farEnd) << "#!/bin/sh\nexec '" << DOLVANIK_CLI_PATH << "' --serve\n";
+    ::chmod(farEnd.c_str(), 0755);
+    WriteProfile("[Parameter]\nBeep=0\nVergleichsprogramm=recorder %1 %2\nSshProgramm=" + farEnd +
+                 "\n");
+    ASSERT_TRUE(Start());
+    RunCompare(one.Root(), "testhost:" + two.Root());
+    dialogs.shown.clear();
+    Activate(kAwkwardName);
+    const std::string arguments = RecordedArguments(std::chrono::seconds(20));
+    const std::string first = one.Root() + "/" + kAwkwardName + "\n";
+    ASSERT_EQ(arguments.substr(0, first.size()), first);
+    const std::string fetched = arguments.substr(first.size(), arguments.size() - first.size() - 1);
+    EXPECT_EQ(fetched.substr(fetched.rfind('/') + 1), kAwkwardName);
+    std::stringstream content;
+    content << std::ifstream(fetched).rdbuf();
+    EXPECT_EQ(content.str(), "bbbb");
+    struct stat st {};
+    EXPECT_EQ(::stat(fetched.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    ::unlink((bin_.Root() + "/args").c_str());
+    ::unlink((two.Root() + "/" + kAwkwardName).c_str());
+    Activate(kAwkwardName);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].message.find("kann nicht auf diesen Rechner geholt werden"),
+              std::string::npos)
+        << dialogs.shown[0].message;
+    EXPECT_EQ(RecordedArguments(std::chrono::milliseconds(300)), "");
+
+    std::unique_ptr<wxMenu> menu = View().MakeRowMenu(View().RowEntry(0));
+    EXPECT_TRUE(menu->IsEnabled(ids::kRowFolder1));
+    EXPECT_FALSE(menu->IsEnabled(ids::kRowFolder2));
+    EXPECT_TRUE(menu->IsEnabled(ids::kRowOpen2));
 }
 
 // In the tree of folders a file's row opens as the list's row does; a folder's row opens or
