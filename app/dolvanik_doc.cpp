@@ -9,6 +9,7 @@
 #include "frame/my_dialog_bar.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
+#include "remote/location.h"
 #include "remote/remote_source.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -22,13 +23,20 @@ wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 namespace {
 
-// The trees of a run: a directory on another machine is reached through ssh. The window has no
-// terminal for a password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks
-// in a window of its own.
-TreeOpener TreeOpenerFor(const AppSettings& settings) {
+// The trees of a run: a directory on another machine is reached through ssh, which the status
+// bar tells while it lasts (a connection may take seconds). The window has no terminal for a
+// password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks in a window of
+// its own.
+TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host) {
     const remote::ConnectOptions connect =
         remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
-    return [connect](const std::string& dir, const TreePoll& poll, std::string& error) {
+    return [connect, &host](const std::string& dir, const TreePoll& poll, std::string& error) {
+        remote::RemoteLocation location;
+        std::string ignored;
+        if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
+            host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(location.Machine()),
+                             true);
+        }
         return remote::OpenTree(dir, connect, poll, error);
     };
 }
@@ -66,7 +74,7 @@ void CDolvanikDoc::OnCompare() {
                            directoryBar.IsOnlyDir1Subdirectories() != 0, settings};
     request.keepFinishedOnCancel = settings.AbgebrochenBehalten != 0;
     request.settingsFile = wxGetApp().Profile().Path();  // named when a setting is not valid
-    request.openTree = TreeOpenerFor(settings);
+    request.openTree = TreeOpenerFor(settings, host);
     result = engine_.Run(request);
     // The list of a cancelled run that kept its finished pairs is not the whole comparison: the
     // title says so until the next run.
@@ -115,7 +123,7 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
         [&](const CompareEntry& entry) {
             return TargetRelativeName(dir1, dir2, entry, &spellings);
         },
-        TreeOpenerFor(settings));
+        TreeOpenerFor(settings, host));
     host.SetTitle(title);
     RecordsChanged changed;
     changed.removed = outcome.removed;

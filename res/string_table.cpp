@@ -149,6 +149,7 @@ const StringEntry kEntries[] = {
      "die übertragenen Daten stimmen nicht mit der Quelldatei überein (SHA-256); die Kopie wurde "
      "verworfen"},
     {390, "Die Datei %s kann nicht auf diesen Rechner geholt werden: %s"},
+    {391, "Verbindung zu %s wird aufgebaut ..."},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

@@ -130,6 +130,7 @@ enum StringId : int {
     // Why a copy between machines was not put in place: the bytes written are not those read.
     IDS_TRANSFER_DIGEST_MISMATCH = 340,
     IDS_FETCH_FAILED = 390,
+    IDS_CONNECTING = 391,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };

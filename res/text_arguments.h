@@ -74,7 +74,8 @@ struct TakesList {
     X(IDS_SSH_START_FAILED, TextArg, TextArg)                                       \
     X(IDS_REMOTE_ROOT_FAILED, TextArg, TextArg, TextArg)                            \
     X(IDS_REMOTE_FAR_END_SAYS, TextArg)                                             \
-    X(IDS_FETCH_FAILED, TextArg, TextArg)
+    X(IDS_FETCH_FAILED, TextArg, TextArg)                                           \
+    X(IDS_CONNECTING, TextArg)
 
 // The placeholders of text `Id`; only the texts listed above have any.
 template <StringId Id>
