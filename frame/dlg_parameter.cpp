@@ -148,6 +148,17 @@ void CDlgParameter::CreateControls() {
         new wxTextCtrl(laterBox, kCompareProgram, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                        wxGenericValidator(&shown_.compareProgram));
     fields->Add(fit(compareProgram, 120, 0), 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    // How a directory on another machine is reached; empty: ssh, and the terminal program there.
+    label("SSH-Programm (leer: ssh)");
+    fields->Add(fit(new wxTextCtrl(laterBox, kSshProgram, wxString(), wxDefaultPosition,
+                                   wxDefaultSize, 0, wxGenericValidator(&shown_.sshProgram)),
+                    120, 0),
+                1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    label("Programm auf dem anderen Rechner (leer: dolvanik-cli)");
+    fields->Add(fit(new wxTextCtrl(laterBox, kRemoteProgram, wxString(), wxDefaultPosition,
+                                   wxDefaultSize, 0, wxGenericValidator(&shown_.remoteProgram)),
+                    120, 0),
+                1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     auto laterCheck = [&](int id, const char* text, bool* shown) {
         fields->AddSpacer(0);
         fields->Add(new wxCheckBox(laterBox, id, Text(text), wxDefaultPosition, wxDefaultSize, 0,
@@ -198,6 +209,8 @@ bool CDlgParameter::TransferDataToWindow() {
     shown_.beep = settings.Beep != 0;
     shown_.summerTime = settings.Sommerzeit != 0;
     shown_.compareProgram = wxString::FromUTF8(settings.Vergleichsprogramm);
+    shown_.sshProgram = wxString::FromUTF8(settings.SshProgramm);
+    shown_.remoteProgram = wxString::FromUTF8(settings.EntferntesProgramm);
     shown_.keepCancelled = settings.AbgebrochenBehalten != 0;
     shown_.fillNameColumn = settings.NamensspalteFuellen != 0;
     shown_.keepSort = settings.SortierungBehalten != 0;
@@ -221,6 +234,8 @@ bool CDlgParameter::TransferDataFromWindow() {
         settings.Beep = shown_.beep ? 1 : 0;
         settings.Sommerzeit = shown_.summerTime ? 1 : 0;
         settings.Vergleichsprogramm = shown_.compareProgram.utf8_string();
+        settings.SshProgramm = shown_.sshProgram.utf8_string();
+        settings.EntferntesProgramm = shown_.remoteProgram.utf8_string();
         settings.AbgebrochenBehalten = shown_.keepCancelled ? 1 : 0;
         settings.NamensspalteFuellen = shown_.fillNameColumn ? 1 : 0;
         settings.SortierungBehalten = shown_.keepSort ? 1 : 0;

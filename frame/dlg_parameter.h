@@ -50,6 +50,8 @@ class CDlgParameter : public wxDialog {
         kKeepSort = 1054,
         kBothSpellings = 1098,
         kCompareAfterCopy = 1099,
+        kSshProgram = 1130,
+        kRemoteProgram = 1131,
     };
     static constexpr uint32_t kMinRefreshTime = 100;
     static constexpr uint32_t kMaxRefreshTime = 5000;
@@ -98,6 +100,8 @@ class CDlgParameter : public wxDialog {
         bool beep = false;
         bool summerTime = false;
         wxString compareProgram;
+        wxString sshProgram;
+        wxString remoteProgram;
         bool keepCancelled = false;
         bool fillNameColumn = false;
         bool keepSort = false;

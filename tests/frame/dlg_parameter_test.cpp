@@ -230,6 +230,7 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         dialog->settings.Vergleichsprogramm = "meld %1 %2";
         dialog->settings.SortierungBehalten = 1;
         dialog->settings.BeideSchreibweisen = 1;
+        dialog->settings.SshProgramm = "ssh -p 2222";
         dialog->TransferDataToWindow();
         dialog->Show();
         EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->GetValue(), "alt");
@@ -242,6 +243,9 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         EXPECT_TRUE(Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->GetValue());
         EXPECT_TRUE(Control<wxCheckBox>(dialog, CDlgParameter::kBothSpellings)->GetValue());
         EXPECT_FALSE(Control<wxCheckBox>(dialog, CDlgParameter::kCompareAfterCopy)->GetValue());
+        EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kSshProgram)->GetValue(),
+                  "ssh -p 2222");
+        EXPECT_EQ(Control<wxTextCtrl>(dialog, CDlgParameter::kRemoteProgram)->GetValue(), "");
 
         Control<wxTextCtrl>(dialog, CDlgParameter::kExclude)->ChangeValue(c.exclude);
         Control<wxTextCtrl>(dialog, CDlgParameter::kTimeTolerance)->ChangeValue(c.tolerance);
@@ -253,6 +257,9 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
         Control<wxCheckBox>(dialog, CDlgParameter::kKeepSort)->SetValue(false);
         Control<wxCheckBox>(dialog, CDlgParameter::kBothSpellings)->SetValue(false);
         Control<wxCheckBox>(dialog, CDlgParameter::kCompareAfterCopy)->SetValue(true);
+        Control<wxTextCtrl>(dialog, CDlgParameter::kSshProgram)->ChangeValue("");
+        Control<wxTextCtrl>(dialog, CDlgParameter::kRemoteProgram)
+            ->ChangeValue("/opt/dolvanik/bin/dolvanik-cli");
         Control<wxTextCtrl>(dialog, CDlgParameter::kLogFile)->SetFocus();
 
         const bool closed = PressOk(dialog);
@@ -270,6 +277,8 @@ TEST_F(ParameterDialogTest, TheLaterSettingsAreExchangedAndCheckedOnOk) {
             EXPECT_EQ(dialog->settings.SortierungBehalten, 0);
             EXPECT_EQ(dialog->settings.BeideSchreibweisen, 0);
             EXPECT_EQ(dialog->settings.NachKopierenVergleichen, 1);
+            EXPECT_EQ(dialog->settings.SshProgramm, "");
+            EXPECT_EQ(dialog->settings.EntferntesProgramm, "/opt/dolvanik/bin/dolvanik-cli");
         } else {
             EXPECT_EQ(dialog->settings.NamensspalteFuellen, 0);
             EXPECT_EQ(dialog->settings.SortierungBehalten, 1);
