@@ -287,6 +287,10 @@ void CDlgCopy::ShowCurrentName(const std::string& name) {
     currentName_->Update();
 }
 
+void CDlgCopy::Connecting(const std::string& machine) {
+    ShowCurrentName(res::Format<res::IDS_CONNECTING>(machine));
+}
+
 void CDlgCopy::SetProgress(int done) {
     progress_->SetValue(std::min(done, progress_->GetRange()));
     // A GTK progress bar painted at once (Update) keeps the width of its bar from before the

@@ -79,6 +79,7 @@ class CDlgCopy : public wxDialog, private TransferHost {
     void ShowMessage(const std::string& text) override;
     void ShowCurrentName(const std::string& name) override;
     void SetProgress(int done) override;
+    void Connecting(const std::string& machine) override;
 
     std::vector<const CompareEntry*> rows_;
     wxButton* copyButton_ = nullptr;

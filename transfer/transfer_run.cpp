@@ -200,8 +200,16 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     TransferResult result;
     if (rows.empty()) return result;
     // A tree on another machine is reached through a connection of the transfer's own.
-    const TreeSide source = OpenTreeSide(sourceDir, connect);
-    const TreeSide target = OpenTreeSide(targetDir, connect);
+    auto open = [&](const std::string& dir) {
+        remote::RemoteLocation location;
+        std::string ignored;
+        if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
+            host.Connecting(location.Machine());
+        }
+        return OpenTreeSide(dir, connect);
+    };
+    const TreeSide source = open(sourceDir);
+    const TreeSide target = open(targetDir);
     const bool across = source.remote || target.remote;
     // Why a file failed, where the system's text for its code does not say it.
     auto reasonOf = [&](int code) -> std::string {

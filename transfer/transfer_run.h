@@ -25,6 +25,8 @@ class TransferHost {
     virtual void ShowCurrentName(const std::string& name) = 0;
     // Files done so far (the progress bar).
     virtual void SetProgress(int done) = 0;
+    // A connection to `machine` is being made (it may take seconds): shown until the first file.
+    virtual void Connecting(const std::string& machine) { (void)machine; }
 };
 
 struct TransferResult {

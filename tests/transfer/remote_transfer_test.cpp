@@ -36,7 +36,9 @@ class RecordingHost : public TransferHost {
   public:
     std::vector<std::string> log;
     std::vector<std::string> messages;
+    std::vector<std::string> connecting;
     void WriteLog(const std::string& text) override { log.push_back(text); }
+    void Connecting(const std::string& machine) override { connecting.push_back(machine); }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void ShowCurrentName(const std::string&) override {}
     void SetProgress(int) override {}
@@ -179,6 +181,10 @@ TEST(RemoteTransfer, CopiesAndMovesInEitherDirectionWithRightsAndTimes) {
                    : std::vector<std::string>{
                          "sub/deep/big.bin", "run.sh", "both.txt", "zeros", "empty", odd};
         EXPECT_EQ(result.copiedNames, expectedCopied) << what;
+        // Each connection is told while it is made.
+        EXPECT_EQ(host.connecting.size(), (c.sourceFar ? 1u : 0u) + (c.targetFar ? 1u : 0u))
+            << what;
+        for (const std::string& machine : host.connecting) EXPECT_EQ(machine, "testhost") << what;
         EXPECT_EQ(ReadFile(dst / "sub/deep/big.bin"), big) << what;
         const struct stat copied = StatOf(dst / "sub/deep/big.bin");
         EXPECT_EQ(copied.st_mode & 07777, 0640u) << what;
