@@ -1,6 +1,7 @@
 #include "app/dolvanik_doc.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/dolvanik_app.h"
 #include "app/window_host.h"
@@ -15,6 +16,7 @@
 #include "res/string_table.h"
 #include "results/dolvanik_view.h"
 #include "transfer/transfer_run.h"
+#include "transfer/tree_side.h"
 #include "ui/command_ids.h"
 
 namespace dolvanik {
@@ -118,10 +120,20 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
     const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
     SpellingCache spellings;
+    // The trees are opened at the first name asked for: a far one is connected to once.
+    std::optional<TreeSide> source;
+    std::optional<TreeSide> target;
+    const remote::ConnectOptions connect =
+        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
     const RecompareOutcome outcome = engine_.Recompare(
         result, records, settings,
         [&](const CompareEntry& entry) {
-            return TargetRelativeName(dir1, dir2, entry, &spellings);
+            if (!source) {
+                source = OpenTreeSide(dir1, &connect);
+                target = OpenTreeSide(dir2, &connect);
+            }
+            if (!source->tree || !target->tree) return std::string(entry.name);
+            return TargetRelativeName(*source->tree, *target->tree, entry, &spellings);
         },
         TreeOpenerFor(settings, host));
     host.SetTitle(title);

@@ -186,6 +186,11 @@ std::string TargetRelativeName(const std::string& sourceDir, const std::string& 
     return TargetName(source, target, entry, cache);
 }
 
+std::string TargetRelativeName(TreeWrite& source, TreeWrite& target, const CompareEntry& entry,
+                               SpellingCache* cache) {
+    return TargetName(source, target, entry, cache);
+}
+
 std::string TransferResultText(const TransferResult& result, bool moveFiles) {
     const auto copied = result.copiedNames.size();
     const auto failed = result.failedNames.size();

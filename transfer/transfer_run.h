@@ -10,6 +10,7 @@
 
 namespace dolvanik {
 
+class TreeWrite;
 namespace remote {
 struct ConnectOptions;
 }
@@ -55,6 +56,9 @@ using SpellingCache = std::map<std::string, std::string>;
 
 std::string TargetRelativeName(const std::string& sourceDir, const std::string& targetDir,
                                const CompareEntry& entry, SpellingCache* cache = nullptr);
+// The same with the two trees open already (either may be on another machine).
+std::string TargetRelativeName(TreeWrite& source, TreeWrite& target, const CompareEntry& entry,
+                               SpellingCache* cache = nullptr);
 
 // Transfers the files of `rows` (the selected rows, top to bottom) from `sourceDir` to
 // `targetDir` (both ending in the separator). Every step is logged, every failure logged and

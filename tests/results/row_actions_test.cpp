@@ -382,6 +382,34 @@ TEST_F(RowActionsTest, TheRowsOfACopyAreComparedAgainWhenSet) {
     }
 }
 
+// After a copy to another machine the rows are compared again there: a new file under the
+// spelling the far target has for its directories.
+TEST_F(RowActionsTest, TheRowsOfACopyToAnotherMachineAreComparedAgainThere) {
+    TempTree scripts;
+    scripts.File("far-end", std::string("#!/bin/sh\nexec '") + DOLVANIK_CLI_PATH + "' --serve\n",
+                 kTime);
+    const std::string farEnd = scripts.Root() + "/far-end";
+    ASSERT_EQ(::chmod(farEnd.c_str(), 0755), 0);
+    RowTrees trees;
+    trees.one.File("sub/new.txt", "n", kTime);
+    WriteProfile("[Parameter]\nBeep=0\nNachKopierenVergleichen=1\nSshProgramm=" + farEnd + "\n");
+    StartAndCompare(trees.one.Root(), "testhost:" + trees.two.Root());
+    ASSERT_EQ(FlagOf("sub/new.txt"), "1");
+    Select("sub/new.txt");
+    Select("pair.txt");
+    dialogs.answer = [&](wxDialog* dialog) {
+        auto* copy = dynamic_cast<CDlgCopy*>(dialog);
+        if (copy == nullptr) return wxID_CANCEL;
+        copy->InitDialog();
+        Press(copy, CDlgCopy::kCopyButton);
+        return wxID_CANCEL;
+    };
+    Command(ids::kCopyMarked);
+    EXPECT_EQ(ReadFile(trees.Path(2, "SUB/new.txt")), "n");
+    EXPECT_EQ(FlagOf("sub/new.txt"), "=");
+    EXPECT_EQ(FlagOf("pair.txt"), "=");
+}
+
 // A copy dialog closed without a transfer compares nothing again.
 TEST_F(RowActionsTest, AClosedCopyDialogComparesNothing) {
     RowTrees trees;
