@@ -9,6 +9,8 @@
 // and kConnectionLost (with the reason in Failure()).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -38,6 +40,18 @@ struct FileHead {
     uint64_t device = 0;
     uint64_t inode = 0;
 };
+
+// The head of the file `st` describes.
+inline FileHead FileHeadOf(const struct stat& st) {
+    FileHead head;
+    head.mode = st.st_mode & 07777;
+    head.size = st.st_size;
+    head.accessed = st.st_atim;
+    head.modified = st.st_mtim;
+    head.device = st.st_dev;
+    head.inode = st.st_ino;
+    return head;
+}
 
 // A file read for a copy.
 class TreeFileIn {

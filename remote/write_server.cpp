@@ -30,17 +30,6 @@ constexpr uint32_t kWriteWindow = 4 * 1024 * 1024;
 constexpr size_t kMaxWrites = 64;
 constexpr size_t kMaxFetches = 16;
 
-FileHead HeadOf(const struct stat& st) {
-    FileHead head;
-    head.mode = st.st_mode & 07777;
-    head.size = st.st_size;
-    head.accessed = st.st_atim;
-    head.modified = st.st_mtim;
-    head.device = st.st_dev;
-    head.inode = st.st_ino;
-    return head;
-}
-
 // The directory that holds `name` beneath `rootFd`, links followed within the tree (as a file
 // is read), and the name's last component.
 int OpenHolder(int rootFd, const std::string& name, platform::UniqueFd& parent, std::string& leaf) {
@@ -118,7 +107,7 @@ void WriteServer::RunFetch(uint32_t id, Fetch& fetch, const std::string& name) {
     {
         FrameWriter head(kFetchHead, id);
         head.I32(code);
-        PutHead(head, code == 0 ? HeadOf(atOpen) : FileHead());
+        PutHead(head, code == 0 ? FileHeadOf(atOpen) : FileHead());
         if (!send_(head.Finish()) || code != 0) return;
     }
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -21,13 +21,7 @@ namespace {
 class LocalFileIn : public TreeFileIn {
   public:
     LocalFileIn(platform::UniqueFd fd, const struct stat& atOpen)
-        : fd_(std::move(fd)), atOpen_(atOpen) {
-        head_.mode = atOpen.st_mode & 07777;
-        head_.size = atOpen.st_size;
-        head_.accessed = atOpen.st_atim;
-        head_.modified = atOpen.st_mtim;
-        head_.device = atOpen.st_dev;
-        head_.inode = atOpen.st_ino;
+        : fd_(std::move(fd)), atOpen_(atOpen), head_(FileHeadOf(atOpen)) {
         ::posix_fadvise(fd_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
