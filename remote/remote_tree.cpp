@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // The window of a read: the bytes the far end may send before the near end has taken them.
 constexpr uint32_t kReadWindow = 4 * 1024 * 1024;
+// The asks held back go out at the latest when they are this many bytes.
+constexpr size_t kHeldBytes = 32 * 1024;
 // How much of the far end's standard error is kept for a message.
 constexpr size_t kMaxFarEndText = 4096;
 // How often a waiting call asks its poll, and the reader looks at the clock.
@@ -489,13 +491,24 @@ void RemoteTree::Dispatch(Frame& frame) {
 
 bool RemoteTree::Send(std::string& frame) {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    const int code = SendAll(channel_.Get(), frame);
-    if (code != 0) {
-        // The far end is gone; the reader finds out why and says so.
-        return false;
+    // After the asks held, which were made before.
+    std::string_view bytes = frame;
+    if (!held_.empty()) {
+        held_ += frame;
+        bytes = held_;
     }
-    sent_ += static_cast<int64_t>(frame.size());
-    return true;
+    const int code = SendAll(channel_.Get(), bytes);
+    if (code == 0) sent_ += static_cast<int64_t>(bytes.size());
+    held_.clear();
+    // When the far end is gone, the reader finds out why and says so.
+    return code == 0;
+}
+
+void RemoteTree::SendAsked() {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (held_.empty()) return;
+    if (SendAll(channel_.Get(), held_) == 0) sent_ += static_cast<int64_t>(held_.size());
+    held_.clear();
 }
 
 uint32_t RemoteTree::NewId() {
@@ -522,13 +535,22 @@ int RemoteTree::WaitFor(std::unique_lock<std::mutex>& lock, const std::function<
     }
 }
 
-uint32_t RemoteTree::Ask(FrameWriter& frame, uint32_t id, Message kind) {
+uint32_t RemoteTree::Ask(FrameWriter& frame, uint32_t id, Message kind, bool hold) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) return 0;
         pending_[id].kind = kind;
     }
-    Send(frame.Finish());
+    if (!hold) {
+        Send(frame.Finish());
+        return id;
+    }
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    held_ += frame.Finish();
+    if (held_.size() >= kHeldBytes) {
+        if (SendAll(channel_.Get(), held_) == 0) sent_ += static_cast<int64_t>(held_.size());
+        held_.clear();
+    }
     return id;
 }
 
@@ -741,14 +763,15 @@ int RemoteTree::Stat(const std::string& name, platform::DirEntryInfo& info, cons
     return code != 0 ? code : answer;
 }
 
-uint32_t RemoteTree::AskDigest(const std::string& name, int64_t size) {
+uint32_t RemoteTree::AskDigest(const std::string& name, int64_t size, bool hold) {
     const uint32_t id = NewId();
     FrameWriter frame(Message::kDigest, id);
     frame.Text(name).I64(size);
-    return Ask(frame, id, Message::kDigest);
+    return Ask(frame, id, Message::kDigest, hold);
 }
 
 int RemoteTree::WaitDigest(uint32_t ticket, DigestAnswer& answer, const Poll& poll) {
+    SendAsked();
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = pending_.find(ticket);
     if (it == pending_.end()) return failure_.empty() ? ECANCELED : kConnectionFailed;
