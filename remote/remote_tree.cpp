@@ -674,7 +674,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
     const uint32_t id = NewId();
     FrameWriter frame(Message::kWalk, id);
     walkFilter_ = TakeFilter(options.settings);
-    frame.U8(switches).U8(walkFilter_.load());
+    const uint32_t window = std::max<uint32_t>(options.aheadEntries, 1);
+    frame.U8(switches).U8(walkFilter_.load()).U32(window);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) return kConnectionFailed;
@@ -685,6 +686,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
         partListed_ = false;
         walkSubdirectories_ = options.withSubdirectories;
         listings_.clear();
+        walkWindow_ = window;
+        walkTaken_ = 0;
     }
     if (!Send(frame.Finish())) return kConnectionFailed;
     return 0;
@@ -702,6 +705,16 @@ int RemoteTree::Take(const std::string& relativeDir, std::vector<platform::DirEn
         if (!listings_.empty() && listings_.front().relativeDir == relativeDir) {
             Listing next = std::move(listings_.front());
             listings_.pop_front();
+            // The room taken goes back to the far end a quarter of the window at a time: it
+            // waits for it only when the scan has taken all it sent.
+            walkTaken_ += next.entries.size() + 1;
+            if (walkTaken_ >= walkWindow_ / 4 && !walkDone_) {
+                FrameWriter credit(Message::kCredit, walkId_);
+                credit.U32(static_cast<uint32_t>(std::min<uint64_t>(walkTaken_, UINT32_MAX)));
+                walkTaken_ -= std::min<uint64_t>(walkTaken_, UINT32_MAX);
+                lock.unlock();
+                Send(credit.Finish());
+            }
             listing = std::move(next.entries);
             enter = std::move(next.enter);
             return next.code;

@@ -87,6 +87,9 @@ struct WalkOptions {
     AppSettings settings;                   // only the attribute switches count
     std::vector<std::string> patterns;      // as ExclusionFilter::Add takes them
     std::vector<std::string> patternLists;  // texts of one pattern a line, as AddLines takes them
+    // The most entries of listings the far end sends ahead of the scan, each listing counting one
+    // more for itself: what the near end holds while the scan reads directory 1 is bounded.
+    uint32_t aheadEntries = 100000;
 };
 
 // The answer to a digest or the end of a read: the tree source's own.
@@ -263,6 +266,8 @@ class RemoteTree {
     bool walkSubdirectories_ = true;
     Listing part_;
     std::deque<Listing> listings_;
+    uint32_t walkWindow_ = 0;
+    uint64_t walkTaken_ = 0;  // entries of listings taken and not yet given back as credit
     int64_t lastHeardMs_ = 0;
 
     std::mutex sendMutex_;

@@ -59,7 +59,8 @@ struct Request {
     std::atomic<bool> stop{false};  // cancelled by the near end, or the session ends
     std::mutex mutex;
     std::condition_variable changed;
-    uint64_t credit = 0;  // the bytes a read may still send
+    // The bytes a read may still send; the entries a walk may send in all (kWalk, kCredit).
+    uint64_t credit = 0;
 };
 
 class Server {
@@ -81,10 +82,11 @@ class Server {
     bool Write(std::string_view bytes);
     bool WriteOutbox();
     void SendDone(uint32_t id, int code, std::string_view message = {});
-    // The listing of `dir` with the names the near end leaves out already left out, in frames.
-    void SendListing(uint32_t id, const std::string& dir, int code,
-                     std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
-                     const ExclusionFilter* exclusions, const std::atomic<bool>& stop);
+    // The listing of `dir` with the names the near end leaves out already left out, in frames;
+    // the count of entries sent.
+    size_t SendListing(uint32_t id, const std::string& dir, int code,
+                       std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
+                       const ExclusionFilter* exclusions, const std::atomic<bool>& stop);
     // The subdirectories the walk enters of `dir`, in frames.
     bool SendEntered(uint32_t id, const std::string& dir, const std::vector<std::string>& enter);
     // False (with `error` set) when the frame is not valid or comes out of turn.
@@ -187,14 +189,15 @@ void Server::SendDone(uint32_t id, int code, std::string_view message) {
     Send(frame.Finish());
 }
 
-void Server::SendListing(uint32_t id, const std::string& dir, int code,
-                         std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
-                         const ExclusionFilter* exclusions, const std::atomic<bool>& stop) {
+size_t Server::SendListing(uint32_t id, const std::string& dir, int code,
+                           std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
+                           const ExclusionFilter* exclusions, const std::atomic<bool>& stop) {
     if (exclusions != nullptr && !exclusions->Empty()) {
         DropExcluded(*exclusions, dir, entries, [&stop] { return stop.load(); });
     }
     const AppSettings taken = TakenBy(filter);
     size_t next = 0;
+    size_t sent = 0;
     do {
         FrameWriter frame(Message::kListing, id);
         frame.Text(dir).I32(code);
@@ -219,8 +222,10 @@ void Server::SendListing(uint32_t id, const std::string& dir, int code,
         }
         frame.PatchU8(moreAt, next < entries.size() ? 1 : 0);
         frame.PatchU32(countAt, count);
-        if (!SendSoon(frame.Finish())) return;
+        sent += count;
+        if (!SendSoon(frame.Finish())) break;
     } while (next < entries.size());
+    return sent;
 }
 
 bool Server::SendEntered(uint32_t id, const std::string& dir,
@@ -321,8 +326,17 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
         std::vector<platform::DirEntryInfo> entries;
         std::vector<std::string> entered;
         int code = 0;
+        uint64_t sent = 0;  // entries of listings sent, each listing one more
         while (!request->stop.load() && reader.TakeNext(dir, entries, code, entered)) {
-            SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop);
+            {
+                // Only as far ahead as the near end holds listings.
+                std::unique_lock<std::mutex> lock(request->mutex);
+                request->changed.wait(
+                    lock, [&] { return request->stop.load() || sent < request->credit; });
+                if (request->stop.load()) break;
+            }
+            sent +=
+                SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop) + 1;
             // The walk's choice goes with the listing, so that the scan at the near end enters
             // what was read here and the decision is made in one place.
             if (!SendEntered(id, dir, entered)) break;
@@ -496,9 +510,11 @@ bool Server::Handle(Frame& frame, std::string& error) {
         case Message::kWalk: {
             const uint8_t switches = fields.U8();
             const uint8_t filter = fields.U8();
+            const uint32_t window = fields.U32();
             if (!fields.Complete()) return malformed();
             FinishWalk();
             std::shared_ptr<Request> request = Register(frame.id);
+            request->credit = std::max<uint32_t>(window, 1);
             walkExclusions_ = exclusions_;
             std::shared_ptr<const Dir1Subdirectories> dir1 = dir1_;
             // The next walk gathers its own.
