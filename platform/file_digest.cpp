@@ -46,7 +46,10 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
         outcome.code = ENOMEM;
         return outcome;
     }
-    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A larger read-ahead for a file of more than one read; a smaller one is read whole at once.
+    if (atOpen.st_size > static_cast<off_t>(kDigestChunk)) {
+        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     // One buffer a thread, kept: tens of thousands of small files then cost no allocation and
     // no clearing of a buffer each.
     thread_local const std::unique_ptr<char[]> buffer =
