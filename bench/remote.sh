@@ -115,9 +115,9 @@ for ((run = 0; run < RUNS; run++)); do
     local_times+=("$(bench_time "$CLI" --quiet "$A" "$B")")
     : >"$SSHD_DIR/ssh.log"
     : >"$SSHD_DIR/far.cpu"
-    run=$(bench_run "$CLI" --quiet --rsh "$SSH" --remote-program "$FAR" "$A" "localhost:$B")
-    remote_times+=("${run% *}")
-    near_cpus+=("${run#* }")
+    measured=$(bench_run "$CLI" --quiet --rsh "$SSH" --remote-program "$FAR" "$A" "localhost:$B")
+    remote_times+=("${measured% *}")
+    near_cpus+=("${measured#* }")
     far_cpus+=("$(awk '{ print $1 + $2 }' "$SSHD_DIR/far.cpu")")
     remote_wire=$(wire_bytes)
     : >"$SSHD_DIR/ssh.log"
