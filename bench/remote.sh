@@ -85,6 +85,11 @@ wire_bytes() {
         tail -n 1 | awk '{ gsub(",", ""); print $3 + $5 }'
 }
 
+# The far end's program measured by /usr/bin/time: the processor time of each end apart.
+FAR="$SSHD_DIR/far-end"
+printf '#!/bin/sh\nexec /usr/bin/time -f "%%U %%S" -a -o %q %q "$@"\n' "$SSHD_DIR/far.cpu" "$CLI" >"$FAR"
+chmod +x "$FAR"
+
 file_bytes=$(find "$B" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 echo "remote comparison: $TREES ($(du -sh "$A" | cut -f1) a side, $FILES files), b as localhost:"
 bench_warm "$A" "$B"
@@ -100,23 +105,33 @@ else
 fi
 local_times=()
 remote_times=()
+near_cpus=()
+far_cpus=()
 rsync_times=()
+connect_times=()
 remote_wire=0
 rsync_wire=0
 for ((run = 0; run < RUNS; run++)); do
     local_times+=("$(bench_time "$CLI" --quiet "$A" "$B")")
     : >"$SSHD_DIR/ssh.log"
-    remote_times+=("$(bench_time "$CLI" --quiet --rsh "$SSH" --remote-program "$CLI" "$A" \
-        "localhost:$B")")
+    : >"$SSHD_DIR/far.cpu"
+    measured=$(bench_run "$CLI" --quiet --rsh "$SSH" --remote-program "$FAR" "$A" "localhost:$B")
+    remote_times+=("${measured% *}")
+    near_cpus+=("${measured#* }")
+    far_cpus+=("$(awk '{ print $1 + $2 }' "$SSHD_DIR/far.cpu")")
     remote_wire=$(wire_bytes)
     : >"$SSHD_DIR/ssh.log"
     rsync_times+=("$(bench_time rsync -rcn --delete -e "$SSH" "$A/" "localhost:$B/")")
     rsync_wire=$(wire_bytes)
+    connect_times+=("$(bench_time $SSH localhost true)")
 done
 local_median=$(printf '%s\n' "${local_times[@]}" | bench_median)
 remote_median=$(printf '%s\n' "${remote_times[@]}" | bench_median)
 rsync_median=$(printf '%s\n' "${rsync_times[@]}" | bench_median)
+connect_median=$(printf '%s\n' "${connect_times[@]}" | bench_median)
 echo "local comparison:          ${local_median} s"
 echo "b on localhost: (ssh):     ${remote_median} s  ($(bench_calc "$remote_median / $local_median") x local, goal <= 1.3)"
+echo "  processor: near end (with ssh) $(printf '%s\n' "${near_cpus[@]}" | bench_median) s, far end $(printf '%s\n' "${far_cpus[@]}" | bench_median) s"
 echo "rsync -rcn --delete -e ssh: ${rsync_median} s  (remote / rsync: $(bench_calc "$remote_median / $rsync_median"), goal <= 1.0)"
+echo "ssh localhost true:        ${connect_median} s  (the connection alone, in both times above)"
 echo "on the connection: $remote_wire bytes, $(bench_calc "100 * $remote_wire / $file_bytes") % of the $file_bytes bytes of the files there (goal < 0.5 %); rsync: $rsync_wire bytes"

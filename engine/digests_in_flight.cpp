@@ -17,8 +17,17 @@ DigestsInFlight::~DigestsInFlight() {
 }
 
 void DigestsInFlight::AskAhead(size_t pair) {
+    // Asked in batches: once the room ahead is worth a batch, it is filled, and the asks go out
+    // together.
+    const size_t next = first_ + asked_.size();
+    if (next > pair + 1 &&
+        (next + kAskBatch > pair + kPairsAhead || bytesAhead_ > kBytesAhead - kBytesAhead / 8)) {
+        return;
+    }
+    size_t count = 0;
     while (first_ + asked_.size() < pairs_ && first_ + asked_.size() < pair + kPairsAhead &&
            (first_ + asked_.size() <= pair + 1 || bytesAhead_ < kBytesAhead)) {
+        ++count;
         Asked asked;
         pairAt_(first_ + asked_.size(), name1_, name2_, asked.size);
         asked.ticket[0] = trees_[0]->AskDigest(name1_, asked.size);
@@ -27,6 +36,9 @@ void DigestsInFlight::AskAhead(size_t pair) {
         asked_.push_back(asked);
         // A tree that cannot be reached is told by the wait for this pair.
         if (asked.ticket[0] == 0 || asked.ticket[1] == 0) break;
+    }
+    if (count > 0) {
+        for (TreeSource* tree : trees_) tree->SendAsked();
     }
 }
 

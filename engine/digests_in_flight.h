@@ -39,6 +39,8 @@ class DigestsInFlight {
     // while the bytes asked ahead stay below kBytesAhead (so that a cancel has little to stop).
     static constexpr size_t kPairsAhead = 512;
     static constexpr int64_t kBytesAhead = int64_t{256} << 20;
+    // The fewest pairs asked at once while the room ahead is held by the count.
+    static constexpr size_t kAskBatch = 64;
 
   private:
     struct Asked {

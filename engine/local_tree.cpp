@@ -1,5 +1,6 @@
 // The tree source of this machine's file system: the scan's walk is the tree reader's, a digest
 // is hashed on threads of this object (for a pair whose other file lives elsewhere).
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,8 +19,11 @@ namespace dolvanik {
 namespace {
 
 // Threads hashing the local files of pairs whose other file is hashed on another machine at the
-// same time: two keep a disk and the processors busy while the answers from there travel.
-constexpr unsigned kDigestThreads = 2;
+// same time, as many as the far end's (remote/server.cpp): one a processor, so that hashing is
+// not what this end waits for, but no more than a few, which would only make a disk seek.
+unsigned DigestThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 2U, 4U);
+}
 constexpr auto kPollInterval = std::chrono::milliseconds(40);
 
 class LocalWalk final : public TreeWalk {
@@ -64,7 +68,7 @@ class LocalTree final : public TreeSource {
         std::lock_guard<std::mutex> lock(mutex_);
         if (threads_.empty()) {
             try {
-                for (unsigned i = 0; i < kDigestThreads; ++i) {
+                for (unsigned i = 0, n = DigestThreads(); i < n; ++i) {
                     threads_.emplace_back([this] { Work(); });
                 }
             } catch (const std::system_error&) {

@@ -79,8 +79,11 @@ class TreeSource {
     virtual int Stat(const std::string& name, platform::DirEntryInfo& info) = 0;
 
     // Asks for the digest of `name`, which the scan saw with `size` bytes; returns at once, so that
-    // many are in flight. The ticket, 0 when the tree cannot be reached.
+    // many are in flight. The ticket, 0 when the tree cannot be reached. A source may hold the
+    // asks back until SendAsked() (or a wait), to send many at once.
     virtual uint32_t AskDigest(const std::string& name, int64_t size) = 0;
+    // The asks held back go out now.
+    virtual void SendAsked() {}
     // Waits for the answer to `ticket` (each is waited for once).
     virtual int WaitDigest(uint32_t ticket, TreeDigest& answer, const TreePoll& poll) = 0;
     // The bytes of `ticket`'s file hashed so far.

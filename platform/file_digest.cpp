@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 #include "platform/beneath.h"
 #include "platform/compare_file.h"
@@ -47,12 +46,21 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
         outcome.code = ENOMEM;
         return outcome;
     }
-    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> buffer(kDigestChunk);
+    // A larger read-ahead for a file of more than one read; a smaller one is read whole at once.
+    if (atOpen.st_size > static_cast<off_t>(kDigestChunk)) {
+        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    // One buffer a thread, kept: tens of thousands of small files then cost no allocation and
+    // no clearing of a buffer each.
+    thread_local const std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(kDigestChunk);
     const int64_t expected = size >= 0 ? size : static_cast<int64_t>(atOpen.st_size);
     uint64_t chunks = 0;
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        // The read that would only find the end is left out: a file grown meanwhile is told by
+        // its size at the end as well.
+        if (outcome.bytes == expected && expected > 0) break;
+        const ssize_t got = ::read(file.Get(), buffer.get(), kDigestChunk);
         if (got < 0) {
             if (errno == EINTR) continue;
             outcome.failure = FileFailure::kRead;
@@ -74,9 +82,9 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
             outcome.failure = FileFailure::kChanged;
             return outcome;
         }
-        hash.Update(std::string_view(buffer.data(), static_cast<size_t>(got)));
-        if (each &&
-            !each(std::string_view(buffer.data(), static_cast<size_t>(got)), outcome.bytes)) {
+        const std::string_view chunk(buffer.get(), static_cast<size_t>(got));
+        hash.Update(chunk);
+        if (each && !each(chunk, outcome.bytes)) {
             outcome.failure = FileFailure::kCancelled;
             return outcome;
         }

@@ -21,8 +21,9 @@ class RemoteSource final : public TreeSource {
         return tree_->Stat(name, info);
     }
     uint32_t AskDigest(const std::string& name, int64_t size) override {
-        return tree_->AskDigest(name, size);
+        return tree_->AskDigest(name, size, true);
     }
+    void SendAsked() override { tree_->SendAsked(); }
     int WaitDigest(uint32_t ticket, TreeDigest& answer, const TreePoll& poll) override {
         return tree_->WaitDigest(ticket, answer, poll);
     }

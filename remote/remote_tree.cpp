@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // The window of a read: the bytes the far end may send before the near end has taken them.
 constexpr uint32_t kReadWindow = 4 * 1024 * 1024;
+// The asks held back go out at the latest when they are this many bytes.
+constexpr size_t kHeldBytes = 32 * 1024;
 // How much of the far end's standard error is kept for a message.
 constexpr size_t kMaxFarEndText = 4096;
 // How often a waiting call asks its poll, and the reader looks at the clock.
@@ -490,13 +492,24 @@ void RemoteTree::Dispatch(Frame& frame) {
 
 bool RemoteTree::Send(std::string& frame) {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    const int code = SendAll(channel_.Get(), frame);
-    if (code != 0) {
-        // The far end is gone; the reader finds out why and says so.
-        return false;
+    // After the asks held, which were made before.
+    std::string_view bytes = frame;
+    if (!held_.empty()) {
+        held_ += frame;
+        bytes = held_;
     }
-    sent_ += static_cast<int64_t>(frame.size());
-    return true;
+    const int code = SendAll(channel_.Get(), bytes);
+    if (code == 0) sent_ += static_cast<int64_t>(bytes.size());
+    held_.clear();
+    // When the far end is gone, the reader finds out why and says so.
+    return code == 0;
+}
+
+void RemoteTree::SendAsked() {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (held_.empty()) return;
+    if (SendAll(channel_.Get(), held_) == 0) sent_ += static_cast<int64_t>(held_.size());
+    held_.clear();
 }
 
 uint32_t RemoteTree::NewId() {
@@ -523,13 +536,22 @@ int RemoteTree::WaitFor(std::unique_lock<std::mutex>& lock, const std::function<
     }
 }
 
-uint32_t RemoteTree::Ask(FrameWriter& frame, uint32_t id, Message kind) {
+uint32_t RemoteTree::Ask(FrameWriter& frame, uint32_t id, Message kind, bool hold) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) return 0;
         pending_[id].kind = kind;
     }
-    Send(frame.Finish());
+    if (!hold) {
+        Send(frame.Finish());
+        return id;
+    }
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    held_ += frame.Finish();
+    if (held_.size() >= kHeldBytes) {
+        if (SendAll(channel_.Get(), held_) == 0) sent_ += static_cast<int64_t>(held_.size());
+        held_.clear();
+    }
     return id;
 }
 
@@ -653,7 +675,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
     const uint32_t id = NewId();
     FrameWriter frame(Message::kWalk, id);
     walkFilter_ = TakeFilter(options.settings);
-    frame.U8(switches).U8(walkFilter_.load());
+    const uint32_t window = std::max<uint32_t>(options.aheadEntries, 1);
+    frame.U8(switches).U8(walkFilter_.load()).U32(window);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_.empty()) return kConnectionFailed;
@@ -664,6 +687,8 @@ int RemoteTree::StartWalk(const WalkOptions& options, std::string& error) {
         partListed_ = false;
         walkSubdirectories_ = options.withSubdirectories;
         listings_.clear();
+        walkWindow_ = window;
+        walkTaken_ = 0;
     }
     if (!Send(frame.Finish())) return kConnectionFailed;
     return 0;
@@ -681,6 +706,16 @@ int RemoteTree::Take(const std::string& relativeDir, std::vector<platform::DirEn
         if (!listings_.empty() && listings_.front().relativeDir == relativeDir) {
             Listing next = std::move(listings_.front());
             listings_.pop_front();
+            // The room taken goes back to the far end a quarter of the window at a time: it
+            // waits for it only when the scan has taken all it sent.
+            walkTaken_ += next.entries.size() + 1;
+            if (walkTaken_ >= walkWindow_ / 4 && !walkDone_) {
+                FrameWriter credit(Message::kCredit, walkId_);
+                credit.U32(static_cast<uint32_t>(std::min<uint64_t>(walkTaken_, UINT32_MAX)));
+                walkTaken_ -= std::min<uint64_t>(walkTaken_, UINT32_MAX);
+                lock.unlock();
+                Send(credit.Finish());
+            }
             listing = std::move(next.entries);
             enter = std::move(next.enter);
             return next.code;
@@ -742,14 +777,15 @@ int RemoteTree::Stat(const std::string& name, platform::DirEntryInfo& info, cons
     return code != 0 ? code : answer;
 }
 
-uint32_t RemoteTree::AskDigest(const std::string& name, int64_t size) {
+uint32_t RemoteTree::AskDigest(const std::string& name, int64_t size, bool hold) {
     const uint32_t id = NewId();
     FrameWriter frame(Message::kDigest, id);
     frame.Text(name).I64(size);
-    return Ask(frame, id, Message::kDigest);
+    return Ask(frame, id, Message::kDigest, hold);
 }
 
 int RemoteTree::WaitDigest(uint32_t ticket, DigestAnswer& answer, const Poll& poll) {
+    SendAsked();
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = pending_.find(ticket);
     if (it == pending_.end()) return failure_.empty() ? ECANCELED : kConnectionFailed;

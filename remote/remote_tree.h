@@ -94,6 +94,9 @@ struct WalkOptions {
     AppSettings settings;                   // only the attribute switches count
     std::vector<std::string> patterns;      // as ExclusionFilter::Add takes them
     std::vector<std::string> patternLists;  // texts of one pattern a line, as AddLines takes them
+    // The most entries of listings the far end sends ahead of the scan, each listing counting one
+    // more for itself: what the near end holds while the scan reads directory 1 is bounded.
+    uint32_t aheadEntries = 100000;
 };
 
 // The answer to a digest or the end of a read: the tree source's own.
@@ -169,9 +172,12 @@ class RemoteTree {
     int Stat(const std::string& name, platform::DirEntryInfo& info, const Poll& poll = {});
 
     // Asks for the digest of `name`, which the scan saw with `size` bytes (-1: any); returns at
-    // once, so that many are in flight. The ticket, 0 when the connection is gone.
-    uint32_t AskDigest(const std::string& name, int64_t size);
-    // Waits for the answer to `ticket` (each ticket is waited for once).
+    // once, so that many are in flight. The ticket, 0 when the connection is gone. With `hold`
+    // the ask waits until SendAsked(), any other request, a wait for a digest, or until enough
+    // are held: many asks then cross the link (and ssh at both ends) in one write.
+    uint32_t AskDigest(const std::string& name, int64_t size, bool hold = false);
+    void SendAsked();
+    // Waits for the answer to `ticket` (each ticket is waited for once); sends the asks held.
     int WaitDigest(uint32_t ticket, DigestAnswer& answer, const Poll& poll = {});
     // The bytes of `ticket`'s file hashed so far, as the far end last told.
     int64_t DigestProgress(uint32_t ticket) const;
@@ -239,7 +245,7 @@ class RemoteTree {
     // Waits, with the lock held, until `ready` or a failure, a cancel or a poll that cancels.
     int WaitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
                 const Poll& poll, const bool* cancelled);
-    uint32_t Ask(FrameWriter& frame, uint32_t id, Message kind);
+    uint32_t Ask(FrameWriter& frame, uint32_t id, Message kind, bool hold = false);
     int Request(Message kind, const std::function<void(FrameWriter&)>& fields,
                 const std::function<void(Pending&)>& take, const Poll& poll);
 
@@ -267,9 +273,12 @@ class RemoteTree {
     bool walkSubdirectories_ = true;
     Listing part_;
     std::deque<Listing> listings_;
+    uint32_t walkWindow_ = 0;
+    uint64_t walkTaken_ = 0;  // entries of listings taken and not yet given back as credit
     int64_t lastHeardMs_ = 0;
 
     std::mutex sendMutex_;
+    std::string held_;  // asks not yet sent, with sendMutex_
     std::atomic<uint32_t> nextId_{1};
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> sent_{0};

@@ -38,6 +38,11 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxPatternBytes = 4 * kMaxPatternFileBytes;
 // How often a long digest tells the near end how far it is.
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+// Small answers wait in the outbox, at most this long or until it holds this much, so that the
+// answers of many pairs cross the link, and ssh at both ends, in one write; the near end asks
+// far enough ahead not to wait for them.
+constexpr auto kBatchDelay = std::chrono::milliseconds(5);
+constexpr size_t kOutboxBytes = 32 * 1024;
 
 AppSettings TakenBy(uint8_t filter) {
     AppSettings settings;
@@ -54,7 +59,8 @@ struct Request {
     std::atomic<bool> stop{false};  // cancelled by the near end, or the session ends
     std::mutex mutex;
     std::condition_variable changed;
-    uint64_t credit = 0;  // the bytes a read may still send
+    // The bytes a read may still send; the entries a walk may send in all (kWalk, kCredit).
+    uint64_t credit = 0;
 };
 
 class Server {
@@ -65,12 +71,22 @@ class Server {
     int Run(std::string& error);
 
   private:
+    // Sends `frame` at once, after what waits in the outbox; false when the near end is gone.
     bool Send(std::string& frame);
+    // Puts `frame` in the outbox, which goes out when it is full, when the work runs out, with
+    // the next frame sent at once, or by the clock.
+    bool SendSoon(std::string& frame);
+    // Sends what waits in the outbox.
+    void Flush();
+    // With sendMutex_ held.
+    bool Write(std::string_view bytes);
+    bool WriteOutbox();
     void SendDone(uint32_t id, int code, std::string_view message = {});
-    // The listing of `dir` with the names the near end leaves out already left out, in frames.
-    void SendListing(uint32_t id, const std::string& dir, int code,
-                     std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
-                     const ExclusionFilter* exclusions, const std::atomic<bool>& stop);
+    // The listing of `dir` with the names the near end leaves out already left out, in frames;
+    // the count of entries sent.
+    size_t SendListing(uint32_t id, const std::string& dir, int code,
+                       std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
+                       const ExclusionFilter* exclusions, const std::atomic<bool>& stop);
     // The subdirectories the walk enters of `dir`, in frames.
     bool SendEntered(uint32_t id, const std::string& dir, const std::vector<std::string>& enter);
     // False (with `error` set) when the frame is not valid or comes out of turn.
@@ -79,7 +95,9 @@ class Server {
     void Unregister(uint32_t id);
     void Queue(std::function<void()> job);
     void Work();
-    void KeepAlive();
+    // Sends the outbox when its time has come, and a sign of life when nothing else was sent
+    // for a while.
+    void SendByClock();
     void Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switches, uint8_t filter,
               std::shared_ptr<const ExclusionFilter> exclusions,
               std::shared_ptr<const Dir1Subdirectories> dir1);
@@ -98,7 +116,10 @@ class Server {
     const ServeOptions options_;
 
     std::mutex sendMutex_;
-    std::atomic<int64_t> lastSent_{0};  // milliseconds of the steady clock
+    std::condition_variable clockChanged_;  // with sendMutex_
+    Clock::time_point lastSent_;
+    std::string outbox_;
+    Clock::time_point outboxSince_;  // when its first frame came
     std::atomic<bool> ending_{false};
 
     platform::UniqueFd root_;
@@ -118,24 +139,48 @@ class Server {
     std::unordered_map<uint32_t, std::shared_ptr<Request>> active_;
     std::vector<std::thread> workers_;
     std::thread walker_;
-    std::thread keepAlive_;
+    std::thread clock_;
 };
 
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-        .count();
+bool Server::Write(std::string_view bytes) {
+    if (SendAll(output_, bytes) != 0) {
+        // The near end is gone: everything stops.
+        ending_ = true;
+        clockChanged_.notify_all();
+        return false;
+    }
+    lastSent_ = Clock::now();
+    return true;
+}
+
+bool Server::WriteOutbox() {
+    const bool sent = Write(outbox_);
+    outbox_.clear();
+    return sent;
 }
 
 bool Server::Send(std::string& frame) {
     std::lock_guard<std::mutex> lock(sendMutex_);
     if (ending_.load()) return false;
-    if (SendAll(output_, frame) != 0) {
-        // The near end is gone: everything stops.
-        ending_ = true;
-        return false;
+    if (outbox_.empty()) return Write(frame);
+    outbox_ += frame;
+    return WriteOutbox();
+}
+
+bool Server::SendSoon(std::string& frame) {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (ending_.load()) return false;
+    if (outbox_.empty()) {
+        outboxSince_ = Clock::now();
+        clockChanged_.notify_one();
     }
-    lastSent_ = NowMs();
-    return true;
+    outbox_ += frame;
+    return outbox_.size() < kOutboxBytes || WriteOutbox();
+}
+
+void Server::Flush() {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (!ending_.load() && !outbox_.empty()) WriteOutbox();
 }
 
 void Server::SendDone(uint32_t id, int code, std::string_view message) {
@@ -144,14 +189,15 @@ void Server::SendDone(uint32_t id, int code, std::string_view message) {
     Send(frame.Finish());
 }
 
-void Server::SendListing(uint32_t id, const std::string& dir, int code,
-                         std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
-                         const ExclusionFilter* exclusions, const std::atomic<bool>& stop) {
+size_t Server::SendListing(uint32_t id, const std::string& dir, int code,
+                           std::vector<platform::DirEntryInfo>& entries, uint8_t filter,
+                           const ExclusionFilter* exclusions, const std::atomic<bool>& stop) {
     if (exclusions != nullptr && !exclusions->Empty()) {
         DropExcluded(*exclusions, dir, entries, [&stop] { return stop.load(); });
     }
     const AppSettings taken = TakenBy(filter);
     size_t next = 0;
+    size_t sent = 0;
     do {
         FrameWriter frame(Message::kListing, id);
         frame.Text(dir).I32(code);
@@ -176,8 +222,10 @@ void Server::SendListing(uint32_t id, const std::string& dir, int code,
         }
         frame.PatchU8(moreAt, next < entries.size() ? 1 : 0);
         frame.PatchU32(countAt, count);
-        if (!Send(frame.Finish())) return;
+        sent += count;
+        if (!SendSoon(frame.Finish())) break;
     } while (next < entries.size());
+    return sent;
 }
 
 bool Server::SendEntered(uint32_t id, const std::string& dir,
@@ -198,7 +246,7 @@ bool Server::SendEntered(uint32_t id, const std::string& dir,
         }
         frame.PatchU8(moreAt, next < enter.size() ? 1 : 0);
         frame.PatchU32(countAt, count);
-        if (!Send(frame.Finish())) return false;
+        if (!SendSoon(frame.Finish())) return false;
     } while (next < enter.size());
     return true;
 }
@@ -218,8 +266,7 @@ void Server::Unregister(uint32_t id) {
 void Server::Queue(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(workMutex_);
     queue_.push_back(std::move(job));
-    // All: the keeper of the connection's signs of life waits on it too.
-    workChanged_.notify_all();
+    workChanged_.notify_one();
 }
 
 void Server::Work() {
@@ -232,20 +279,29 @@ void Server::Work() {
         lock.unlock();
         job();
         lock.lock();
+        // No more work for now: nothing would join the answers waiting in the outbox soon.
+        if (queue_.empty()) {
+            lock.unlock();
+            Flush();
+            lock.lock();
+        }
     }
 }
 
-void Server::KeepAlive() {
-    std::unique_lock<std::mutex> lock(workMutex_);
+void Server::SendByClock() {
+    std::unique_lock<std::mutex> lock(sendMutex_);
     const auto interval = std::chrono::milliseconds(options_.keepAliveMilliseconds);
     while (!ending_.load()) {
-        workChanged_.wait_for(lock, interval / 4);
-        if (ending_.load()) return;
-        if (NowMs() - lastSent_.load() >= options_.keepAliveMilliseconds) {
-            lock.unlock();
+        const auto now = Clock::now();
+        if (!outbox_.empty() && now >= outboxSince_ + kBatchDelay) {
+            WriteOutbox();
+        } else if (now >= lastSent_ + interval) {
             FrameWriter frame(Message::kKeepAlive, 0);
-            Send(frame.Finish());
-            lock.lock();
+            Write(frame.Finish());
+        } else {
+            clockChanged_.wait_until(
+                lock, outbox_.empty() ? lastSent_ + interval
+                                      : std::min(lastSent_ + interval, outboxSince_ + kBatchDelay));
         }
     }
 }
@@ -270,8 +326,17 @@ void Server::Walk(uint32_t id, std::shared_ptr<Request> request, uint8_t switche
         std::vector<platform::DirEntryInfo> entries;
         std::vector<std::string> entered;
         int code = 0;
+        uint64_t sent = 0;  // entries of listings sent, each listing one more
         while (!request->stop.load() && reader.TakeNext(dir, entries, code, entered)) {
-            SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop);
+            {
+                // Only as far ahead as the near end holds listings.
+                std::unique_lock<std::mutex> lock(request->mutex);
+                request->changed.wait(
+                    lock, [&] { return request->stop.load() || sent < request->credit; });
+                if (request->stop.load()) break;
+            }
+            sent +=
+                SendListing(id, dir, code, entries, filter, exclusions.get(), request->stop) + 1;
             // The walk's choice goes with the listing, so that the scan at the near end enters
             // what was read here and the decision is made in one place.
             if (!SendEntered(id, dir, entered)) break;
@@ -338,7 +403,7 @@ void Server::Digest(uint32_t id, std::shared_ptr<Request> request, std::string n
                 lastProgress = Clock::now();
                 FrameWriter frame(Message::kProgress, id);
                 frame.I64(done);
-                return Send(frame.Finish());
+                return SendSoon(frame.Finish());
             }
             return true;
         });
@@ -349,7 +414,11 @@ void Server::Digest(uint32_t id, std::shared_ptr<Request> request, std::string n
         .I64(outcome.bytes)
         .Raw(std::string_view(reinterpret_cast<const char*>(outcome.digest.data()),
                               outcome.digest.size()));
-    Send(frame.Finish());
+    if (sendBytes) {
+        Send(frame.Finish());
+    } else {
+        SendSoon(frame.Finish());
+    }
 }
 
 bool Server::Handle(Frame& frame, std::string& error) {
@@ -441,9 +510,11 @@ bool Server::Handle(Frame& frame, std::string& error) {
         case Message::kWalk: {
             const uint8_t switches = fields.U8();
             const uint8_t filter = fields.U8();
+            const uint32_t window = fields.U32();
             if (!fields.Complete()) return malformed();
             FinishWalk();
             std::shared_ptr<Request> request = Register(frame.id);
+            request->credit = std::max<uint32_t>(window, 1);
             walkExclusions_ = exclusions_;
             std::shared_ptr<const Dir1Subdirectories> dir1 = dir1_;
             // The next walk gathers its own.
@@ -535,10 +606,14 @@ void Server::End() {
         }
         workChanged_.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(sendMutex_);
+        clockChanged_.notify_all();
+    }
     if (writes_) writes_->End();
     for (std::thread& worker : workers_) worker.join();
     if (walker_.joinable()) walker_.join();
-    if (keepAlive_.joinable()) keepAlive_.join();
+    if (clock_.joinable()) clock_.join();
 }
 
 int Server::Run(std::string& error) {
@@ -547,7 +622,7 @@ int Server::Run(std::string& error) {
         error = "cannot answer the near end: " + std::string(std::strerror(code));
         return 2;
     }
-    lastSent_ = NowMs();
+    lastSent_ = Clock::now();
     FrameParser parser;
     bool greeted = false;
     int workers = options_.workers;
@@ -596,7 +671,7 @@ int Server::Run(std::string& error) {
             }
             greeted = true;
             for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
-            keepAlive_ = std::thread([this] { KeepAlive(); });
+            clock_ = std::thread([this] { SendByClock(); });
         }
         Frame frame;
         std::string what;

@@ -21,7 +21,7 @@
 namespace dolvanik::remote {
 
 // Raised whenever a frame changes its meaning; both ends must speak the same.
-inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr uint32_t kProtocolVersion = 3;
 inline constexpr std::string_view kGreetingMagic = "dolvanik remote\n";
 inline constexpr size_t kMaxProgramVersion = 64;
 // The largest frame, its type and id included: large enough that a frame's fixed cost vanishes,
@@ -37,12 +37,15 @@ enum class Message : uint8_t {
     kOpen = 1,            // text root. Must come first; answered by kOpened
     kPatterns = 2,        // u8 form (0: texts, u32 count and each; 1: one text of lines); kDone
     kSubdirectories = 3,  // u32 count of (text directory, u32 count, texts names); kDone
-    kWalk = 4,            // u8 switches, u8 attribute filter; kListing... then kDone
+    kWalk = 4,            // u8 switches, u8 attribute filter, u32 window: the entries of listings
+                          // the far end may send ahead of kCredit, each listing counting one
+                          // more for itself; kListing... then kDone
     kList = 5,            // text directory, u8 attribute filter; kListing... then kDone
     kStat = 6,            // text name; kStatAnswer
     kDigest = 7,          // text name, i64 size the scan saw (-1: any); kProgress... kDigestAnswer
     kRead = 8,            // text name, i64 size (-1: any), u32 window; kData... then kReadEnd
-    kCredit = 9,          // u32 bytes the near end has taken of a read (the id is the read's)
+    kCredit = 9,          // u32 bytes the near end has taken of a read, or entries of a walk's
+                          // listings (the id is the request's)
     kCancel = 10,         // ends the request of the id, or every request for id 0
     // Far end to near end.
     kOpened = 64,        // i32 error number

@@ -135,6 +135,38 @@ TEST(RemoteTree, TheWalkListsEveryByteOfANameAndCaseTwinsAsTheLocalListingDoes) 
     EXPECT_EQ(tree->BytesSent(), sentForTheWalk);
 }
 
+TEST(RemoteTree, TheWalkRunsAheadOnlyAsFarAsTheNearEndHoldsListings) {
+    test::TempDir dir;
+    const std::string root = dir / "tree/";
+    for (int d = 0; d < 300; ++d) {
+        for (int f = 0; f < 10; ++f) {
+            test::WriteFile(root + "d" + std::to_string(d) + "/f" + std::to_string(f), "x");
+        }
+    }
+    std::string error;
+    auto tree = StartFarEnd(root, error);
+    ASSERT_TRUE(tree) << error;
+    WalkOptions walk;
+    walk.aheadEntries = 40;  // the root's listing, then a few of the directories
+    ASSERT_EQ(tree->StartWalk(walk, error), 0) << error;
+    // A scan busy with directory 1 takes nothing for a while: the far end stops ahead.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int64_t heldWhileWaiting = tree->BytesReceived();
+    const uint64_t fallbacks = platform::TreeReader::Fallbacks();
+    std::vector<DirEntryInfo> listing;
+    std::vector<std::string> enter;
+    ASSERT_EQ(tree->Take("", listing, enter), 0);
+    EXPECT_EQ(listing.size(), 300u);
+    ASSERT_EQ(enter.size(), 300u);
+    // Then it goes on as the scan takes the listings, to the end.
+    for (const std::string& sub : enter) {
+        ASSERT_EQ(tree->Take(sub, listing), 0) << sub;
+        EXPECT_EQ(listing.size(), 10u) << sub;
+    }
+    EXPECT_EQ(platform::TreeReader::Fallbacks(), fallbacks);
+    EXPECT_LT(heldWhileWaiting * 5, tree->BytesReceived());
+}
+
 TEST(RemoteTree, TheWalksChoiceComesWithEachListingAndADirectoryAskedOutOfOrderIsAFallback) {
     test::TempDir dir;
     const std::string root = dir / "tree/";
