@@ -129,6 +129,25 @@ enum StringId : int {
     IDS_REMOTE_FAR_END_SAYS = 307,
     // Why a copy between machines was not put in place: the bytes written are not those read.
     IDS_TRANSFER_DIGEST_MISMATCH = 340,
+    // A manifest (a tree as it was): what cannot be read of it, the records the summary counts
+    // apart, and why nothing is copied into or out of one.
+    IDS_MANIFEST_UNREADABLE = 360,
+    IDS_MANIFEST_BAD_LINE = 361,
+    IDS_MANIFEST_BAD = 362,
+    IDS_MANIFEST_LINE_TOO_LONG = 363,
+    IDS_MANIFEST_NAME_OUTSIDE = 364,
+    IDS_MANIFEST_NAME_TWICE = 365,
+    IDS_MANIFEST_FILE_AND_DIR = 366,
+    IDS_MANIFEST_NOT_A_LINE = 367,
+    IDS_MANIFEST_BAD_DIGEST = 368,
+    IDS_MANIFEST_BAD_ENTRY = 369,
+    IDS_CONTENT_UNCHECKED_COUNT = 370,
+    IDS_TIME_UNCHECKED_COUNT = 371,
+    IDS_MANIFEST_NO_TARGET = 372,
+    IDS_MANIFEST_NO_SOURCE = 373,
+    IDS_MANIFEST_SAVE = 374,
+    IDS_MANIFEST_NOT_RECOGNISED = 375,
+    IDS_MANIFEST_TOO_MANY = 376,
     IDS_APP_TITLE = 57344,
     IDS_IDLE = 57345,
 };
