@@ -6,6 +6,7 @@
 
 #include "engine/name_pairing.h"
 #include "engine/tree_write.h"
+#include "manifest/manifest.h"
 #include "platform/beneath.h"
 #include "platform/file_exists.h"
 #include "platform/file_transfer.h"
@@ -186,13 +187,19 @@ struct Side {
     std::string failure;  // the connection could not be made (German)
 };
 
-// The tree of `dir`: on this machine, or on another one, connected now.
-Side OpenSide(const std::string& dir, const remote::ConnectOptions* connect) {
+// The tree of `dir`: on this machine, or on another one, connected now. A manifest is a tree
+// as it was: no file is taken from it, none written into it.
+Side OpenSide(const std::string& dir, const remote::ConnectOptions* connect, bool target) {
     Side side;
     remote::RemoteLocation location;
     std::string error;
     switch (remote::ParseLocation(dir, location, error)) {
         case remote::LocationKind::kLocal:
+            if (manifest::IsManifestPath(dir)) {
+                side.failure = target ? res::Format<res::IDS_MANIFEST_NO_TARGET>(dir)
+                                      : res::LoadString(res::IDS_MANIFEST_NO_SOURCE);
+                break;
+            }
             side.tree = std::make_unique<LocalTreeWrite>(platform::WithTrailingSeparator(dir));
             break;
         case remote::LocationKind::kRemote: {
@@ -259,8 +266,8 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     TransferResult result;
     if (rows.empty()) return result;
     // A tree on another machine is reached through a connection of the transfer's own.
-    const Side source = OpenSide(sourceDir, connect);
-    const Side target = OpenSide(targetDir, connect);
+    const Side source = OpenSide(sourceDir, connect, false);
+    const Side target = OpenSide(targetDir, connect, true);
     const bool across = source.remote || target.remote;
     // Why a file failed, where the system's text for its code does not say it.
     auto reasonOf = [&](int code) -> std::string {
