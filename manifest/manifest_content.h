@@ -21,7 +21,8 @@ inline constexpr int64_t kSizeUnknown = -1;
 // The most records a manifest may hold (a bound against a file made to exhaust the memory).
 inline constexpr int kMostEntries = 50'000'000;
 // The longest line read of a manifest.
-inline constexpr size_t kLongestLine = 1 << 20;
+// Below libarchive's own bound of a line (64 KiB), so that a longer line is told with its number.
+inline constexpr size_t kLongestLine = 60 * 1024;
 
 struct ManifestEntry {
     std::string name;  // relative to the tree, "/" between components

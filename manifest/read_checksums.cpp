@@ -107,7 +107,6 @@ bool ReadChecksums(int fd, const std::string& path, ManifestContent& content, st
     std::vector<char> buffer(1 << 16);
     std::string line;
     int lineNumber = 0;
-    bool more = true;
     auto fail = [&](const std::string& reason) {
         error = res::Format<res::IDS_MANIFEST_BAD_LINE>(path, lineNumber, reason);
         return false;
@@ -124,7 +123,7 @@ bool ReadChecksums(int fd, const std::string& path, ManifestContent& content, st
         line.clear();
         return true;
     };
-    while (more) {
+    for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -132,8 +131,12 @@ bool ReadChecksums(int fd, const std::string& path, ManifestContent& content, st
             return false;
         }
         if (got == 0) {
-            more = false;
-            if (!line.empty() && !take()) return false;
+            // sha256sum ends every line: a last one without its line feed was cut short, and
+            // its name may be too.
+            if (!line.empty()) {
+                ++lineNumber;
+                return fail(res::LoadString(res::IDS_MANIFEST_CUT));
+            }
             break;
         }
         std::string_view block(buffer.data(), static_cast<size_t>(got));

@@ -21,14 +21,27 @@
 namespace dolvanik::manifest {
 namespace {
 
+// What libarchive's reader keeps of a /set: each of its keywords is copied into every entry that
+// follows, so that a short file of a long /set and many names could take gigabytes. The copies
+// are counted ahead of the reader (a keyword as the bytes of its text and of its record there),
+// and a manifest whose copies would pass the bound is refused.
+constexpr uint64_t kKeywordCost = 48;
+constexpr uint64_t kMostCopiedBytes = uint64_t{1} << 30;
+
 struct Source {
     int fd = -1;
     std::vector<char> buffer = std::vector<char>(1 << 16);
     int lines = 0;          // line feeds given so far
     size_t lineLength = 0;  // of the line not yet ended
+    std::string head;       // its first bytes
+    uint64_t lineWords = 1;
+    uint64_t setCost = 0;  // of the /set lines so far (never less: /unset is not followed)
+    uint64_t copied = 0;   // of /set, into the entries so far
     bool tooLong = false;
+    bool tooMuchSet = false;
     int readError = 0;
     bool sizes = false;  // "size=" seen anywhere
+    char last = '\n';    // the last byte read: a manifest cut short ends inside a line
     std::string carry;   // the end of the block before, for a "size=" across two blocks
 };
 
@@ -46,9 +59,42 @@ void LookForSizes(Source& source, const char* block, size_t length) {
     source.carry.assign(block + length - keep, keep);
 }
 
+// A piece of the line not yet ended.
+void LinePiece(Source& source, const char* at, size_t length) {
+    if (source.head.size() < 4) {
+        source.head.append(at, std::min(length, 4 - source.head.size()));
+    }
+    if (source.head.rfind("/set", 0) == 0) {
+        source.lineWords += static_cast<uint64_t>(std::count(at, at + length, ' '));
+    }
+    source.lineLength += length;
+}
+
+// The line ended: false when it is too long or its copies of /set pass the bound.
+bool LineEnded(Source& source) {
+    if (source.lineLength > kLongestLine) {
+        source.tooLong = true;
+        return false;
+    }
+    if (source.head.rfind("/set", 0) == 0) {
+        source.setCost += source.lineLength + kKeywordCost * source.lineWords;
+    } else if (!source.head.empty() && source.head[0] != '/' && source.head[0] != '#') {
+        source.copied += source.setCost;
+        if (source.copied > kMostCopiedBytes) {
+            source.tooMuchSet = true;
+            return false;
+        }
+    }
+    ++source.lines;
+    source.lineLength = 0;
+    source.lineWords = 1;
+    source.head.clear();
+    return true;
+}
+
 la_ssize_t ReadBlock(struct archive*, void* data, const void** block) {
     auto* source = static_cast<Source*>(data);
-    if (source->tooLong) return -1;
+    if (source->tooLong || source->tooMuchSet) return -1;
     ssize_t got;
     do {
         got = ::read(source->fd, source->buffer.data(), source->buffer.size());
@@ -57,19 +103,16 @@ la_ssize_t ReadBlock(struct archive*, void* data, const void** block) {
         source->readError = errno;
         return -1;
     }
+    if (got > 0) source->last = source->buffer[static_cast<size_t>(got) - 1];
     const char* at = source->buffer.data();
     const char* end = at + got;
     while (at < end) {
-        const void* feed = std::memchr(at, '\n', static_cast<size_t>(end - at));
-        if (feed == nullptr) {
-            source->lineLength += static_cast<size_t>(end - at);
-            break;
-        }
-        source->lineLength += static_cast<size_t>(static_cast<const char*>(feed) - at);
-        if (source->lineLength > kLongestLine) break;
-        ++source->lines;
-        source->lineLength = 0;
-        at = static_cast<const char*>(feed) + 1;
+        const auto* feed =
+            static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        LinePiece(*source, at, static_cast<size_t>((feed != nullptr ? feed : end) - at));
+        if (feed == nullptr) break;
+        if (!LineEnded(*source)) return -1;
+        at = feed + 1;
     }
     if (source->lineLength > kLongestLine) {
         source->tooLong = true;
@@ -123,6 +166,11 @@ bool ReadMtree(int fd, const std::string& path, ManifestContent& content, std::s
             error = res::Format<res::IDS_MANIFEST_BAD_LINE>(
                 path, source.lines + 1,
                 res::Format<res::IDS_MANIFEST_LINE_TOO_LONG>(static_cast<int>(kLongestLine)));
+        } else if (source.tooMuchSet) {
+            error = res::Format<res::IDS_MANIFEST_BAD_LINE>(
+                path, source.lines + 1,
+                res::Format<res::IDS_MANIFEST_SET_TOO_LARGE>(
+                    static_cast<int>(kMostCopiedBytes >> 20)));
         } else if (source.readError != 0) {
             error =
                 res::Format<res::IDS_MANIFEST_UNREADABLE>(path, std::strerror(source.readError));
@@ -142,7 +190,9 @@ bool ReadMtree(int fd, const std::string& path, ManifestContent& content, std::s
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return libraryFailure();
+        // A warning is a keyword libarchive could not take (a digest of the wrong length, a
+        // value it cannot read): the manifest would say less than it seems to.
+        if (status != ARCHIVE_OK) return libraryFailure();
         ++number;
         const char* pathname = archive_entry_pathname(entry);
         std::string_view name = pathname != nullptr ? pathname : "";
@@ -172,6 +222,13 @@ bool ReadMtree(int fd, const std::string& path, ManifestContent& content, std::s
                 path, res::Format<res::IDS_MANIFEST_BAD_ENTRY>(number, reason));
             return false;
         }
+    }
+    // The reader may take an ended input for the end of the manifest: what cut it short is told.
+    if (source.tooLong || source.tooMuchSet || source.readError != 0) return libraryFailure();
+    if (source.last != '\n') {
+        error = res::Format<res::IDS_MANIFEST_BAD_LINE>(path, source.lines + 1,
+                                                        res::LoadString(res::IDS_MANIFEST_CUT));
+        return false;
     }
     return true;
 }

@@ -165,6 +165,8 @@ const StringEntry kEntries[] = {
     {374, "&Manifest speichern ...\nSchreibt das Manifest eines Verzeichnisses"},
     {375, "Die Datei '%s' ist kein Manifest (weder mtree noch eine Prüfsummenliste)."},
     {376, "mehr als %d Einträge"},
+    {377, "die Datei endet mitten in einer Zeile (abgeschnitten)"},
+    {378, "die Angaben von /set, in jeden folgenden Eintrag übernommen, brauchten mehr als %d MB"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
     {1001,

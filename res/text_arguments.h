@@ -86,7 +86,8 @@ struct TakesList {
     X(IDS_TIME_UNCHECKED_COUNT, NumberArg)                                          \
     X(IDS_MANIFEST_NO_TARGET, TextArg)                                              \
     X(IDS_MANIFEST_NOT_RECOGNISED, TextArg)                                         \
-    X(IDS_MANIFEST_TOO_MANY, NumberArg)
+    X(IDS_MANIFEST_TOO_MANY, NumberArg)                                             \
+    X(IDS_MANIFEST_SET_TOO_LARGE, NumberArg)
 
 // The placeholders of text `Id`; only the texts listed above have any.
 template <StringId Id>
