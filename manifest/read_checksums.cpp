@@ -96,6 +96,10 @@ bool ParseChecksumLine(std::string_view line, ManifestEntry& entry, std::string&
         name = unescaped;
     }
     name = WithoutDotSlash(name);
+    if (name.empty()) {
+        error = res::LoadString(res::IDS_MANIFEST_NOT_A_LINE);
+        return false;
+    }
     entry.name.assign(name);
     entry.attributes = AttributesOf(name, -1, false, true);
     entry.size = kSizeUnknown;
