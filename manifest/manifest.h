@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/compare_request.h"
 #include "engine/progress_sink.h"
 #include "engine/tree_source.h"
 
@@ -44,5 +45,15 @@ std::unique_ptr<TreeSource> OpenManifest(const std::string& path, std::string& e
 // out; `unreadable` counts them.
 int WriteMtree(TreeSource& tree, const WalkRules& rules, std::FILE* out, ProgressSink* sink,
                std::string& error, int& unreadable);
+
+// WriteMtree into the file `path`, written unnamed in its directory and given the name only when
+// complete and flushed: a failure, a cancel or a killed program leaves what stood there.
+// Returns as WriteMtree; `path` names no file it could make: the error number, `error` empty.
+int WriteMtreeFile(TreeSource& tree, const WalkRules& rules, const std::string& path,
+                   ProgressSink* sink, std::string& error, int& unreadable);
+
+// The walk rules of a comparison of `request` for one tree: the attribute switches, the
+// exclusions (`exclusions`, made of the request's patterns), subdirectories or not.
+WalkRules ManifestRules(const CompareRequest& request, const ExclusionFilter* exclusions);
 
 }  // namespace dolvanik::manifest

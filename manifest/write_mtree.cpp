@@ -3,6 +3,9 @@
 // takes a digest only of bytes written through it: each file would be read a second time, and
 // a tree on another machine would have to send its bytes across, where its far end can hash
 // them itself. libarchive's reader reads them back (the tests check that it does).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <deque>
@@ -14,6 +17,8 @@
 #include "engine/walk_rules.h"
 #include "manifest/manifest.h"
 #include "platform/path.h"
+#include "platform/replacement_file.h"
+#include "platform/unique_fd.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 
@@ -247,6 +252,40 @@ int WriteMtree(TreeSource& tree, const WalkRules& rules, std::FILE* out, Progres
                std::string& error, int& unreadable) {
     Writer writer(tree, rules, out, sink);
     return writer.Run(error, unreadable);
+}
+
+int WriteMtreeFile(TreeSource& tree, const WalkRules& rules, const std::string& path,
+                   ProgressSink* sink, std::string& error, int& unreadable) {
+    unreadable = 0;
+    const size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return EISDIR;
+    const platform::UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return errno;
+    platform::ReplacementFile replacement;
+    if (const int code = replacement.Create(dir.Get())) return code;
+    std::FILE* out = ::fdopen(::dup(replacement.Fd()), "w");
+    if (out == nullptr) return errno;
+    int code = WriteMtree(tree, rules, out, sink, error, unreadable);
+    if (std::fclose(out) != 0 && code == 0) code = errno;
+    if (code == 0 && ::fsync(replacement.Fd()) != 0) code = errno;
+    if (code == 0) code = replacement.Place(leaf, true);
+    return code;
+}
+
+WalkRules ManifestRules(const CompareRequest& request, const ExclusionFilter* exclusions) {
+    WalkRules rules;
+    rules.withSubdirectories = request.withSubdirectories;
+    rules.settings = request.settings;
+    rules.exclusions = exclusions;
+    rules.patterns = SplitPatternList(request.settings.Ausschliessen);
+    rules.patterns.insert(rules.patterns.end(), request.exclusions.begin(),
+                          request.exclusions.end());
+    rules.patternLists = request.exclusionLists;
+    return rules;
 }
 
 }  // namespace dolvanik::manifest

@@ -162,10 +162,13 @@ const StringEntry kEntries[] = {
     {371, "Zeit nicht geprüft: %d Dateien"},
     {372, "Ein Manifest kann nur gelesen werden: nach '%s' wird nichts kopiert oder verschoben."},
     {373, "die Datei steht nur in einem Manifest"},
-    {374, "&Manifest speichern ...\nSchreibt das Manifest eines Verzeichnisses"},
+    {374,
+     "Von welchem Verzeichnis soll das Manifest geschrieben werden?\n\nVerzeichnis 1: %s\n"
+     "Verzeichnis 2: %s"},
     {375, "Die Datei '%s' ist kein Manifest (weder mtree noch eine Prüfsummenliste)."},
     {376, "mehr als %d Einträge"},
     {377, "die Datei endet mitten in einer Zeile (abgeschnitten)"},
+    {379, "Das Manifest '%s' kann nicht geschrieben werden: %s"},
     {378, "die Angaben von /set, in jeden folgenden Eintrag übernommen, brauchten mehr als %d MB"},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
     {1000, "Verzeichnis 2 (Zielverzeichnis) aus der ComboBox entfernen\nLösche Verzeichnis 2"},
@@ -182,6 +185,9 @@ const StringEntry kEntries[] = {
      "Verzeichnis 1 (Quelle) stehen.\rEs ist auch notwendig, dass Mit Unterverzeichnissen "
      "angekreuzt ist."},
     // The command that swaps the two directories.
+    {1120,
+     "Schreibt das Manifest eines Verzeichnisses: Name, Größe, Zeit und SHA-256 jeder Datei "
+     "(mtree)\nManifest speichern"},
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
     // The tree of folders in place of the list, and its expanding.
     {1080, "Zeigt das Ergebnis als Baum der Ordner oder als Liste.\nOrdnerbaum ein-/ausschalten"},

@@ -85,6 +85,8 @@ struct TakesList {
     X(IDS_CONTENT_UNCHECKED_COUNT, NumberArg)                                       \
     X(IDS_TIME_UNCHECKED_COUNT, NumberArg)                                          \
     X(IDS_MANIFEST_NO_TARGET, TextArg)                                              \
+    X(IDS_MANIFEST_WHICH, TextArg, TextArg)                                         \
+    X(IDS_MANIFEST_NOT_WRITTEN, TextArg, TextArg)                                   \
     X(IDS_MANIFEST_NOT_RECOGNISED, TextArg)                                         \
     X(IDS_MANIFEST_TOO_MANY, NumberArg)                                             \
     X(IDS_MANIFEST_SET_TOO_LARGE, NumberArg)
