@@ -224,3 +224,44 @@ TEST(ManifestComparing, CopyRefused) {
 
 }  // namespace
 }  // namespace dolvanik::test
+
+namespace dolvanik::test {
+namespace {
+
+// A tree on another machine: a stand-in for ssh runs the far end here through a shell, as sshd
+// would there. Its manifest is hashed by the far end and is that of the same tree read here; a
+// manifest compared with the far tree finds what changed there.
+TEST(ManifestRemote, WrittenByTheFarEndAndComparedWithIt) {
+    CliTrees trees;
+    const std::string rsh = trees.Path("rsh");
+    WriteFile(rsh,
+              "#!/bin/sh\n"
+              "while [ $# -gt 0 ] && [ \"$1\" != \"--\" ]; do shift; done\n"
+              "shift 2\n"
+              "eval \"exec $*\"\n");
+    Chmod(rsh, 0755);
+    trees.Put(1, "a", "hello");
+    trees.Put(1, "sub/line\nfeed", "x");
+    trees.Put(1, "sub/big", std::string(3 << 20, 'b'));
+    const std::string far = "testhost:" + trees.Dir1();
+    const std::vector<std::string> connect = {"--quiet", "--rsh", rsh, "--remote-program",
+                                              DOLVANIK_CLI_PATH};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), connect.begin(), connect.end());
+        return trees.Run(args);
+    };
+    const ProcessResult there = run({"--manifest", far, "--output", trees.Path("far.mtree")});
+    ASSERT_EQ(there.exitCode, 0) << there.err;
+    const ProcessResult here = trees.Run({"--quiet", "--manifest", trees.Dir1()});
+    ASSERT_EQ(here.exitCode, 0) << here.err;
+    EXPECT_EQ(ReadFile(trees.Path("far.mtree")), here.out);
+
+    EXPECT_EQ(run({trees.Path("far.mtree"), far}).exitCode, 0);
+    trees.Put(1, "sub/big", std::string(3 << 20, 'c'));
+    const ProcessResult changed = run({"--sort", far, trees.Path("far.mtree")});
+    EXPECT_EQ(changed.exitCode, 1) << changed.err;
+    EXPECT_EQ(changed.out, "<>\tsub/big\n");
+}
+
+}  // namespace
+}  // namespace dolvanik::test
