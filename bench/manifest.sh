@@ -31,6 +31,9 @@ bench_peak() {
 }
 
 echo "manifests; $(bench_load)"
+# The program's own memory without records: the peaks below are counted above it.
+mkdir -p "$work/empty"
+read -r _ base <<<"$(bench_peak "$CLI" --quiet --manifest "$work/empty" --output "$work/e.mtree")"
 
 # Writing.
 trees=/tmp/dolvanik-bench-scan-$FILES-$((FILES / 100))
@@ -47,8 +50,8 @@ m_ours=$(printf '%s\n' "${ours[@]}" | bench_median)
 m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
 printf '  writing the manifest of %d files: dolvanik-cli median %.3f s, sha256sum (two processes) %.3f s, ratio %.2f\n' \
     "$FILES" "$m_ours" "$m_peer" "$(bench_calc "$m_ours / $m_peer")"
-printf '    %d bytes of manifest; peak memory %d KB, %.0f bytes a record\n' \
-    "$(stat -c %s "$work/a.mtree")" "$peak" "$(bench_calc "$peak * 1024 / $FILES")"
+printf '    %d bytes of manifest; peak memory %d KB (%d KB without records), %.0f bytes a record\n' \
+    "$(stat -c %s "$work/a.mtree")" "$peak" "$base" "$(bench_calc "($peak - $base) * 1024 / $FILES")"
 
 # Comparing.
 trees=/tmp/dolvanik-bench-compare-$COMPARE_FILES-$DIRS-$MB
@@ -69,5 +72,5 @@ m_peer=$(printf '%s\n' "${peer[@]}" | bench_median)
 printf '  comparing %d files (%s) against the manifest: dolvanik-cli median %.3f s, sha256sum -c %.3f s, ratio %.2f\n' \
     "$COMPARE_FILES" "$(du -sh "$tree" | cut -f1)" "$m_ours" "$m_peer" \
     "$(bench_calc "$m_ours / $m_peer")"
-printf '    peak memory %d KB, %.0f bytes a record\n' "$peak" \
-    "$(bench_calc "$peak * 1024 / $COMPARE_FILES")"
+printf '    peak memory %d KB (%d KB without records), %.0f bytes a record\n' "$peak" "$base" \
+    "$(bench_calc "($peak - $base) * 1024 / $COMPARE_FILES")"
