@@ -1,5 +1,9 @@
 #include "app/dolvanik_doc.h"
 
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -8,6 +12,7 @@
 #include "engine/status_texts.h"
 #include "frame/main_frame.h"
 #include "frame/my_dialog_bar.h"
+#include "manifest/manifest.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "remote/location.h"
@@ -49,6 +54,8 @@ CDolvanikDoc::CDolvanikDoc() {
     Bind(wxEVT_MENU, &CDolvanikDoc::OnCompareCommand, this, ids::kCompare);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnRecompareSelected(); }, ids::kRecompareSelected);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnSaveManifest(); }, ids::kSaveManifest);
 }
 
 void CDolvanikDoc::OnCompareCommand(wxCommandEvent&) {
@@ -99,6 +106,76 @@ void CDolvanikDoc::OnCompare() {
     frame->FocusList();
 }
 
+void CDolvanikDoc::OnSaveManifest() {
+    CMainFrame* frame = wxGetApp().MainFrame();
+    if (frame == nullptr || engine_.Sink() != nullptr) return;
+    frame->directoryBar->TakeTypedDirectories();
+    const std::string dirs[2] = {frame->directoryBar->GetDirectory(1),
+                                 frame->directoryBar->GetDirectory(2)};
+    const wxString appTitle = wxString::FromUTF8(res::LoadString(res::IDS_APP_TITLE));
+    // A manifest is not a tree to record again: only a directory is offered.
+    const bool directory[2] = {!manifest::IsManifestPath(dirs[0]),
+                               !manifest::IsManifestPath(dirs[1])};
+    int side = directory[0] ? 1 : 2;
+    if (directory[0] && directory[1]) {
+        wxMessageDialog ask(
+            frame, wxString::FromUTF8(res::Format<res::IDS_MANIFEST_WHICH>(dirs[0], dirs[1])),
+            appTitle, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        ask.SetYesNoCancelLabels("Verzeichnis &1", "Verzeichnis &2", "Abbrechen");
+        const int answer = ask.ShowModal();
+        if (answer == wxID_CANCEL) return;
+        side = answer == wxID_YES ? 1 : 2;
+    } else if (!directory[0] && !directory[1]) {
+        return;
+    }
+    wxFileDialog dialog(frame, wxString::FromUTF8(res::StringPrompt(ids::kSaveManifest)),
+                        wxString(), "manifest.mtree",
+                        "mtree (*.mtree)|*.mtree|Alle Dateien (*.*)|*.*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const std::string path(dialog.GetPath().fn_str());
+
+    const AppSettings settings = wxGetApp().settings;
+    CompareRequest request{dirs[0], dirs[1], frame->directoryBar->IsWithSubdirectories() != 0,
+                           false, settings};
+    request.settingsFile = wxGetApp().Profile().Path();
+    std::string error;
+    std::optional<ExclusionFilter> exclusions = MakeExclusions(request, error);
+    if (!exclusions) {
+        wxMessageBox(wxString::FromUTF8(error), appTitle, wxOK | wxICON_WARNING, frame);
+        return;
+    }
+    CWindowHost host(wxGetApp(), *frame, frame->GetActiveView(), *this);
+    StatusTexts texts(host);
+    texts.RunStarting(settings.RefreshTime);
+    const std::string title = host.GetTitle();
+    host.SetTitle(res::LoadString(res::IDS_CANCEL_WITH_ESC));
+    std::atomic<bool> stop{false};
+    WalkRules rules = manifest::ManifestRules(request, &*exclusions);
+    rules.stop = &stop;
+    rules.poll = [&texts] { return texts.CancelRequested(); };
+    int code = 0;
+    int unreadable = 0;
+    std::unique_ptr<TreeSource> tree =
+        TreeOpenerFor(settings, host)(dirs[side - 1], rules.poll, error);
+    if (tree) {
+        code = manifest::WriteMtreeFile(*tree, rules, path, &texts, error, unreadable);
+        stop.store(true);
+        tree.reset();
+    }
+    host.SetTitle(title);
+    texts.ShowRecordCount(static_cast<int32_t>(result.entries.size()));
+    if (!tree && error.empty()) return;  // cancelled while it connected
+    if (code == ECANCELED) return;
+    if (code != 0 || !error.empty()) {
+        const std::string text = !error.empty() ? error
+                                                : res::Format<res::IDS_MANIFEST_NOT_WRITTEN>(
+                                                      path, FormatSystemError(code));
+        wxMessageBox(wxString::FromUTF8(text), appTitle, wxOK | wxICON_WARNING, frame);
+    }
+    if (settings.Beep != 0) host.Signal();
+}
+
 void CDolvanikDoc::OnRecompareSelected() {
     CMainFrame* frame = wxGetApp().MainFrame();
     CDolvanikView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
@@ -129,8 +206,8 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
         result, records, settings,
         [&](const CompareEntry& entry) {
             if (!source) {
-                source = OpenTreeSide(dir1, &connect);
-                target = OpenTreeSide(dir2, &connect);
+                source = OpenTreeSide(dir1, &connect, false);
+                target = OpenTreeSide(dir2, &connect, true);
             }
             if (!source->tree || !target->tree) return std::string(entry.name);
             return TargetRelativeName(*source->tree, *target->tree, entry, &spellings);

@@ -29,6 +29,11 @@ class CDolvanikDoc : public ResultDocument {
     void RecompareRecords(const std::vector<CompareEntry*>& records) override;
     void OnRecompareSelected();
 
+    // "Datei" > "Manifest speichern ...": the manifest of directory 1 or 2 (asked when both are
+    // directories) into a file chosen, with the progress of a run; Escape stops it and leaves
+    // the file as it was.
+    void OnSaveManifest();
+
   private:
     CompareDocument engine_;  // its sink is set only while a run is busy
 

@@ -11,11 +11,22 @@ namespace dolvanik::cli {
 
 const char* const kUsage =
     "Usage: dolvanik-cli [OPTIONS] [--] DIR1 DIR2\n"
+    "       dolvanik-cli [OPTIONS] --manifest DIR [--output FILE]\n"
     "Compares directory 1 (the source) with directory 2 (the target) file by file.\n"
     "DIR1 and DIR2 may name a directory on another machine, [USER@]HOST:PATH or\n"
     "ssh://[USER@]HOST[:PORT]/PATH, reached through ssh: dolvanik-cli --serve reads\n"
     "the files there, and a pair with a side there is compared by SHA-256 digests.\n"
+    "DIR1 and DIR2 may name a manifest file instead, a tree as it was: an mtree\n"
+    "(as --manifest writes it) or a checksum list of sha256sum, sha512sum, sha1sum\n"
+    "or md5sum (also --tag); pairs are compared by its digests, the directory's\n"
+    "files hashed with the manifest's kind. A manifest is only read.\n"
     "\n"
+    "  --manifest DIR        write the manifest of DIR (mtree: type, size, time with\n"
+    "                        nanoseconds, sha256digest of every file a comparison\n"
+    "                        would take) instead of comparing; DIR may be on another\n"
+    "                        machine, whose far end hashes the files\n"
+    "  --output FILE         with --manifest: write it to FILE, whole or not at all\n"
+    "                        (default: standard output)\n"
     "  --no-subdirs          only the files directly in each directory\n"
     "                        (\"Mit Unterverzeichnissen\" off; default on)\n"
     "  --only-dir1-subdirs   in DIR2 read only the subdirectories that DIR1 also has\n"
@@ -79,12 +90,15 @@ const char* const kUsage =
     "Standard error: the progress line (on a terminal), every file or directory that\n"
     "could not be read (control characters in its name escaped), and the count of each\n"
     "flag. A pair whose content could not be read (or changed while it was read) is \"<>\",\n"
-    "counted as \"davon nicht lesbar\".\n"
-    "Exit status: 0 all files read and equal, 1 differences found, 2 usage error, a\n"
-    "missing directory or one that is a file, or something that could not be read\n"
+    "counted as \"davon nicht lesbar\". Pairs a manifest cannot settle are counted as\n"
+    "\"Inhalt nicht geprüft\" (no digest) and \"Zeit nicht geprüft\" (no time).\n"
+    "Exit status: 0 all files read and equal, 1 differences found (or content a\n"
+    "manifest could not check), 2 usage error, a missing directory, a manifest that\n"
+    "cannot be read, or something that could not be read\n"
     "(the result is still written), 130 cancelled with Ctrl-C (a second Ctrl-C ends\n"
     "the program at once). With --copy or --move: 0 only when every file was copied\n"
-    "or moved, 1 when one failed.\n"
+    "or moved, 1 when one failed. With --manifest: 0 when every file was hashed, 2\n"
+    "otherwise (the files that could not be read are left out and told).\n"
     "\n"
     "Settings: section [Parameter] of $XDG_CONFIG_HOME/dolvanik.INI (default\n"
     "~/.config/dolvanik.INI), shared with the window program: the attribute filter\n"
@@ -98,7 +112,7 @@ bool TakesValue(const std::string& option) {
     return option == "--algorithm" || option == "--csv" || option == "--exclude" ||
            option == "--exclude-from" || option == "--time-tolerance" || option == "--copy" ||
            option == "--move" || option == "--log" || option == "--rsh" ||
-           option == "--remote-program";
+           option == "--remote-program" || option == "--manifest" || option == "--output";
 }
 
 }  // namespace
@@ -196,6 +210,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 line.logPath = value;
             } else if (arg == "--rsh") {
                 line.rsh = value;
+            } else if (arg == "--manifest") {
+                line.manifestDir = value;
+            } else if (arg == "--output") {
+                line.outputPath = value;
             } else if (arg == "--remote-program") {
                 line.remoteProgram = value;
             } else if (arg == "--time-tolerance") {
@@ -237,6 +255,28 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = "--serve takes no directories and no other options";
             return std::nullopt;
         }
+        return line;
+    }
+    if (line.outputPath && !line.manifestDir) {
+        error = "--output needs --manifest";
+        return std::nullopt;
+    }
+    if (line.manifestDir) {
+        if (!directories.empty()) {
+            error = "--manifest takes one directory, given as its value";
+            return std::nullopt;
+        }
+        if (line.transfer != TransferMode::kNone || line.csvPath || line.json || line.all ||
+            line.sorted || line.nullTerminated) {
+            error = "--manifest cannot be given with options that list or copy records";
+            return std::nullopt;
+        }
+        if (line.manifestDir->empty() || (line.outputPath && line.outputPath->empty())) {
+            error = "empty directory name";
+            return std::nullopt;
+        }
+        if (line.run.onlyDir1Subdirectories) line.run.withSubdirectories = true;
+        line.run.dir1 = remote::DirectoryText(*line.manifestDir);
         return line;
     }
     if (line.transfer == TransferMode::kNone && (line.dryRun || line.logPath)) {

@@ -34,6 +34,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool serve = false;  // --serve: the far end of a tree on this machine (remote/server.h)
+    // --manifest DIR: write the manifest of DIR instead of a comparison, to --output or stdout.
+    std::optional<std::string> manifestDir;
+    std::optional<std::string> outputPath;
     std::optional<std::string> rsh;            // --rsh: overrides the setting SshProgramm
     std::optional<std::string> remoteProgram;  // --remote-program: overrides EntferntesProgramm
 };

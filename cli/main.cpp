@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cli/command_line.h"
+#include "cli/manifest_command.h"
 #include "cli/record_output.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
@@ -24,6 +25,8 @@
 #include "remote/location.h"
 #include "remote/remote_source.h"
 #include "remote/server.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
 #include "rows/csv_export.h"
 #include "settings/settings_store.h"
 
@@ -130,8 +133,11 @@ int main(int argc, char** argv) {
         return status;
     }
     const cli::RunOptions& run = commandLine->run;
+    const bool writingManifest = commandLine->manifestDir.has_value();
+    const bool transferring = commandLine->transfer != cli::TransferMode::kNone;
     bool anyRemote = false;
-    for (int n = 1; n <= 2; ++n) {
+    bool anyManifest = false;
+    for (int n = 1; n <= (writingManifest ? 1 : 2); ++n) {
         const std::string& dir = n == 1 ? run.dir1 : run.dir2;
         // A directory on another machine is looked at there, when the run connects.
         remote::RemoteLocation location;
@@ -153,6 +159,18 @@ int main(int argc, char** argv) {
         if (::stat(bare.c_str(), &st) != 0) {
             std::fprintf(stderr, "dolvanik-cli: directory %d does not exist: %s\n", n, dir.c_str());
             return 2;
+        }
+        // A file in place of a directory is a manifest, a tree as it was: only read.
+        if (S_ISREG(st.st_mode) && !writingManifest) {
+            if (transferring) {
+                const std::string refusal =
+                    n == 2 ? res::Format<res::IDS_MANIFEST_NO_TARGET>(bare)
+                           : res::LoadString(res::IDS_MANIFEST_NO_SOURCE) + ": " + bare;
+                std::fprintf(stderr, "dolvanik-cli: %s\n", refusal.c_str());
+                return 2;
+            }
+            anyManifest = true;
+            continue;
         }
         if (!S_ISDIR(st.st_mode)) {
             std::fprintf(stderr, "dolvanik-cli: not a directory: %s\n", dir.c_str());
@@ -188,7 +206,7 @@ int main(int argc, char** argv) {
         commandLine->rsh.value_or(settings.SshProgramm),
         commandLine->remoteProgram.value_or(settings.EntferntesProgramm),
         ::isatty(STDIN_FILENO) != 0);
-    if (anyRemote) {
+    if (anyRemote || anyManifest) {
         request.openTree = [connect](const std::string& dir, const TreePoll& poll,
                                      std::string& openError) {
             return remote::OpenTree(dir, connect, poll, openError);
@@ -198,6 +216,14 @@ int main(int argc, char** argv) {
     InstallInterruptHandler();
     const bool progress = !commandLine->quiet && ::isatty(STDERR_FILENO);
     cli::TerminalHost host(settings, progress, g_interrupted);
+    if (writingManifest) {
+        cli::ManifestCommand manifest;
+        manifest.dir = run.dir1;
+        manifest.outputPath = commandLine->outputPath.value_or("");
+        manifest.request = &request;
+        manifest.connect = connect;
+        return cli::WriteManifest(manifest, host, g_interrupted);
+    }
     StatusTexts texts(host);
     CompareDocument document(&texts);
     // Large output goes out in big blocks.
@@ -217,6 +243,11 @@ int main(int argc, char** argv) {
     }
 
     // With --content-only a pair of equal content counts as equal whatever its times.
+    // A pair a manifest could not check by content is not proven equal.
+    bool anyUnchecked = false;
+    for (const auto& entry : result.entries) {
+        anyUnchecked = anyUnchecked || (entry->state & kContentUnchecked) != 0;
+    }
     auto countsAsEqual = [&](uint32_t flag) {
         return flag == kFlagEqual ||
                (commandLine->contentOnly && (flag == kFlagOlder || flag == kFlagNewer));
@@ -301,5 +332,5 @@ int main(int argc, char** argv) {
     }
     // Something could not be read: the result stands, but "equal" is not proven (as diff does).
     if (host.Failures() > 0) return 2;
-    return allEqual ? 0 : 1;
+    return allEqual && !anyUnchecked ? 0 : 1;
 }

@@ -121,12 +121,16 @@ void TerminalHost::DirectoryUnreadable(const std::string& path, int code) {
     std::fflush(err_);
 }
 
-void TerminalHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
+void TerminalHost::FinishProgress() {
     DrawProgress(true);
     ClearProgress();
     if (progress_ && !time_.empty() && time_ != " ") {
         std::fprintf(err_, "%s  %s  %s\n", files_.c_str(), rate_.c_str(), time_.c_str());
     }
+}
+
+void TerminalHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
+    FinishProgress();
     const auto counts = CountFlags(entries);
     const std::string unreadable = UnreadableLine(CountUnreadable(entries));
     const auto& flags = FlagsInSummaryOrder();
@@ -138,6 +142,9 @@ void TerminalHost::ShowSummary(const std::vector<CompareEntry*>& entries) {
             std::fprintf(err_, "%17s%s\n", "", unreadable.c_str());
         }
     }
+    // What a manifest could not tell, said plainly under the counts.
+    for (const std::string& line : UncheckedLines(entries))
+        std::fprintf(err_, "%s\n", line.c_str());
     std::fflush(err_);
 }
 

@@ -48,6 +48,8 @@ class TerminalHost : public CompareHost {
     // At the end of the run, cancelled or not: the last progress figures and the count of each
     // flag.
     void ShowSummary(const std::vector<CompareEntry*>& entries);
+    // The end of a run without records (a manifest written): the last progress figures.
+    void FinishProgress();
 
     // The progress line as it stands now (for tests).
     std::string ProgressLine() const;

@@ -25,7 +25,14 @@ bool TimesCountEqual(int64_t time1, int64_t time2, int32_t toleranceSeconds, boo
 
 uint32_t FlagBySize(uint32_t state, int64_t size1, int64_t size2) {
     if ((state & 0x3) != 0x3) return (state & kInDir1) != 0 ? kFlagOnlyDir1 : kFlagOnlyDir2;
+    // A manifest without sizes (kSizeUnknown) leaves it to the content.
+    if (size1 < 0 || size2 < 0) return 0;
     return size1 != size2 ? static_cast<uint32_t>(kFlagUnequal) : 0;
+}
+
+void CompareDocument::NoteRecords(const TreeSource& tree1, const TreeSource& tree2) {
+    record_[0] = tree1.IsRecord();
+    record_[1] = tree2.IsRecord();
 }
 
 PairContent CompareDocument::ComparePair(const CompareEntry& r, PairsInFlight* ahead, size_t pair) {
@@ -34,10 +41,21 @@ PairContent CompareDocument::ComparePair(const CompareEntry& r, PairsInFlight* a
 }
 
 void CompareDocument::SettlePair(CompareResult& result, CompareEntry& r, PairContent content) {
-    if (content == PairContent::kEqual) {
-        const bool sameTime = TimesCountEqual(r.time1, r.time2, runSettings.Zeittoleranz,
-                                              runSettings.Sommerzeit != 0);
+    if (content == PairContent::kEqual || content == PairContent::kUnchecked) {
+        // A manifest that holds no time for its file: the times cannot tell which is older.
+        const bool timeUnknown = (record_[0] && r.time1 == platform::kNoTime) ||
+                                 (record_[1] && r.time2 == platform::kNoTime);
+        const bool sameTime =
+            timeUnknown || TimesCountEqual(r.time1, r.time2, runSettings.Zeittoleranz,
+                                           runSettings.Sommerzeit != 0);
         r.state |= sameTime ? kFlagEqual : r.time1 < r.time2 ? kFlagOlder : kFlagNewer;
+        if (timeUnknown) r.state |= kTimeUnchecked;
+        if (content == PairContent::kUnchecked) {
+            r.state |= kContentUnchecked;
+        } else if (r.size1 < 0 || r.size2 < 0) {
+            // Equal content has equal size: what the manifest did not say is known now.
+            r.size1 = r.size2 = std::max(r.size1, r.size2);
+        }
     } else if (content == PairContent::kDifferent) {
         r.state |= kFlagUnequal;
     } else {
@@ -46,20 +64,28 @@ void CompareDocument::SettlePair(CompareResult& result, CompareEntry& r, PairCon
 }
 
 void CompareDocument::CompareByDigests(const std::vector<uint32_t>& contentQueue) {
+    if (ChooseDigestKind(*trees_[0], *trees_[1]) == platform::DigestKind::kNone) {
+        // A manifest without a digest the other side can give: nothing to read.
+        for (uint32_t index : contentQueue) {
+            if (PollCancel()) break;
+            SettlePair(result_, *result_.entries[index], PairContent::kUnchecked);
+        }
+        return;
+    }
     DigestsInFlight digests(
         *trees_[0], *trees_[1], contentQueue.size(),
         [&](size_t pair, std::string& name1, std::string& name2, int64_t& size) {
             const CompareEntry& r = *result_.entries[contentQueue[pair]];
             name1.assign(r.name);
             name2.assign(r.NameInDir2());
-            size = r.size1;
+            size = std::max(r.size1, r.size2);  // a manifest may not know it
         });
     const bool readFile = runSettings.Vergleichsalgorithmus == 1;
     for (size_t pair = 0; pair < contentQueue.size(); ++pair) {
         if (PollCancel()) break;
         CompareEntry& r = *result_.entries[contentQueue[pair]];
-        const PairContent content = contents_.ComparePairByDigests(readFile, digests, pair, r.name,
-                                                                   r.size1, r.NameInDir2());
+        const PairContent content = contents_.ComparePairByDigests(
+            readFile, digests, pair, r.name, std::max(r.size1, r.size2), r.NameInDir2());
         if (contents_.treeLost != 0) {
             TreeLost(contents_.treeLost, {});
             cancelRequested = 1;
@@ -83,13 +109,14 @@ void CompareDocument::ClassifyEntries() {
             r.state |= flag;
         } else {
             contentQueue.push_back(static_cast<uint32_t>(i));
-            contents_.totalBytes += r.size1;
+            contents_.totalBytes += std::max(r.size1, r.size2);
         }
     }
 
     // Content phase.
     sink_->PhaseStarted(RunPhase::kContents);
     const bool local = trees_[0] && trees_[1] ? trees_[0]->IsLocal() && trees_[1]->IsLocal() : true;
+    if (trees_[0] && trees_[1]) NoteRecords(*trees_[0], *trees_[1]);
     if (!cancelRequested && !local) {
         CompareByDigests(contentQueue);
     } else if (!cancelRequested) {

@@ -78,6 +78,9 @@ class CompareDocument {
                             size_t pairNumber = 0);
     // Flags `pair`, of equal size, by what its content comparison found and by its times.
     void SettlePair(CompareResult& result, CompareEntry& pair, PairContent content);
+    // Takes note of what the trees of a run can tell: which is a manifest, whose missing times
+    // are not known rather than absent.
+    void NoteRecords(const TreeSource& tree1, const TreeSource& tree2);
 
     // The working state of the run that is busy.
     CompareResult result_;    // the result as far as the run has come
@@ -97,7 +100,8 @@ class CompareDocument {
     std::unique_ptr<TreeSource> trees_[2];
     WalkRules walkRules_;
     std::unique_ptr<TreeWalk> walkAhead_;
-    ContentComparison contents_;  // keeps its read buffers from one run to the next
+    ContentComparison contents_;       // keeps its read buffers from one run to the next
+    bool record_[2] = {false, false};  // the side is a manifest (TreeSource::IsRecord)
 };
 
 // The largest time tolerance, a day; the setting is read as 0 ... this.

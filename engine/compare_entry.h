@@ -32,6 +32,14 @@ inline bool IsContentUnreadable(uint32_t state) {
     return (state & kContentUnreadable) != 0;
 }
 
+// A pair of equal size whose content could not be checked: one side is a manifest without a
+// digest of a kind the other side can give. It carries the flag its times give, as if the
+// content were equal; the summary counts such records apart.
+inline constexpr uint32_t kContentUnchecked = 0x2000;
+// A pair whose times could not be compared: one side is a manifest without times (a checksum
+// list). Its content decides "=" or "<>"; the summary counts such records apart.
+inline constexpr uint32_t kTimeUnchecked = 0x4000;
+
 // The names point into the storage of the result that holds the record (RecordStorage), which
 // keeps them as long as the record; the 64-bit fields come first so that no padding is needed.
 struct CompareEntry {

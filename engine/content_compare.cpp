@@ -402,6 +402,11 @@ PairContent ContentComparison::ComparePairByDigests(bool readFile, DigestsInFlig
     }
     doneBytes = savedDone + size;
     sink_->BytesDone(doneBytes, totalBytes, false);
+    // A manifest's file without a digest of the run's kind cannot be compared by content.
+    if (first.digest.kind == platform::DigestKind::kNone ||
+        first.digest.kind != second.digest.kind) {
+        return PairContent::kUnchecked;
+    }
     return Verdict(first.digest != second.digest);
 }
 

@@ -35,6 +35,8 @@ enum class PairContent {
     // not what the scan saw (another size, or it changed while it was read). The failure has
     // been reported; its text is PairFailure().
     kUnreadable,
+    // Not known: one side is a manifest without a digest the other side can be compared by.
+    kUnchecked,
 };
 
 class ContentComparison {

@@ -114,6 +114,16 @@ class LocalTree final : public TreeSource {
         return it == jobs_.end() ? 0 : it->second.progress.load(std::memory_order_relaxed);
     }
 
+    uint32_t DigestKinds() const override {
+        uint32_t kinds = 0;
+        for (platform::DigestKind kind : platform::kDigestPreference) kinds |= DigestBit(kind);
+        return kinds;
+    }
+    void UseDigest(platform::DigestKind kind) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        kind_ = kind;
+    }
+
     void Cancel() override {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [ticket, job] : jobs_) job.cancelled = true;
@@ -146,13 +156,16 @@ class LocalTree final : public TreeSource {
             job.busy = true;
             const std::string path = dir_ + job.name;
             const int64_t size = job.size;
+            const platform::DigestKind kind = kind_;
             lock.unlock();
             // The job stays where it is in the map (its node never moves) while it is at work.
-            const platform::FileOutcome outcome =
-                platform::DigestFileAt(path, size, [&job](std::string_view, int64_t done) {
+            const platform::FileOutcome outcome = platform::DigestFileAt(
+                path, size,
+                [&job](std::string_view, int64_t done) {
                     job.progress.store(done, std::memory_order_relaxed);
                     return !job.cancelled.load(std::memory_order_relaxed);
-                });
+                },
+                kind);
             lock.lock();
             job.busy = false;
             if (job.abandoned) {
@@ -176,10 +189,22 @@ class LocalTree final : public TreeSource {
     std::deque<uint32_t> queue_;
     uint32_t lastTicket_ = 0;
     bool stopping_ = false;
+    platform::DigestKind kind_ = platform::DigestKind::kSha256;
     std::vector<std::thread> threads_;
 };
 
 }  // namespace
+
+platform::DigestKind ChooseDigestKind(TreeSource& tree1, TreeSource& tree2) {
+    const uint32_t both = tree1.DigestKinds() & tree2.DigestKinds();
+    for (platform::DigestKind kind : platform::kDigestPreference) {
+        if ((both & platform::DigestBit(kind)) == 0) continue;
+        tree1.UseDigest(kind);
+        tree2.UseDigest(kind);
+        return kind;
+    }
+    return platform::DigestKind::kNone;
+}
 
 std::unique_ptr<TreeSource> MakeLocalTree(const std::string& dir) {
     return std::make_unique<LocalTree>(dir);

@@ -1,5 +1,6 @@
 #include "engine/recompare.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <unordered_set>
@@ -78,6 +79,9 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         }
     }
     const bool local = trees[0]->IsLocal() && trees[1]->IsLocal();
+    NoteRecords(*trees[0], *trees[1]);
+    const platform::DigestKind digestKind =
+        local ? platform::DigestKind::kSha256 : ChooseDigestKind(*trees[0], *trees[1]);
 
     // Both sides of every record are looked up first, as a run reads both trees before it
     // compares: the content phase then knows the bytes it has to read.
@@ -146,17 +150,19 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         PairContent content = PairContent::kDifferent;
         if (bySize == 0 && local) {
             content = ComparePair(now);
+        } else if (bySize == 0 && digestKind == platform::DigestKind::kNone) {
+            content = PairContent::kUnchecked;
         } else if (bySize == 0) {
             DigestsInFlight digests(
                 *trees[0], *trees[1], 1,
                 [&now](size_t, std::string& name1, std::string& name2, int64_t& size) {
                     name1.assign(now.name);
                     name2.assign(now.NameInDir2());
-                    size = now.size1;
+                    size = std::max(now.size1, now.size2);
                 });
-            content =
-                contents_.ComparePairByDigests(runSettings.Vergleichsalgorithmus == 1, digests, 0,
-                                               now.name, now.size1, now.NameInDir2());
+            content = contents_.ComparePairByDigests(
+                runSettings.Vergleichsalgorithmus == 1, digests, 0, now.name,
+                std::max(now.size1, now.size2), now.NameInDir2());
             if (contents_.treeLost != 0 && !PollCancel()) {
                 sink_->Failure(trees[contents_.treeLost - 1]->Failure(), true);
             }
@@ -165,6 +171,7 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         if (cancelRequested != 0) break;
         if (((r.state ^ now.state) & kInDir1) != 0) indexChanged = true;
         result.ClearFlag(r);
+        r.state &= ~(kContentUnchecked | kTimeUnchecked);
         r.state = now.state;
         r.size1 = now.size1;
         r.time1 = now.time1;

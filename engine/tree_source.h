@@ -61,9 +61,9 @@ class TreeWalk {
 
 struct TreeDigest {
     platform::FileFailure failure = platform::FileFailure::kNone;
-    int code = 0;       // the system's error number of kOpen and kRead
-    int64_t bytes = 0;  // read
-    platform::Digest digest{};
+    int code = 0;                  // the system's error number of kOpen and kRead
+    int64_t bytes = 0;             // read
+    platform::AnyDigest digest{};  // kind kNone: the tree knows no digest of the file
 };
 
 class TreeSource {
@@ -91,9 +91,24 @@ class TreeSource {
     // Stops every digest in flight; their waits return ECANCELED.
     virtual void Cancel() = 0;
 
+    // The kinds of digest the tree can give (a set of platform::DigestBit): a far end hashes
+    // with SHA-256 only, a manifest gives what it holds.
+    virtual uint32_t DigestKinds() const {
+        return platform::DigestBit(platform::DigestKind::kSha256);
+    }
+    // The kind the digests asked from now on are to be of, one of DigestKinds().
+    virtual void UseDigest(platform::DigestKind) {}
+
+    // A record of a tree as it was (a manifest): nothing of it can be read, copied or written.
+    virtual bool IsRecord() const { return false; }
+
     // Why the tree cannot be reached (German); empty while it can.
     virtual std::string Failure() const { return {}; }
 };
+
+// The kind of digest two trees are compared by: the first of the preference that both can give,
+// set on both (UseDigest); kNone when they have none in common (a manifest without digests).
+platform::DigestKind ChooseDigestKind(TreeSource& tree1, TreeSource& tree2);
 
 // The directory `dir` (ending in the separator) of this machine.
 std::unique_ptr<TreeSource> MakeLocalTree(const std::string& dir);

@@ -26,6 +26,7 @@
 #include "frame/my_status_bar.h"
 #include "frame/parameter_command.h"
 #include "frame/picture_outline.h"
+#include "manifest/manifest.h"
 #include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
@@ -403,7 +404,7 @@ void CMainFrame::OnUpdateCompare(wxUpdateUIEvent& event) {
             case remote::LocationKind::kLocal:
                 break;
         }
-        return platform::PathExists(dir);
+        return platform::PathExists(dir) || manifest::IsManifestPath(dir);
     };
     event.Enable(usable(directoryBar->GetDirectory(1)) && usable(directoryBar->GetDirectory(2)));
 }
@@ -423,7 +424,10 @@ bool CMainFrame::BarShowsRunDirectories() const {
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
-    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories());
+    // A manifest is only read: nothing is copied into one or out of one.
+    event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories() &&
+                 !manifest::IsManifestPath(directoryBar->GetDirectory(1)) &&
+                 !manifest::IsManifestPath(directoryBar->GetDirectory(2)));
 }
 
 void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {

@@ -16,6 +16,7 @@
 
 #include "frame/logo.h"
 #include "frame/util.h"
+#include "manifest/manifest.h"
 #include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
@@ -216,6 +217,8 @@ wxString CMyDialogBar::DirectoryProblem(int nDir) const {
             break;
     }
     if (platform::PathExists(directory)) return wxString();
+    // A file is a manifest, a tree as it was; what it holds is read when a run starts.
+    if (manifest::IsManifestPath(directory)) return wxString();
     // Without its separator the name is looked up as whatever it is.
     std::string name = directory;
     while (name.size() > 1 && name.back() == '/') name.pop_back();

@@ -24,7 +24,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Hashes the file open as `file`.
-FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
+FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each, DigestKind kind) {
     FileOutcome outcome;
     struct stat atOpen;
     if (::fstat(file.Get(), &atOpen) != 0) {
@@ -40,7 +40,7 @@ FileOutcome DigestOpened(UniqueFd file, int64_t size, const DigestEach& each) {
         outcome.failure = FileFailure::kChanged;
         return outcome;
     }
-    Sha256 hash;
+    Hasher hash(kind);
     if (!hash.Usable()) {
         outcome.failure = FileFailure::kRead;
         outcome.code = ENOMEM;
@@ -112,10 +112,11 @@ FileOutcome DigestFileBeneath(int rootFd, const std::string& name, int64_t size,
         outcome.code = code;
         return outcome;
     }
-    return DigestOpened(std::move(file), size, each);
+    return DigestOpened(std::move(file), size, each, DigestKind::kSha256);
 }
 
-FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each) {
+FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each,
+                         DigestKind kind) {
     int fd = -1;
     const int code = OpenToRead(path, nullptr, fd);
     if (code != 0) {
@@ -124,7 +125,7 @@ FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach
         outcome.code = code;
         return outcome;
     }
-    return DigestOpened(UniqueFd(fd), size, each);
+    return DigestOpened(UniqueFd(fd), size, each, kind);
 }
 
 }  // namespace dolvanik::platform

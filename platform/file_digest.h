@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/any_digest.h"
 #include "platform/sha256.h"
 
 namespace dolvanik::platform {
@@ -31,9 +32,9 @@ inline constexpr FileFailure kLastFileFailure = FileFailure::kCancelled;
 
 struct FileOutcome {
     FileFailure failure = FileFailure::kNone;
-    int code = 0;       // the system's error number of kOpen and kRead
-    int64_t bytes = 0;  // read so far
-    Digest digest{};    // of the bytes read, when kNone
+    int code = 0;        // the system's error number of kOpen and kRead
+    int64_t bytes = 0;   // read so far
+    AnyDigest digest{};  // of the bytes read, when kNone
 };
 
 // Given every chunk read and the bytes read so far; false stops the reading as kCancelled.
@@ -44,7 +45,9 @@ using DigestEach = std::function<bool(std::string_view chunk, int64_t done)>;
 FileOutcome DigestFileBeneath(int rootFd, const std::string& name, int64_t size,
                               const DigestEach& each);
 // The same for the file at `path` of this machine, opened as the local content comparison opens
-// its files (links followed wherever they lead).
-FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each);
+// its files (links followed wherever they lead), with a hash of `kind` (the kind of a manifest
+// it is compared with).
+FileOutcome DigestFileAt(const std::string& path, int64_t size, const DigestEach& each,
+                         DigestKind kind = DigestKind::kSha256);
 
 }  // namespace dolvanik::platform

@@ -1,5 +1,6 @@
 #include "remote/remote_source.h"
 
+#include "manifest/manifest.h"
 #include "platform/path.h"
 #include "remote/location.h"
 
@@ -42,6 +43,8 @@ std::unique_ptr<TreeSource> OpenTree(const std::string& dir, const ConnectOption
     RemoteLocation location;
     switch (ParseLocation(dir, location, error)) {
         case LocationKind::kLocal:
+            // A file where a directory is named: a manifest, a tree as it was.
+            if (manifest::IsManifestPath(dir)) return manifest::OpenManifest(dir, error);
             return MakeLocalTree(dir);
         case LocationKind::kInvalid:
             return nullptr;

@@ -37,7 +37,8 @@ class RemoteSource final : public TreeSource {
     std::unique_ptr<RemoteTree> tree_;
 };
 
-// The tree the directory text `dir` names: a directory of this machine, or one on another
+// The tree the directory text `dir` names: a directory of this machine, a manifest file of this
+// machine (manifest/manifest.h), or a directory on another
 // machine, connected to through ssh by `options` (waiting with `poll`). nullptr, with the German
 // message in `error`, when the text names no usable place or the far end cannot be reached.
 std::unique_ptr<TreeSource> OpenTree(const std::string& dir, const ConnectOptions& options,

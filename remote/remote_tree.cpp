@@ -406,6 +406,7 @@ void RemoteTree::Dispatch(Frame& frame) {
             }
             answer.failure = static_cast<FileFailure>(failure);
             std::memcpy(answer.digest.data(), digest.data(), kDigestSize);
+            answer.digest.kind = platform::DigestKind::kSha256;
             break;
         }
         default:

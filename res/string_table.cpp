@@ -148,6 +148,28 @@ const StringEntry kEntries[] = {
     {340,
      "die übertragenen Daten stimmen nicht mit der Quelldatei überein (SHA-256); die Kopie wurde "
      "verworfen"},
+    {360, "Das Manifest '%s' kann nicht gelesen werden: %s"},
+    {361, "Das Manifest '%s' ist fehlerhaft, Zeile %d: %s"},
+    {362, "Das Manifest '%s' ist fehlerhaft: %s"},
+    {363, "die Zeile ist länger als %d Bytes"},
+    {364, "der Name '%s' führt aus dem Verzeichnis hinaus oder ist leer"},
+    {365, "der Name '%s' steht zweimal im Manifest"},
+    {366, "'%s' ist im Manifest zugleich Datei und Verzeichnis"},
+    {367, "die Zeile ist keine Zeile einer Prüfsummenliste"},
+    {368, "die Prüfsumme ist ungültig"},
+    {369, "Eintrag %d: %s"},
+    {370, "Inhalt nicht geprüft: %d Dateien"},
+    {371, "Zeit nicht geprüft: %d Dateien"},
+    {372, "Ein Manifest kann nur gelesen werden: nach '%s' wird nichts kopiert oder verschoben."},
+    {373, "die Datei steht nur in einem Manifest"},
+    {374,
+     "Von welchem Verzeichnis soll das Manifest geschrieben werden?\n\nVerzeichnis 1: %s\n"
+     "Verzeichnis 2: %s"},
+    {375, "Die Datei '%s' ist kein Manifest (weder mtree noch eine Prüfsummenliste)."},
+    {376, "mehr als %d Einträge"},
+    {377, "die Datei endet mitten in einer Zeile (abgeschnitten)"},
+    {379, "Das Manifest '%s' kann nicht geschrieben werden: %s"},
+    {378, "die Angaben von /set, in jeden folgenden Eintrag übernommen, brauchten mehr als %d MB"},
     {390, "Die Datei %s kann nicht auf diesen Rechner geholt werden: %s"},
     {391, "Verbindung zu %s wird aufgebaut ..."},
     // Directory bar buttons and check boxes: prompt, line feed, tool tip.
@@ -165,6 +187,9 @@ const StringEntry kEntries[] = {
      "Verzeichnis 1 (Quelle) stehen.\rEs ist auch notwendig, dass Mit Unterverzeichnissen "
      "angekreuzt ist."},
     // The command that swaps the two directories.
+    {1120,
+     "Schreibt das Manifest eines Verzeichnisses: Name, Größe, Zeit und SHA-256 jeder Datei "
+     "(mtree)\nManifest speichern"},
     {1060, "Verzeichnis 1 und Verzeichnis 2 gegeneinander tauschen\nVerzeichnisse tauschen"},
     // The tree of folders in place of the list, and its expanding.
     {1080, "Zeigt das Ergebnis als Baum der Ordner oder als Liste.\nOrdnerbaum ein-/ausschalten"},

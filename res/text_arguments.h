@@ -74,6 +74,22 @@ struct TakesList {
     X(IDS_SSH_START_FAILED, TextArg, TextArg)                                       \
     X(IDS_REMOTE_ROOT_FAILED, TextArg, TextArg, TextArg)                            \
     X(IDS_REMOTE_FAR_END_SAYS, TextArg)                                             \
+    X(IDS_MANIFEST_UNREADABLE, TextArg, TextArg)                                    \
+    X(IDS_MANIFEST_BAD_LINE, TextArg, NumberArg, TextArg)                           \
+    X(IDS_MANIFEST_BAD, TextArg, TextArg)                                           \
+    X(IDS_MANIFEST_LINE_TOO_LONG, NumberArg)                                        \
+    X(IDS_MANIFEST_NAME_OUTSIDE, TextArg)                                           \
+    X(IDS_MANIFEST_NAME_TWICE, TextArg)                                             \
+    X(IDS_MANIFEST_FILE_AND_DIR, TextArg)                                           \
+    X(IDS_MANIFEST_BAD_ENTRY, NumberArg, TextArg)                                   \
+    X(IDS_CONTENT_UNCHECKED_COUNT, NumberArg)                                       \
+    X(IDS_TIME_UNCHECKED_COUNT, NumberArg)                                          \
+    X(IDS_MANIFEST_NO_TARGET, TextArg)                                              \
+    X(IDS_MANIFEST_WHICH, TextArg, TextArg)                                         \
+    X(IDS_MANIFEST_NOT_WRITTEN, TextArg, TextArg)                                   \
+    X(IDS_MANIFEST_NOT_RECOGNISED, TextArg)                                         \
+    X(IDS_MANIFEST_TOO_MANY, NumberArg)                                             \
+    X(IDS_MANIFEST_SET_TOO_LARGE, NumberArg)                                        \
     X(IDS_FETCH_FAILED, TextArg, TextArg)                                           \
     X(IDS_CONNECTING, TextArg)
 

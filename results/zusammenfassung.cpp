@@ -50,7 +50,7 @@ CZusammenfassung::CZusammenfassung(const std::vector<CompareEntry*>& entries, wx
                                    RunEnd end)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(res::LoadString(TitleId(end))),
                wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    CreateControls(CountFlags(entries), CountUnreadable(entries));
+    CreateControls(CountFlags(entries), CountUnreadable(entries), UncheckedLines(entries));
 }
 
 wxString CZusammenfassung::CountText(int row) const {
@@ -61,7 +61,8 @@ wxString CZusammenfassung::UnreadableText() const {
     return unreadable_ != nullptr ? unreadable_->GetLabel() : wxString();
 }
 
-void CZusammenfassung::CreateControls(const std::array<int, 6>& counts, int unreadable) {
+void CZusammenfassung::CreateControls(const std::array<int, 6>& counts, int unreadable,
+                                      const std::vector<std::string>& unchecked) {
     // A table in a frame: the headings, then per flag its icon, its description and its count,
     // the rows parted by lines and the counts by a line from the rest. Gaps in dialog units, as
     // the sizes (see ui/dialog_size.h).
@@ -128,6 +129,11 @@ void CZusammenfassung::CreateControls(const std::array<int, 6>& counts, int unre
     auto* framed = new wxStaticBoxSizer(frame, wxVERTICAL);
     framed->AddSpacer(dlu(0, 4).y);
     framed->Add(table, wxSizerFlags(1).Expand());
+    // What a manifest could not tell, said plainly under the table.
+    for (const std::string& line : unchecked) {
+        framed->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(line)),
+                    wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, dlu(6, 0).x));
+    }
 
     auto* close = new wxButton(this, wxID_OK, wxString::FromUTF8("Schließen"));
     close->SetMinSize(dlu(50, 15));

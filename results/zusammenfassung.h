@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/compare_entry.h"
@@ -37,7 +38,8 @@ class CZusammenfassung : public wxDialog {
     wxString UnreadableText() const;
 
   private:
-    void CreateControls(const std::array<int, 6>& counts, int unreadable);
+    void CreateControls(const std::array<int, 6>& counts, int unreadable,
+                        const std::vector<std::string>& unchecked);
 
     std::array<wxStaticText*, 6> counts_{};
     wxStaticText* unreadable_ = nullptr;

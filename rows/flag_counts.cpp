@@ -29,4 +29,17 @@ std::string UnreadableLine(int unreadable) {
     return unreadable > 0 ? res::Format<res::IDS_UNREADABLE_COUNT>(unreadable) : std::string();
 }
 
+std::vector<std::string> UncheckedLines(const std::vector<CompareEntry*>& entries) {
+    int content = 0;
+    int time = 0;
+    for (const auto& entry : entries) {
+        if ((entry->state & kContentUnchecked) != 0) ++content;
+        if ((entry->state & kTimeUnchecked) != 0) ++time;
+    }
+    std::vector<std::string> lines;
+    if (content > 0) lines.push_back(res::Format<res::IDS_CONTENT_UNCHECKED_COUNT>(content));
+    if (time > 0) lines.push_back(res::Format<res::IDS_TIME_UNCHECKED_COUNT>(time));
+    return lines;
+}
+
 }  // namespace dolvanik

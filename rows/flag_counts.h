@@ -20,4 +20,9 @@ int CountUnreadable(const std::vector<CompareEntry*>& entries);
 // empty text when there are none, and the summary shows no such line.
 std::string UnreadableLine(int unreadable);
 
+// The summary's lines for pairs a manifest could not settle in full: "Inhalt nicht geprüft: N
+// Dateien" (no digest to compare by) and "Zeit nicht geprüft: N Dateien" (no time in the
+// manifest); none for a run without such pairs.
+std::vector<std::string> UncheckedLines(const std::vector<CompareEntry*>& entries);
+
 }  // namespace dolvanik

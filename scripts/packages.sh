@@ -5,16 +5,17 @@
 # What the two programs need to build and run (wx3.2-i18n: wx's own texts in German; liburing:
 # the content comparison's reads of many small files; libfmt-dev only at build time, its
 # header-only form fills the string table's texts; libssl-dev: libcrypto's SHA-256 for the digests
-# of a tree on another machine).
+# of a tree on another machine; libarchive-dev: the mtree reader of manifests).
 DOLVANIK_PROGRAM_PACKAGES=(cmake g++ make pkg-config libicu-dev liburing-dev libfmt-dev
-    libwxgtk3.2-dev wx3.2-i18n libssl-dev)
+    libwxgtk3.2-dev wx3.2-i18n libssl-dev libarchive-dev)
 # What the tests, the fuzzer and the benchmarks need besides; desktop-file-utils, appstream,
 # man-db and bash-completion check what `cmake --install` puts in place, locales makes the
 # German locale of the locale test, openssh-server and openssh-client the sshd that the test of a
-# tree on another machine starts for itself.
+# tree on another machine starts for itself, libarchive-tools the bsdtar whose mtree the manifest
+# test reads back.
 DOLVANIK_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev
     poppler-utils ghostscript desktop-file-utils appstream man-db bash-completion locales
-    openssh-server openssh-client)
+    openssh-server openssh-client libarchive-tools)
 
 # Installs the given packages where missing.
 dolvanik_install_missing() {

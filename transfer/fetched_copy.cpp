@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "manifest/manifest.h"
 #include "platform/path.h"
 #include "platform/system_error.h"
 #include "remote/location.h"
@@ -44,12 +45,13 @@ int FetchedCopies::MakeDirectory(std::string& made) {
 
 std::string FetchedCopies::LocalPath(const std::string& dir, const std::string& name,
                                      const remote::ConnectOptions& connect, std::string& error) {
-    if (remote::IsOnThisMachine(dir)) {
+    // A manifest holds no file: the tree side says so.
+    if (remote::IsOnThisMachine(dir) && !manifest::IsManifestPath(dir)) {
         error.clear();
         return platform::WithTrailingSeparator(dir) + name;
     }
     const std::string shown = dir + name;
-    TreeSide source = OpenTreeSide(dir, &connect);
+    TreeSide source = OpenTreeSide(dir, &connect, false);
     if (!source.tree) {
         error = res::Format<res::IDS_FETCH_FAILED>(shown, source.failure);
         return {};

@@ -205,16 +205,16 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     TransferResult result;
     if (rows.empty()) return result;
     // A tree on another machine is reached through a connection of the transfer's own.
-    auto open = [&](const std::string& dir) {
+    auto open = [&](const std::string& dir, bool target) {
         remote::RemoteLocation location;
         std::string ignored;
         if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
             host.Connecting(location.Machine());
         }
-        return OpenTreeSide(dir, connect);
+        return OpenTreeSide(dir, connect, target);
     };
-    const TreeSide source = open(sourceDir);
-    const TreeSide target = open(targetDir);
+    const TreeSide source = open(sourceDir, false);
+    const TreeSide target = open(targetDir, true);
     const bool across = source.remote || target.remote;
     // Why a file failed, where the system's text for its code does not say it.
     auto reasonOf = [&](int code) -> std::string {

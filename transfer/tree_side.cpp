@@ -1,19 +1,27 @@
 #include "transfer/tree_side.h"
 
+#include "manifest/manifest.h"
 #include "platform/path.h"
 #include "remote/location.h"
 #include "remote/remote_tree.h"
 #include "remote/remote_tree_write.h"
+#include "res/format_text.h"
+#include "res/string_table.h"
 #include "transfer/local_tree_write.h"
 
 namespace dolvanik {
 
-TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect) {
+TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect, bool target) {
     TreeSide side;
     remote::RemoteLocation location;
     std::string error;
     switch (remote::ParseLocation(dir, location, error)) {
         case remote::LocationKind::kLocal:
+            if (manifest::IsManifestPath(dir)) {
+                side.failure = target ? res::Format<res::IDS_MANIFEST_NO_TARGET>(dir)
+                                      : res::LoadString(res::IDS_MANIFEST_NO_SOURCE);
+                break;
+            }
             side.tree = std::make_unique<LocalTreeWrite>(platform::WithTrailingSeparator(dir));
             break;
         case remote::LocationKind::kRemote: {

@@ -21,8 +21,9 @@ struct TreeSide {
 };
 
 // The tree of `dir` (a location text, ending in the separator): on this machine, or on another
-// one, connected now with `connect` (the defaults when null).
-TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect);
+// one, connected now with `connect` (the defaults when null), to be read from or, as `target`,
+// written into. A manifest is a tree as it was: no file is taken from it, none written into it.
+TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect, bool target);
 
 // Copies or moves `name` of `source` to `targetName` of `target` as a stream: the target puts
 // the copy in place only when its digest is that of the bytes the source read, and only then is

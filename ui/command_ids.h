@@ -50,6 +50,8 @@ inline constexpr int kRowFolder1 = 1094;
 inline constexpr int kRowFolder2 = 1095;
 inline constexpr int kRowCopyNames = 1096;
 inline constexpr int kRecompareSelected = 1097;
+// "Datei" > "Manifest speichern ...".
+inline constexpr int kSaveManifest = 1120;
 
 // wx ids of the program's own commands above the limit.
 inline constexpr int kCompare = 12771;

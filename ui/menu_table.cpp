@@ -25,6 +25,7 @@ constexpr std::array kFile = {
     Item(kSwapDirectories, "&Verzeichnisse tauschen"),
     kSeparator,
     Item(kResSaveCsv, "&Speichern ...\tCtrl+S"),
+    Item(kSaveManifest, "&Manifest speichern ..."),
     kSeparator,
     Item(kResPrint, "&Drucken...\tCtrl+P"),
     Item(kResPreview, "Sei&tenansicht"),

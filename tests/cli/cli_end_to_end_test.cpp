@@ -242,8 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"csv_without_value", {"D1", "D2", "--csv"}, "--csv"},
         UsageCase{"missing_directory_1", {"NODIR", "D2"}, "nowhere"},
         UsageCase{"missing_directory_2", {"D1", "NODIR"}, "nowhere"},
-        UsageCase{"file_as_directory_1", {"FILE", "D2"}, "not a directory: "},
-        UsageCase{"file_as_directory_2", {"D1", "FILE"}, "not a directory: "},
+        // A file where a directory stands is read as a manifest: this one is none.
+        UsageCase{"file_as_directory_1", {"FILE", "D2"}, "ist kein Manifest"},
+        UsageCase{"file_as_directory_2", {"D1", "FILE"}, "ist kein Manifest"},
+        UsageCase{"manifest_of_a_file", {"--manifest", "FILE"}, "not a directory: "},
         // An unset variable in a script: never the root in its place.
         UsageCase{
             "empty_directory_1", {"--no-subdirs", "", "D2"}, "dolvanik-cli: empty directory name"},

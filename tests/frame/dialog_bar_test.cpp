@@ -292,8 +292,10 @@ TEST_F(DirectoryBarTest, AFieldThatNamesNoDirectorySaysWhy) {
         const char* problem;  // nullptr: none
     } cases[] = {
         {tree.Root() + "/nicht-da", "Das Verzeichnis existiert nicht"},
-        {tree.Root() + "/file.txt", "Das ist kein Verzeichnis"},
-        {tree.Root() + "/file.txt/", "Das ist kein Verzeichnis"},
+        // A file is a manifest, read when the run starts.
+        {tree.Root() + "/file.txt", nullptr},
+        {tree.Root() + "/file.txt/", nullptr},
+        {"/dev/null", "Das ist kein Verzeichnis"},
         {tree.Root() + "/file.txt/x", "Das Verzeichnis existiert nicht"},
         {tree.Root(), nullptr},
         {"", nullptr},  // the root

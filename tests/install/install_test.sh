@@ -114,7 +114,9 @@ dolvanik-cli|dolvanik-cli --algorithm=|0 1
 dolvanik-cli|dolvanik-cli --algorithm |0 1
 dolvanik-cli|dolvanik-cli --q|--quiet
 dolvanik-cli|dolvanik-cli --n|--no-subdirs --null
-dolvanik-cli|dolvanik-cli --all |d1 d2
+dolvanik-cli|dolvanik-cli --all |d1 d2 file.txt
+dolvanik-cli|dolvanik-cli --manifest |d1 d2
+dolvanik-cli|dolvanik-cli --m|--manifest= --move=
 dolvanik-cli|dolvanik-cli -- --|
 dolvanik|dolvanik --c|--compare
 dolvanik|dolvanik |d1 d2 file.txt

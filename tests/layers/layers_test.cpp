@@ -31,6 +31,7 @@ const std::vector<Folder> kLayers = {
     {"settings", 2},      // wx-free settings, log file, the window's command line
     {"transfer", 2},      // the copy and move loop
     {"remote", 2},        // a tree on another machine: the protocol, its far and near end
+    {"manifest", 2},      // a tree as it was: manifests read as a tree and written
     {"cli", 3},           // the terminal front end
     {"ui", 3},            // window pieces every window shares
     {"res/icons", 3},     // the pictures as wx bitmaps

@@ -26,16 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::DirEntryInfo;
 
-std::string Hex(const std::array<unsigned char, kDigestSize>& digest) {
-    std::string out;
-    char two[3];
-    for (unsigned char byte : digest) {
-        std::snprintf(two, sizeof two, "%02x", byte);
-        out += two;
-    }
-    return out;
-}
-
 long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -388,7 +378,7 @@ TEST(RemoteTree, DigestsAreThoseOfSha256sumAndManyAreInFlight) {
         EXPECT_EQ(answer.failure, FileFailure::kNone) << names[i];
         if (i < std::size(sizes) || i % 50 == 0) {
             const auto sum = test::RunProcess({"/usr/bin/sha256sum", root + names[i]});
-            EXPECT_EQ(Hex(answer.digest), sum.out.substr(0, 64)) << names[i];
+            EXPECT_EQ(answer.digest.Hex(), sum.out.substr(0, 64)) << names[i];
         } else {
             EXPECT_EQ(answer.digest, DigestOf(test::ReadFile(root + names[i]))) << names[i];
         }
