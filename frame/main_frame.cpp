@@ -41,6 +41,7 @@
 #include "rows/row_order.h"
 #include "settings/compare_program.h"
 #include "settings/settings_store.h"
+#include "transfer/tree_side.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
 #include "ui/menu_table.h"
@@ -586,7 +587,7 @@ void CMainFrame::OnRowMenuCommand(wxCommandEvent& event) {
     // only a folder of this machine can be shown.
     auto openFolder = [&](int side) {
         const std::string& dir = side == 1 ? document->result.runDir1 : document->result.runDir2;
-        if (!remote::IsOnThisMachine(dir)) return;
+        if (!FoldersHere(dir)) return;
         const std::string path = platform::WithTrailingSeparator(dir) +
                                  std::string(side == 1 ? entry->name : entry->NameInDir2());
         OpenWithDefaultApplication(path.substr(0, path.rfind(platform::kPathSeparator) + 1));

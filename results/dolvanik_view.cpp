@@ -29,6 +29,7 @@
 #include "rows/marking.h"
 #include "rows/row_order.h"
 #include "rows/row_sort.h"
+#include "transfer/tree_side.h"
 #include "ui/command_ids.h"
 #include "ui/display_text.h"
 #include "ui/menu_table.h"
@@ -839,8 +840,7 @@ void CDolvanikView::ShowRowMenu(const wxPoint& screenPosition) {
 
 bool CDolvanikView::DirectoryHere(int side) const {
     const CompareResult* result = Result();
-    return result != nullptr &&
-           remote::IsOnThisMachine(side == 1 ? result->runDir1 : result->runDir2);
+    return result != nullptr && FoldersHere(side == 1 ? result->runDir1 : result->runDir2);
 }
 
 std::unique_ptr<wxMenu> CDolvanikView::MakeRowMenu(const CompareEntry* record) {

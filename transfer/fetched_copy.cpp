@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "manifest/manifest.h"
 #include "platform/path.h"
 #include "platform/system_error.h"
 #include "remote/location.h"
@@ -46,7 +45,7 @@ int FetchedCopies::MakeDirectory(std::string& made) {
 std::string FetchedCopies::LocalPath(const std::string& dir, const std::string& name,
                                      const remote::ConnectOptions& connect, std::string& error) {
     // A manifest holds no file: the tree side says so.
-    if (remote::IsOnThisMachine(dir) && !manifest::IsManifestPath(dir)) {
+    if (FoldersHere(dir)) {
         error.clear();
         return platform::WithTrailingSeparator(dir) + name;
     }

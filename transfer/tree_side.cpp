@@ -43,6 +43,10 @@ TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* conn
     return side;
 }
 
+bool FoldersHere(const std::string& dir) {
+    return remote::IsOnThisMachine(dir) && !manifest::IsManifestPath(dir);
+}
+
 int TransferAcross(TreeWrite& source, TreeWrite& target, const std::string& name,
                    const std::string& targetName, bool move) {
     std::unique_ptr<TreeFileIn> in;

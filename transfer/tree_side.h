@@ -25,6 +25,10 @@ struct TreeSide {
 // written into. A manifest is a tree as it was: no file is taken from it, none written into it.
 TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect, bool target);
 
+// Whether the files of `dir` (a location text) lie in folders of this machine: not on another
+// machine, and not only named in a manifest.
+bool FoldersHere(const std::string& dir);
+
 // Copies or moves `name` of `source` to `targetName` of `target` as a stream: the target puts
 // the copy in place only when its digest is that of the bytes the source read, and only then is
 // a moved source deleted. Whatever fails, nothing is left at the target.
