@@ -18,7 +18,8 @@ void AppendJsonEscape(std::string& out, unsigned char byte) {
 
 // A size of one side: null where the side has no such file.
 std::string JsonSize(bool present, int64_t size) {
-    return present ? std::to_string(size) : "null";
+    // A side without the file, or a manifest that gives no size: null.
+    return present && size >= 0 ? std::to_string(size) : "null";
 }
 
 // A time of one side: null where the side has no such file or the file system holds no time

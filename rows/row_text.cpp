@@ -15,7 +15,8 @@ const std::array<std::string, kColumnCount>& ColumnHeadings() {
 }
 
 std::string SizeText(int64_t size) {
-    return std::to_string(size);
+    // A manifest without sizes (a checksum list) gives none: shown empty, as a missing time.
+    return size < 0 ? std::string() : std::to_string(size);
 }
 
 std::string DateText(int64_t time) {

@@ -14,7 +14,8 @@ inline constexpr int kColumnCount = 6;
 // Column headings in logical order.
 const std::array<std::string, kColumnCount>& ColumnHeadings();
 
-// The full 64-bit size in decimal digits, without separators or padding.
+// The full 64-bit size in decimal digits, without separators or padding; empty for a size that
+// is not known (a file of a manifest without sizes, a checksum list).
 std::string SizeText(int64_t size);
 
 // Local time as "dd.mm.yy  hh:mm:ss" (two blanks); the empty text for -1.

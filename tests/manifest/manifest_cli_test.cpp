@@ -207,6 +207,16 @@ TEST(ManifestComparing, KindsAndWhatCannotBeChecked) {
     }
 }
 
+// A checksum list knows no sizes: a file only there has none, never a made-up one.
+TEST(ManifestComparing, NoSizeWhereTheListHasNone) {
+    CliTrees trees;
+    WriteFile(trees.Path("m"), "MD5 (only) = 5d41402abc4b2a76b9719d911017c592\n");
+    const ProcessResult run = trees.Run({"--quiet", "--json", trees.Path("m"), trees.Dir2()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("\"name\":\"only\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"size1\":null"), std::string::npos) << run.out;
+}
+
 // A manifest is only read: no copy into it, none out of it.
 TEST(ManifestComparing, CopyRefused) {
     CliTrees trees;
