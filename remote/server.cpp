@@ -413,7 +413,7 @@ void Server::Digest(uint32_t id, std::shared_ptr<Request> request, std::string n
         .I32(outcome.code)
         .I64(outcome.bytes)
         .Raw(std::string_view(reinterpret_cast<const char*>(outcome.digest.data()),
-                              outcome.digest.size()));
+                              kDigestSize));  // zeros when the file was not read to its end
     if (sendBytes) {
         Send(frame.Finish());
     } else {
