@@ -48,11 +48,12 @@ struct CompareEntry {
     // system tells Sub from SUB, so every operation on the directory-2 side uses this spelling.
     // Empty when both sides spell it alike or the file is not in directory 2.
     std::string_view name2;
-    // The text the column sort compares: the list sets it to the code text of the flag, which
-    // lives as long as the program. Empty when created.
-    const char* sortKey = "";
 
     std::string_view NameInDir2() const { return name2.empty() ? name : name2; }
+    // The text the column sort compares: the code text of the record's flag (FlagCode), which
+    // lives as long as the program; empty without a flag. Made from `state` rather than kept, so
+    // that it never disagrees with the flag and costs the record no room.
+    const char* sortKey() const;
 };
 
 }  // namespace dolvanik
