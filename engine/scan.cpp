@@ -173,7 +173,7 @@ bool CompareDocument::ScanLevel(int pass, TreeWalk& reader, const std::string& r
                     if (record == nullptr) {
                         record = result_.AddEntry(relativeName);  // not entered in the index
                     } else if (record->name != relativeName) {
-                        record->name2 = result_.storage.KeepName(relativeName);
+                        result_.storage.SetName2(*record, relativeName);
                     }
                     record->size2 = item.size;
                     record->time2 = item.lastWriteTime;
