@@ -394,12 +394,12 @@ TEST(Store, IndexFindsEachKeyAfterGrowing) {
             const auto at = static_cast<uint32_t>(entries.size());
             CompareEntry* twin =
                 records.AddEntry("d" + std::to_string(i % 97) + "/F" + std::to_string(i) + ".TXT");
-            index.emplace(indexKey(twin->name), at);
+            index.emplace(indexKey(twin->name), at, entries);
         }
         const auto at = static_cast<uint32_t>(entries.size());
         CompareEntry* record =
             records.AddEntry("d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt");
-        index.emplace(indexKey(record->name), at);
+        index.emplace(indexKey(record->name), at, entries);
     }
     EXPECT_EQ(index.size(), entries.size());
     for (const CompareEntry* record : entries) {
