@@ -79,8 +79,8 @@ void WriteRecord(std::FILE* out, const CompareEntry& entry, RecordFormat format,
     std::string json = "{\"flag\":\"" + FlagCode(entry.state) + "\",\"name\":";
     json += JsonName(entry.name, &escaped, onTerminal);
     if (escaped) json += ",\"name_escaped\":true";
-    if (in2 && !entry.name2.empty()) {
-        json += ",\"name2\":" + JsonName(entry.name2, &escaped, onTerminal);
+    if (in2 && !entry.name2().empty()) {
+        json += ",\"name2\":" + JsonName(entry.name2(), &escaped, onTerminal);
         if (escaped) json += ",\"name2_escaped\":true";
     }
     json += ",\"size1\":" + JsonSize(in1, entry.size1);

@@ -1,6 +1,9 @@
 #include "engine/compare_document.h"
 
+#include <new>
 #include <utility>
+
+#include "res/string_table.h"
 
 namespace dolvanik {
 
@@ -60,11 +63,10 @@ bool CompareDocument::OpenTrees(const CompareRequest& request) {
 CompareResult CompareDocument::Run(const CompareRequest& request) {
     cancelRequested = 0;
     runSettings = request.settings;
-    // The result is sized for large trees: few reallocations of the record array and short
-    // hash chains while tens of thousands of names are read.
+    // The result is sized for large trees: few reallocations of the record array while tens of
+    // thousands of names are read.
     result_ = CompareResult{};
     result_.entries.reserve(10000);
-    result_.nameIndex.reserve(7919);
 
     result_.runDir1 = request.dir1;
     result_.runDir2 = request.dir2;
@@ -93,6 +95,17 @@ CompareResult CompareDocument::Run(const CompareRequest& request) {
     bool ok = OpenTrees(request) &&
               ScanDirectory(1, result_.runDir1, withSubdirectories, onlyDir1Subdirectories);
     sink_->FilesRead(static_cast<int32_t>(result_.entries.size()), scanCount, true);
+    // Directory 1's records are indexed once they are all read: the table is made once, sized
+    // to their count, rather than grown (and left half empty) while they are read. Also after a
+    // failed pass, so that FindEntry finds what it read.
+    if (!cancelRequested) {
+        try {
+            result_.IndexEntries();
+        } catch (const std::bad_alloc&) {
+            if (ok) sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
+            ok = false;
+        }
+    }
     if (ok) {
         sink_->PhaseStarted(RunPhase::kReadingDir2);
         scanCount = 0;

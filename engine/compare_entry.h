@@ -28,6 +28,10 @@ inline constexpr uint32_t kFlagMask = 0xFF0;
 // failure's text; the bit lies outside kFlagMask, so the flag stays one of the six.
 inline constexpr uint32_t kContentUnreadable = 0x1000;
 
+// The record has a second spelling, `name2()`: kept by RecordStorage::SetName2 with its name.
+// Outside kFlagMask, like kContentUnreadable.
+inline constexpr uint32_t kSecondSpelling = 0x2000;
+
 inline bool IsContentUnreadable(uint32_t state) {
     return (state & kContentUnreadable) != 0;
 }
@@ -52,15 +56,18 @@ struct CompareEntry {
     // Path relative to the compared directory, "/" between components, no leading separator,
     // spelled as the side that created the record reported it. Raw bytes, not always UTF-8.
     std::string_view name;
+
     // The name as directory 2 spells it, when that differs from `name` in letter case: this file
     // system tells Sub from SUB, so every operation on the directory-2 side uses this spelling.
-    // Empty when both sides spell it alike or the file is not in directory 2.
-    std::string_view name2;
-    // The text the column sort compares: the list sets it to the code text of the flag, which
-    // lives as long as the program. Empty when created.
-    const char* sortKey = "";
-
-    std::string_view NameInDir2() const { return name2.empty() ? name : name2; }
+    // Empty when both sides spell it alike or the file is not in directory 2. Few records have
+    // one, so it is kept beside the name in the storage (RecordStorage::SetName2) rather than in
+    // every record.
+    std::string_view name2() const;
+    std::string_view NameInDir2() const { return (state & kSecondSpelling) != 0 ? name2() : name; }
+    // The text the column sort compares: the code text of the record's flag (FlagCode), which
+    // lives as long as the program; empty without a flag. Made from `state` rather than kept, so
+    // that it never disagrees with the flag and costs the record no room.
+    const char* sortKey() const;
 };
 
 }  // namespace dolvanik

@@ -1,5 +1,6 @@
 #include "engine/compare_request.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "res/format_text.h"
@@ -59,10 +60,13 @@ void CompareResult::KeepFlaggedEntries() {
 
 void CompareResult::IndexEntries() {
     nameIndex.clear();
-    nameIndex.reserve(entries.size());
+    // Sized to the count: the table is made once, with no room to spare for growth.
+    nameIndex.reserve(static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(),
+                      [](const CompareEntry* e) { return (e->state & kInDir1) != 0; })));
     for (size_t i = 0; i < entries.size(); ++i) {
         if ((entries[i]->state & kInDir1) != 0)
-            nameIndex.emplace(indexKey(entries[i]->name), static_cast<uint32_t>(i));
+            nameIndex.emplace(indexKey(entries[i]->name), static_cast<uint32_t>(i), entries);
     }
 }
 

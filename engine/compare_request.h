@@ -75,8 +75,9 @@ struct CompareResult {
     // Drops from `entries` the records without a flag (their pair was not compared to the end)
     // and indexes the rest anew; the storage keeps the dropped ones until the result goes.
     void KeepFlaggedEntries();
-    // Indexes the records of directory 1 anew, after records left `entries` or their presence
-    // in directory 1 changed.
+    // Indexes the records of directory 1 anew: once the scan has read directory 1, and after
+    // records left `entries` or their presence in directory 1 changed. Throws std::bad_alloc;
+    // the index is empty then.
     void IndexEntries();
 
     // Flags `entry`, a pair whose content could not be compared, "<>" with kContentUnreadable

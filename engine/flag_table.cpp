@@ -58,8 +58,19 @@ const FlagInfo* FindFlag(uint32_t state) {
 
 const std::string& FlagCode(uint32_t state) {
     static const std::string empty;
+    // Looked up once: the column sort asks for the code of every row.
+    static const std::array<const std::string*, 6> codes = [] {
+        std::array<const std::string*, 6> texts{};
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = &res::LoadString(FlagsInListOrder()[i].codeStringId);
+        return texts;
+    }();
     const FlagInfo* info = FindFlag(state);
-    return info == nullptr ? empty : res::LoadString(info->codeStringId);
+    return info == nullptr ? empty : *codes[static_cast<size_t>(info - FlagsInListOrder().data())];
+}
+
+const char* CompareEntry::sortKey() const {
+    return FlagCode(state).c_str();
 }
 
 const std::string& FlagDescription(uint32_t state) {

@@ -137,10 +137,12 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         now.size2 = f.side2.present ? f.side2.size : 0;
         now.time2 = f.side2.present ? f.side2.time : 0;
         if (!f.side2.present || f.nameInDir2 == r.name) {
-            now.name2 = {};
-        } else if (f.nameInDir2 != r.name2) {
+            // no second spelling: its bit went with the old state
+        } else if ((r.state & kSecondSpelling) != 0 && f.nameInDir2 == r.name2()) {
+            now.state |= kSecondSpelling;
+        } else {
             try {
-                now.name2 = result.storage.KeepName(f.nameInDir2);
+                result.storage.SetName2(now, f.nameInDir2);
             } catch (const std::bad_alloc&) {
                 sink_->Failure(res::LoadString(res::IDS_OUT_OF_MEMORY), false);
                 break;
@@ -177,7 +179,7 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         r.time1 = now.time1;
         r.size2 = now.size2;
         r.time2 = now.time2;
-        r.name2 = now.name2;
+        r.name = now.name;  // the same bytes, kept anew with a new second spelling
         if (bySize != 0) {
             r.state |= bySize;
         } else {

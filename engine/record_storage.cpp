@@ -38,26 +38,53 @@ CompareEntry* RecordStorage::NewRecord() {
     return &recordBlocks_.back()[kRecordsPerBlock - recordsLeft_--];
 }
 
+char* RecordStorage::Room(size_t size) {
+    nameBlocks_.reserve(nameBlocks_.size() + 1);
+    if (size > kNameBlockSize) {
+        // A block of its own; the block being filled stays the one being filled.
+        nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return nameBlocks_.back().get();
+    }
+    if (size > nameBytesLeft_) {
+        nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kNameBlockSize));
+        nameCursor_ = nameBlocks_.back().get();
+        nameBytesLeft_ = kNameBlockSize;
+    }
+    char* room = nameCursor_;
+    nameCursor_ += size;
+    nameBytesLeft_ -= size;
+    return room;
+}
+
 std::string_view RecordStorage::KeepName(std::string_view name) {
     if (name.empty()) return {};
-    nameBlocks_.reserve(nameBlocks_.size() + 1);
-    char* copy;
-    if (name.size() > kNameBlockSize) {
-        // A block of its own; the block being filled stays the one being filled.
-        nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(name.size()));
-        copy = nameBlocks_.back().get();
-    } else {
-        if (name.size() > nameBytesLeft_) {
-            nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kNameBlockSize));
-            nameCursor_ = nameBlocks_.back().get();
-            nameBytesLeft_ = kNameBlockSize;
-        }
-        copy = nameCursor_;
-        nameCursor_ += name.size();
-        nameBytesLeft_ -= name.size();
-    }
+    char* copy = Room(name.size());
     std::memcpy(copy, name.data(), name.size());
     return {copy, name.size()};
+}
+
+// A name with a second spelling is kept as its bytes, the spelling's length (4 bytes, as the
+// machine orders them) and the spelling's bytes; name2() reads what follows the name.
+void RecordStorage::SetName2(CompareEntry& record, std::string_view name2) {
+    if (name2.empty()) {
+        record.state &= ~kSecondSpelling;
+        return;
+    }
+    const auto length = static_cast<uint32_t>(name2.size());
+    const std::string_view name = record.name;
+    char* copy = Room(name.size() + sizeof length + name2.size());
+    std::memcpy(copy, name.data(), name.size());
+    std::memcpy(copy + name.size(), &length, sizeof length);
+    std::memcpy(copy + name.size() + sizeof length, name2.data(), name2.size());
+    record.name = {copy, name.size()};
+    record.state |= kSecondSpelling;
+}
+
+std::string_view CompareEntry::name2() const {
+    if ((state & kSecondSpelling) == 0) return {};
+    uint32_t length;
+    std::memcpy(&length, name.data() + name.size(), sizeof length);
+    return {name.data() + name.size() + sizeof length, length};
 }
 
 }  // namespace dolvanik

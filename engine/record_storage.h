@@ -34,7 +34,16 @@ class RecordStorage {
     // a block gets a block of its own. Throws std::bad_alloc.
     std::string_view KeepName(std::string_view name);
 
+    // Gives `record` the second spelling `name2` (CompareEntry::name2), or none when it is empty.
+    // Its name is copied anew with the spelling after it: the old copy stays as it is, for those
+    // who still look at it. Throws std::bad_alloc; the record is unchanged then.
+    void SetName2(CompareEntry& record, std::string_view name2);
+
   private:
+    // A block's room for `size` bytes, counted off: the block being filled, a new one, or one of
+    // its own for a larger size.
+    char* Room(size_t size);
+
     std::vector<std::unique_ptr<CompareEntry[]>> recordBlocks_;
     size_t recordsLeft_ = 0;  // the unused records at the end of the last record block
     std::vector<std::unique_ptr<char[]>> nameBlocks_;

@@ -154,12 +154,11 @@ bool CompareDocument::ScanLevel(int pass, TreeWalk& reader, const std::string& r
             if (!FileIsTaken(item.attributes, settings)) continue;
             try {
                 if (pass == 1) {
-                    const auto index = static_cast<uint32_t>(result_.entries.size());
+                    // Indexed when all of directory 1 is read (see Run).
                     CompareEntry* record = result_.AddEntry(relativeName);
                     record->state = kInDir1;
                     record->size1 = item.size;
                     record->time1 = item.lastWriteTime;
-                    result_.nameIndex.emplace(indexKey(relativeName), index);
                 } else {
                     ++scanCount;
                     CompareEntry* record = nullptr;
@@ -173,7 +172,7 @@ bool CompareDocument::ScanLevel(int pass, TreeWalk& reader, const std::string& r
                     if (record == nullptr) {
                         record = result_.AddEntry(relativeName);  // not entered in the index
                     } else if (record->name != relativeName) {
-                        record->name2 = result_.storage.KeepName(relativeName);
+                        result_.storage.SetName2(*record, relativeName);
                     }
                     record->size2 = item.size;
                     record->time2 = item.lastWriteTime;

@@ -301,10 +301,7 @@ void CDolvanikView::OnUpdate(wxView*, wxObject* hint) {
     order_.clear();
     if (CompareResult* result = Result()) {
         order_.reserve(result->entries.size());
-        for (const auto& entry : result->entries) {
-            entry->sortKey = FlagCode(entry->state).c_str();
-            order_.push_back(entry);
-        }
+        for (const auto& entry : result->entries) order_.push_back(entry);
     }
     FillRows();
     if (filterBar_) filterBar_->RefreshCounts();
@@ -327,9 +324,9 @@ void CDolvanikView::ShowChangedRecords(const std::vector<const CompareEntry*>& r
             return std::binary_search(gone.begin(), gone.end(), entry, std::less<>());
         });
     }
-    // The column sort compares the flag's code, which may be another one now. The rows keep
-    // their places: a row that jumped away under the pointer would lose the user's place.
-    for (CompareEntry* entry : order_) entry->sortKey = FlagCode(entry->state).c_str();
+    // The column sort compares the flag's code, which may be another one now; the rows keep
+    // their places all the same: a row that jumped away under the pointer would lose the user's
+    // place.
     FillRows(gone);
     // The flags changed, and with them the bar's counts.
     if (filterBar_) filterBar_->RefreshCounts();
@@ -632,8 +629,7 @@ int CDolvanikView::CountSelectedRows() const {
 wxString CDolvanikView::CellText(long row, long column) const {
     const CompareEntry* entry = RowEntry(row);
     if (entry == nullptr || column < 0 || column >= kColumnCount) return wxString();
-    // The flag code as the rows were built with it.
-    if (column == 0) return wxString::FromUTF8(entry->sortKey);
+    if (column == 0) return wxString::FromUTF8(entry->sortKey());
     return ShownText(RowCell(*entry, static_cast<int>(column), nameForm_));
 }
 

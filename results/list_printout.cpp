@@ -270,9 +270,10 @@ std::vector<size_t> CListPrintout::RowLineCounts(wxDC& dc, const std::vector<int
     for (const CompareEntry* entry : rows_.rows) {
         size_t count = 1;
         // Mostly the record's name itself: a text is made only for a second spelling.
-        const std::string both = rows_.nameForm == NameForm::kBothSpellings && !entry->name2.empty()
-                                     ? NameText(*entry, rows_.nameForm)
-                                     : std::string();
+        const std::string both =
+            rows_.nameForm == NameForm::kBothSpellings && !entry->name2().empty()
+                ? NameText(*entry, rows_.nameForm)
+                : std::string();
         const std::string_view name = both.empty() ? entry->name : std::string_view(both);
         if (!nameFit.SurelyFits(name, nameWidth)) {
             count = WrapText(dc, ShownText(name), nameWidth).size();

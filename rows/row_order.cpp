@@ -44,7 +44,7 @@ int CompareRows(const CompareEntry& a, const CompareEntry& b, int column,
     const int d = directions.factor[static_cast<size_t>(column)];
     switch (column) {
         case 0:
-            return CompareFoldingAscii(a.sortKey, b.sortKey) * d;
+            return CompareFoldingAscii(a.sortKey(), b.sortKey()) * d;
         case 1:
             return CompareFoldingAscii(a.name, b.name) * d;
         case 2:

@@ -52,7 +52,7 @@ void MakeKey(const CompareEntry& entry, int column, Keyed& keyed) {
             keyed.low = 0;
             return;
         case 0:
-            return TextKey(entry.sortKey, keyed);
+            return TextKey(entry.sortKey(), keyed);
         case 1:
             return TextKey(entry.name, keyed);
         case 2:

@@ -45,8 +45,8 @@ std::string DateText(int64_t time) {
 
 std::string NameText(const CompareEntry& entry, NameForm form) {
     std::string text(entry.name);
-    if (form == NameForm::kBothSpellings && !entry.name2.empty())
-        text.append(" / ").append(entry.name2);
+    if (form == NameForm::kBothSpellings && !entry.name2().empty())
+        text.append(" / ").append(entry.name2());
     return text;
 }
 

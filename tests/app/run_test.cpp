@@ -107,7 +107,7 @@ TEST_F(RunTest, WholeRunShowsRowsPanesAndSummary) {
                                                                            : kTime)
                            : "");
         EXPECT_EQ(Cell(view, row, 5), *e.size2 ? DateText(kTime) : "");
-        EXPECT_STREQ(view.RowEntry(row)->sortKey, e.flag);
+        EXPECT_STREQ(view.RowEntry(row)->sortKey(), e.flag);
     }
     EXPECT_EQ(view.CountSelectedRows(), 0);
 

@@ -170,14 +170,14 @@ TEST(Recompare, TheCopysSpellingFindsTheFileInDirectory2) {
                                  EXPECT_EQ(entry.name, "Sub/a.txt");
                                  return std::string("SUB/a.txt");
                              });
-    EXPECT_EQ(record->state, 0x83u);
+    EXPECT_EQ(record->state, 0x83u | kSecondSpelling);
     EXPECT_EQ(record->name, "Sub/a.txt");
-    EXPECT_EQ(record->name2, "SUB/a.txt");
+    EXPECT_EQ(record->name2(), "SUB/a.txt");
     // Gone from directory 2 again: no spelling of it is kept.
     ::unlink(trees.Path(2, "SUB/a.txt").c_str());
     trees.document.Recompare(trees.result, {record}, trees.host.settings);
     EXPECT_EQ(record->state, 0x101u);
-    EXPECT_EQ(record->name2, "");
+    EXPECT_EQ(record->name2(), "");
 }
 
 // Files the system will not look up (here loops of links) are kept as they were: a record does

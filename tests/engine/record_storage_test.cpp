@@ -49,7 +49,7 @@ void ExpectNames(const CompareResult& result, const std::vector<std::string>& na
         const CompareEntry& record = *result.entries[i];
         ASSERT_EQ(record.name, names[i]) << when << ", record " << i;
         ASSERT_EQ(record.size1, static_cast<int64_t>(i)) << when << ", record " << i;
-        ASSERT_EQ(record.name2, i % 2 == 0 ? std::string_view() : std::string_view(names[i - 1]))
+        ASSERT_EQ(record.name2(), i % 2 == 0 ? std::string_view() : std::string_view(names[i - 1]))
             << when << ", record " << i;
     }
 }
@@ -84,7 +84,7 @@ TEST(RecordStorage, KeepsEveryNameAndRecordInPlaceWhileTheResultMoves) {
         CompareEntry* record = result.AddEntry(names[i]);
         record->size1 = static_cast<int64_t>(i);
         // Second spellings come from the same blocks as the names, between them.
-        if (i % 2 == 1) record->name2 = result.storage.KeepName(names[i - 1]);
+        if (i % 2 == 1) result.storage.SetName2(*record, names[i - 1]);
     }
     ExpectNames(result, names, "as made");
     const Snapshot made(result);

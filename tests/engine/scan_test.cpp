@@ -184,7 +184,7 @@ TEST(Pairing, IgnoresLetterCase) {
         EXPECT_TRUE(trees.host.messages.empty());
         std::map<std::string, std::string> spellings;
         for (const auto& entry : trees.result.entries)
-            spellings[std::string(entry->name)] = entry->name2;
+            spellings[std::string(entry->name)] = entry->name2();
         EXPECT_EQ(spellings["a.TXT"], "A.txt");
         EXPECT_EQ(spellings["Sub/in.txt"], "SUB/in.txt");
         EXPECT_EQ(spellings["Sub/Deeper/eq.txt"], "SUB/deeper/EQ.TXT");
@@ -197,7 +197,7 @@ TEST(Pairing, SameSpellingKeepsNoSecondName) {
     trees.PutBoth("Same/Name.txt", "x");
     trees.Run();
     ASSERT_EQ(trees.result.entries.size(), 1u);
-    EXPECT_EQ(trees.result.entries[0]->name2, "");
+    EXPECT_EQ(trees.result.entries[0]->name2(), "");
 }
 
 // Names that differ only in letter case. A name pairs with the same spelling on the other side;
@@ -240,7 +240,7 @@ TEST_P(CaseVariants, PairOnlyWhatBelongsTogether) {
         std::multiset<std::string> records;
         for (const auto& entry : trees.result.entries) {
             std::string text = FlagCode(entry->state) + " " + std::string(entry->name);
-            if (!entry->name2.empty()) text += " -> " + std::string(entry->name2);
+            if (!entry->name2().empty()) text += " -> " + std::string(entry->name2());
             records.insert(text);
             // Each side's size and time come from the file that side names.
             if ((entry->state & kInDir1) != 0) {
@@ -254,7 +254,7 @@ TEST_P(CaseVariants, PairOnlyWhatBelongsTogether) {
                 EXPECT_EQ(entry->size2, static_cast<int64_t>(content.size())) << text;
                 EXPECT_EQ(entry->time2, kFixtureTime + entry->size2) << text;
             } else {
-                EXPECT_EQ(entry->name2, "") << text;
+                EXPECT_EQ(entry->name2(), "") << text;
             }
         }
         EXPECT_EQ(records, c.expected);
@@ -394,12 +394,12 @@ TEST(Store, IndexFindsEachKeyAfterGrowing) {
             const auto at = static_cast<uint32_t>(entries.size());
             CompareEntry* twin =
                 records.AddEntry("d" + std::to_string(i % 97) + "/F" + std::to_string(i) + ".TXT");
-            index.emplace(indexKey(twin->name), at);
+            index.emplace(indexKey(twin->name), at, entries);
         }
         const auto at = static_cast<uint32_t>(entries.size());
         CompareEntry* record =
             records.AddEntry("d" + std::to_string(i % 97) + "/f" + std::to_string(i) + ".txt");
-        index.emplace(indexKey(record->name), at);
+        index.emplace(indexKey(record->name), at, entries);
     }
     EXPECT_EQ(index.size(), entries.size());
     for (const CompareEntry* record : entries) {

@@ -68,7 +68,7 @@ std::string Seen(const test::ScriptedHost& host, const CompareResult& result) {
     std::string text;
     for (const CompareEntry* e : result.entries) {
         text += FlagCode(e->state) + std::string("|") + std::string(e->name) + "|" +
-                std::string(e->name2) + "|" + std::to_string(e->state) + "|" +
+                std::string(e->name2()) + "|" + std::to_string(e->state) + "|" +
                 std::to_string(e->size1) + "|" + std::to_string(e->time1) + "|" +
                 std::to_string(e->size2) + "|" + std::to_string(e->time2) + "|" +
                 std::string(result.FailureOf(*e)) + "\n";

@@ -44,12 +44,9 @@ struct OrderCase {
 
 TEST(CompareRows, RanksByEachColumnWithItsTieBreaks) {
     const uint32_t both = kInDir1 | kInDir2;
-    CompareEntry flagOne = Row("x", kInDir1 | kFlagOnlyDir1);
-    flagOne.sortKey = "1";
-    CompareEntry flagOlder = Row("x", both | kFlagOlder);
-    flagOlder.sortKey = "1<2D";
-    CompareEntry flagEqual = Row("x", both | kFlagEqual);
-    flagEqual.sortKey = "=";
+    const CompareEntry flagOne = Row("x", kInDir1 | kFlagOnlyDir1);
+    const CompareEntry flagOlder = Row("x", both | kFlagOlder);
+    const CompareEntry flagEqual = Row("x", both | kFlagEqual);
     CompareEntry noFlag = Row("x", kInDir1);
     const std::vector<OrderCase> cases = {
         {"names differing in case rank equal", Row("abc.txt", both), Row("ABC.TXT", both), 1, 0},

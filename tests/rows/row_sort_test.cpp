@@ -21,7 +21,8 @@ namespace {
 // that share their first 16 bytes or more, that begin one another, bytes above 0x7F; equal and
 // negative numbers; files on one side only; marked and unmarked.
 std::vector<CompareEntry> TrickyRecords(RecordStorage& storage, size_t count) {
-    static const char* const kCodes[] = {"=", "1<2D", "2<1D", "<>", "1", "2"};
+    static const uint32_t kFlags[] = {kFlagEqual,   kFlagOlder,    kFlagNewer,
+                                      kFlagUnequal, kFlagOnlyDir1, kFlagOnlyDir2};
     static const std::string kPrefixes[] = {
         "",         "a",    "A", "src/module/common/", "SRC/Module/Common/", "src/module/common/x",
         "\xc3\xa4", "\xff", "Z/"};
@@ -33,8 +34,8 @@ std::vector<CompareEntry> TrickyRecords(RecordStorage& storage, size_t count) {
         std::string name = kPrefixes[pick(std::size(kPrefixes))];
         for (size_t n = pick(6); n > 0; --n) name += letters[pick(letters.size())];
         e.name = storage.KeepName(name);
-        e.sortKey = kCodes[pick(std::size(kCodes))];
-        e.state = static_cast<uint32_t>(1 + pick(3));  // in 1, in 2 or in both
+        const uint32_t flag = kFlags[pick(std::size(kFlags))];
+        e.state = static_cast<uint32_t>(1 + pick(3)) | flag;  // in 1, in 2 or in both
         const int64_t values[] = {-5, -1, 0, 0, 1, 4096, int64_t{1} << 40, INT64_MIN, INT64_MAX};
         e.size1 = values[pick(std::size(values))];
         e.time1 = values[pick(std::size(values))];

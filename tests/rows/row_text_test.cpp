@@ -41,9 +41,13 @@ class TimeZone {
 };
 
 // The records' names live as long as the test program.
-std::string_view KeepName(const std::string& name) {
+RecordStorage& Names() {
     static RecordStorage names;
-    return names.KeepName(name);
+    return names;
+}
+
+std::string_view KeepName(const std::string& name) {
+    return Names().KeepName(name);
 }
 
 CompareEntry Entry(uint32_t state, const std::string& name, int64_t size1, int64_t time1,
@@ -155,7 +159,7 @@ TEST(RowText, CellsBySides) {
 // spelled alike on both sides, or found on one side only, shows its name either way.
 TEST(RowText, NameCellWithBothSpellings) {
     CompareEntry pair = Entry(0x43, "sub/Readme.TXT", 1, kMarch5, 2, kMarch5);
-    pair.name2 = KeepName("SUB/README.txt");
+    Names().SetName2(pair, "SUB/README.txt");
     const struct {
         const char* what;
         CompareEntry entry;

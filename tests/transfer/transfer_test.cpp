@@ -138,9 +138,13 @@ void BecomeNobody() {
 }
 
 // The records' names live as long as the test program.
-std::string_view KeepName(const std::string& name) {
+RecordStorage& Names() {
     static RecordStorage names;
-    return names.KeepName(name);
+    return names;
+}
+
+std::string_view KeepName(const std::string& name) {
+    return Names().KeepName(name);
 }
 
 CompareEntry Entry(const std::string& name, uint32_t state) {
@@ -938,7 +942,7 @@ TEST(TargetRelativeName, TakesTheTargetsSpellingOfEachDirectory) {
     CompareEntry missingDirs = Entry("Other/x.txt", kInDir1 | kFlagOnlyDir1);
     EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), missingDirs), "Other/x.txt");
     CompareEntry paired = Entry("Sub/a.txt", kInDir1 | kInDir2 | kFlagUnequal);
-    paired.name2 = "SUB/A.TXT";
+    Names().SetName2(paired, "SUB/A.TXT");
     EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), paired), "SUB/A.TXT");
 }
 
