@@ -4,12 +4,13 @@ BENCH_BUILD=${BENCH_BUILD:-$BENCH_ROOT/build-bench}
 CLI=$BENCH_BUILD/cli/dolvanik-cli
 MAKE_TREE=$BENCH_BUILD/bench/make_tree
 READ_COMPARE=$BENCH_BUILD/bench/read_compare
+STAT_FLOOR=$BENCH_BUILD/bench/stat_floor
 
 bench_build() {
     cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release \
         -DDOLVANIK_BUILD_WINDOW=OFF -DDOLVANIK_BUILD_TESTS=OFF >/dev/null
     nice cmake --build "$BENCH_BUILD" -j"$(nproc)" --target dolvanik-cli make_tree read_compare \
-        >/dev/null
+        stat_floor >/dev/null
     # The user's settings must not change what is measured: the defaults, in a profile of our own.
     export XDG_CONFIG_HOME=$(mktemp -d)
 }

@@ -2,7 +2,8 @@
 # Reading the trees, without content comparison (the sizes differ), against diff -rq, at several
 # numbers of files, to show that the time grows linearly, idle and beside a load of two busy
 # processes; against a parallel walker that examines every file as the scan does (fdfind, Debian's
-# fd-find, where installed); and the memory per record at the largest.
+# fd-find, where installed) and against the floor of what the system must do for it (bench/stat_floor:
+# list and examine, one thread a tree); and the memory per record at the largest.
 #   bench/scan.sh [RUNS] [FILES...]   (defaults 5, 10000 100000 200000 1000000)
 # 100 files to a directory. BENCH_COLD=1 empties the page cache before each run.
 set -euo pipefail
@@ -26,12 +27,14 @@ for mode in $(bench_modes); do
         trees=/tmp/dolvanik-bench-scan-$files-$((files / 100))
         [[ -d $trees/b ]] || "$MAKE_TREE" scan "$trees" "$files" "$((files / 100))"
         [[ ${BENCH_COLD:-0} == 1 ]] || bench_warm "$trees/a" "$trees/b" 2>/dev/null || true
-        ours=() peer=() walker=()
+        ours=() peer=() walker=() floor=()
         for ((i = 0; i < RUNS; i++)); do
             bench_prepare
             ours+=("$(bench_time "$CLI" --quiet "$trees/a" "$trees/b")")
             bench_prepare
             peer+=("$(bench_time diff -rq "$trees/a" "$trees/b")")
+            bench_prepare
+            floor+=("$(bench_time "$STAT_FLOOR" "$trees/a" "$trees/b")")
             if [[ -n $FD ]]; then
                 bench_prepare
                 # --size +0b makes it examine every file, as the scan does, for its size.
@@ -44,6 +47,9 @@ for mode in $(bench_modes); do
         printf '  %8d files a side: dolvanik-cli median %7.3f s (%.2f us a file), diff -rq median %7.3f s, ratio %.2f (target <= %s)' \
             "$files" "$m_ours" "$(bench_calc "$m_ours * 1000000 / $files")" "$m_peer" \
             "$ratio" "$TARGET"
+        m_floor=$(printf '%s\n' "${floor[@]}" | bench_median)
+        printf ', floor %.3f s (%.2f of diff -rq; scan %.2f times it)' "$m_floor" \
+            "$(bench_calc "$m_floor / $m_peer")" "$(bench_calc "$m_ours / $m_floor")"
         if [[ -n $FD ]]; then
             m_walker=$(printf '%s\n' "${walker[@]}" | bench_median)
             printf ', fdfind %.3f s, ratio %.2f (target <= 0.50)' "$m_walker" \
