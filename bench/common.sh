@@ -111,7 +111,8 @@ bench_check_cold() {
 
 # The content comparison of the trees $1/a and $1/b, $2 runs each, against diff -rq and the two
 # references of read_compare (a tight read-and-memcmp loop over the same pairs, and reading both
-# files of each pair). $3 and $4: the targets as ratios to diff -rq and to the loop. The programs
+# files of each pair), and the floor of walking both trees (bench/stat_floor), which the loop leaves
+# out and a comparison cannot. $3 and $4: the targets as ratios to diff -rq and to the loop. The programs
 # run alternately; medians are printed, of the time and of the processor time. Each mode of
 # bench_modes runs in turn; beside the load, each ratio is printed with its factor to the idle
 # one (target: at most 1.25). With BENCH_POOL=1 the first algorithm also runs without io_uring
@@ -129,7 +130,7 @@ bench_content() {
         echo "$(wc -l <"$pairs") pairs of equal size, cache $cache, $mode$([[ $mode == busy ]] && echo " beside $BENCH_BUSY_WHAT"); $(bench_load)"
         local -A wall=() cpu=()
         local i who run
-        local programs=(algo1 peer algo0 loop read)
+        local programs=(algo1 peer algo0 loop read walk)
         [[ ${BENCH_POOL:-0} == 1 ]] && programs+=(pool)
         for ((i = 0; i < runs; i++)); do
             for who in "${programs[@]}"; do
@@ -141,6 +142,7 @@ bench_content() {
                     peer) run=$(bench_run diff -rq "$trees/a" "$trees/b") ;;
                     loop) run=$(bench_run "$READ_COMPARE" compare "$trees/a" "$trees/b" "$pairs") ;;
                     read) run=$(bench_run "$READ_COMPARE" read "$trees/a" "$trees/b" "$pairs") ;;
+                    walk) run=$(bench_run "$STAT_FLOOR" "$trees/a" "$trees/b") ;;
                 esac
                 wall[$who]+="${run% *} "
                 cpu[$who]+="${run#* } "
@@ -156,6 +158,8 @@ bench_content() {
             "${m[loop]}" "${c[loop]}" "$(bench_calc "${m[loop]} / ${m[peer]}")"
         printf '  reading both files of each  median %7.3f s, processor %7.3f s  (%.2f of diff -rq)\n' \
             "${m[read]}" "${c[read]}" "$(bench_calc "${m[read]} / ${m[peer]}")"
+        printf '  walking both trees (floor)  median %7.3f s, processor %7.3f s  (what the loop leaves out)\n' \
+            "${m[walk]}" "${c[walk]}"
         local ratio factor label
         for who in algo1 algo0 pool; do
             [[ -n ${m[$who]:-} ]] || continue
@@ -169,8 +173,9 @@ bench_content() {
                 "$label" "${m[$who]}" "$ratio" "$target_diff" \
                 "$(bench_calc "${m[$who]} / ${m[loop]}")" "$target_loop" \
                 "$(bench_calc "${m[$who]} / ${m[read]}")"
-            printf '                              processor %7.3f s, %.2f of the loop'"'"'s (target <= 1.2)' \
-                "${c[$who]}" "$(bench_calc "${c[$who]} / ${c[loop]}")"
+            printf '                              processor %7.3f s, %.2f of the loop'"'"'s (target <= 1.2), %.2f of the loop'"'"'s and the walk'"'"'s together' \
+                "${c[$who]}" "$(bench_calc "${c[$who]} / ${c[loop]}")" \
+                "$(bench_calc "${c[$who]} / (${c[loop]} + ${c[walk]})")"
             if [[ $mode == busy && -n ${idle_ratio[$who]:-} ]]; then
                 factor=$(bench_calc "$ratio / ${idle_ratio[$who]}")
                 printf ', beside the load %.2f times the idle ratio to diff -rq (target <= 1.25)' "$factor"
