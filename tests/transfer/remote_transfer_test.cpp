@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "cli/terminal_transfer.h"
-#include "engine/record_storage.h"
 #include "platform/sha256.h"
 #include "platform/system_error.h"
 #include "remote/remote_tree.h"
 #include "remote/remote_tree_write.h"
 #include "tests/remote/test_sshd.h"
+#include "tests/support/compare_entries.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/subprocess.h"
@@ -28,6 +28,7 @@
 namespace dolvanik {
 namespace {
 
+using test::Entry;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -43,18 +44,6 @@ class RecordingHost : public TransferHost {
     void ShowCurrentName(const std::string&) override {}
     void SetProgress(int) override {}
 };
-
-std::string_view KeepName(const std::string& name) {
-    static RecordStorage names;
-    return names.KeepName(name);
-}
-
-CompareEntry Entry(const std::string& name, uint32_t state) {
-    CompareEntry e;
-    e.name = KeepName(name);
-    e.state = state;
-    return e;
-}
 
 bool Exists(const std::string& path) {
     struct stat st;

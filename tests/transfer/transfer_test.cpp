@@ -25,15 +25,16 @@
 #include <functional>
 #include <map>
 
-#include "engine/record_storage.h"
 #include "platform/file_transfer.h"
 #include "platform/system_error.h"
+#include "tests/support/compare_entries.h"
 #include "tests/support/fixture_tree.h"
 #include "transfer/transfer_run.h"
 
 namespace dolvanik {
 namespace {
 
+using test::Entry;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -135,19 +136,6 @@ void KillAfterOneMegabyte() {
 
 void BecomeNobody() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-}
-
-// The records' names live as long as the test program.
-std::string_view KeepName(const std::string& name) {
-    static RecordStorage names;
-    return names.KeepName(name);
-}
-
-CompareEntry Entry(const std::string& name, uint32_t state) {
-    CompareEntry e;
-    e.name = KeepName(name);
-    e.state = state;
-    return e;
 }
 
 // The failure text of a copy (or a move) of `path`, with the system's code and its reason.
