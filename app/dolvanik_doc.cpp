@@ -15,6 +15,7 @@
 #include "manifest/manifest.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
+#include "remote/connections.h"
 #include "remote/location.h"
 #include "remote/remote_source.h"
 #include "res/format_text.h"
@@ -30,22 +31,30 @@ wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 namespace {
 
+// How the window reaches a far directory. It has no terminal for a password prompt: ssh may not
+// ask unless SSH_ASKPASS names a program that asks in a window of its own.
+remote::ConnectOptions WindowConnectOptions(const AppSettings& settings) {
+    return remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
+}
+
 // The trees of a run: a directory on another machine is reached through ssh, which the status
-// bar tells while it lasts (a connection may take seconds). The window has no terminal for a
-// password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks in a window of
-// its own.
-TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host) {
-    const remote::ConnectOptions connect =
-        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
-    return [connect, &host](const std::string& dir, const TreePoll& poll, std::string& error) {
-        remote::RemoteLocation location;
-        std::string ignored;
-        if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
-            host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(location.Machine()),
-                             true);
-        }
-        return remote::OpenTree(dir, connect, poll, error);
-    };
+// bar tells while it lasts (a connection may take seconds). Each tree has a connection of its
+// own (a far end walks one tree at a time), unless `shared` keeps them: the recompare's trees
+// share theirs with the copy's spellings.
+TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host,
+                         remote::Connections* shared = nullptr) {
+    const remote::ConnectOptions connect = WindowConnectOptions(settings);
+    return
+        [connect, &host, shared](const std::string& dir, const TreePoll& poll, std::string& error) {
+            remote::RemoteLocation location;
+            std::string ignored;
+            if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
+                host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(location.Machine()),
+                                 true);
+            }
+            if (shared != nullptr) return remote::OpenTree(dir, *shared, poll, error);
+            return remote::OpenTree(dir, connect, poll, error);
+        };
 }
 
 }  // namespace
@@ -197,22 +206,22 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
     const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
     SpellingCache spellings;
-    // The trees are opened at the first name asked for: a far one is connected to once.
+    // A far directory is connected to once: its connection serves the comparison's reading and
+    // the spellings. The write halves are opened at the first name asked for.
+    remote::Connections connections(WindowConnectOptions(settings));
     std::optional<TreeSide> source;
     std::optional<TreeSide> target;
-    const remote::ConnectOptions connect =
-        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
     const RecompareOutcome outcome = engine_.Recompare(
         result, records, settings,
         [&](const CompareEntry& entry) {
             if (!source) {
-                source = OpenTreeSide(dir1, &connect, false);
-                target = OpenTreeSide(dir2, &connect, true);
+                source = OpenTreeSide(dir1, connections, false);
+                target = OpenTreeSide(dir2, connections, true);
             }
             if (!source->tree || !target->tree) return std::string(entry.name);
             return TargetRelativeName(*source->tree, *target->tree, entry, &spellings);
         },
-        TreeOpenerFor(settings, host));
+        TreeOpenerFor(settings, host, &connections));
     host.SetTitle(title);
     RecordsChanged changed;
     changed.removed = outcome.removed;

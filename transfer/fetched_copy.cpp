@@ -10,7 +10,7 @@
 
 #include "platform/path.h"
 #include "platform/system_error.h"
-#include "remote/location.h"
+#include "remote/connections.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "transfer/local_tree_write.h"
@@ -50,7 +50,8 @@ std::string FetchedCopies::LocalPath(const std::string& dir, const std::string& 
         return platform::WithTrailingSeparator(dir) + name;
     }
     const std::string shown = dir + name;
-    TreeSide source = OpenTreeSide(dir, &connect, false);
+    remote::Connections connections(connect);
+    TreeSide source = OpenTreeSide(dir, connections, false);
     if (!source.tree) {
         error = res::Format<res::IDS_FETCH_FAILED>(shown, source.failure);
         return {};

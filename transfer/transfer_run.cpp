@@ -11,9 +11,8 @@
 #include "platform/file_transfer.h"
 #include "platform/path.h"
 #include "platform/system_error.h"
+#include "remote/connections.h"
 #include "remote/location.h"
-#include "remote/remote_tree.h"
-#include "remote/remote_tree_write.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "transfer/local_tree_write.h"
@@ -205,13 +204,14 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
     TransferResult result;
     if (rows.empty()) return result;
     // A tree on another machine is reached through a connection of the transfer's own.
+    remote::Connections connections(connect != nullptr ? *connect : remote::ConnectOptions());
     auto open = [&](const std::string& dir, bool target) {
         remote::RemoteLocation location;
         std::string ignored;
         if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
             host.Connecting(location.Machine());
         }
-        return OpenTreeSide(dir, connect, target);
+        return OpenTreeSide(dir, connections, target);
     };
     const TreeSide source = open(sourceDir, false);
     const TreeSide target = open(targetDir, true);
