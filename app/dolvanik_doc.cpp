@@ -16,7 +16,6 @@
 #include "platform/path.h"
 #include "platform/profile_file.h"
 #include "remote/connections.h"
-#include "remote/location.h"
 #include "remote/remote_source.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -31,30 +30,30 @@ wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 namespace {
 
-// How the window reaches a far directory. It has no terminal for a password prompt: ssh may not
-// ask unless SSH_ASKPASS names a program that asks in a window of its own.
-remote::ConnectOptions WindowConnectOptions(const AppSettings& settings) {
-    return remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
+// How the window reaches a directory on another machine: through ssh, which the status bar tells
+// while it lasts (a connection may take seconds). The window has no terminal for a password
+// prompt: ssh may not ask unless SSH_ASKPASS names a program that asks in a window of its own.
+remote::Connections WindowConnections(const AppSettings& settings, CWindowHost& host) {
+    return remote::Connections(
+        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false),
+        [&host](const std::string& machine) {
+            host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(machine), true);
+        });
 }
 
-// The trees of a run: a directory on another machine is reached through ssh, which the status
-// bar tells while it lasts (a connection may take seconds). Each tree has a connection of its
-// own (a far end walks one tree at a time), unless `shared` keeps them: the recompare's trees
-// share theirs with the copy's spellings.
-TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host,
-                         remote::Connections* shared = nullptr) {
-    const remote::ConnectOptions connect = WindowConnectOptions(settings);
-    return
-        [connect, &host, shared](const std::string& dir, const TreePoll& poll, std::string& error) {
-            remote::RemoteLocation location;
-            std::string ignored;
-            if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
-                host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(location.Machine()),
-                                 true);
-            }
-            if (shared != nullptr) return remote::OpenTree(dir, *shared, poll, error);
-            return remote::OpenTree(dir, connect, poll, error);
-        };
+// The trees of a run, each through a connection of its own: a far end walks one tree at a time.
+TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host) {
+    return [settings, &host](const std::string& dir, const TreePoll& poll, std::string& error) {
+        remote::Connections own = WindowConnections(settings, host);
+        return remote::OpenTree(dir, own, poll, error);
+    };
+}
+
+// The trees through the connections `connections` keeps.
+TreeOpener TreeOpenerOn(remote::Connections& connections) {
+    return [&connections](const std::string& dir, const TreePoll& poll, std::string& error) {
+        return remote::OpenTree(dir, connections, poll, error);
+    };
 }
 
 }  // namespace
@@ -208,7 +207,7 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
     SpellingCache spellings;
     // A far directory is connected to once: its connection serves the comparison's reading and
     // the spellings. The write halves are opened at the first name asked for.
-    remote::Connections connections(WindowConnectOptions(settings));
+    remote::Connections connections = WindowConnections(settings, host);
     std::optional<TreeSide> source;
     std::optional<TreeSide> target;
     const RecompareOutcome outcome = engine_.Recompare(
@@ -221,7 +220,7 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
             if (!source->tree || !target->tree) return std::string(entry.name);
             return TargetRelativeName(*source->tree, *target->tree, entry, &spellings);
         },
-        TreeOpenerFor(settings, host, &connections));
+        TreeOpenerOn(connections));
     host.SetTitle(title);
     RecordsChanged changed;
     changed.removed = outcome.removed;

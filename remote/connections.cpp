@@ -13,6 +13,7 @@ std::shared_ptr<RemoteTree> Connections::Connect(const RemoteLocation& location,
         // Broken: the trees still on it fail with its reason; the next ones get a new one.
         kept_.erase(kept);
     }
+    if (connecting_) connecting_(location.Machine());
     std::shared_ptr<RemoteTree> tree = RemoteTree::Connect(location, options_, poll, error);
     if (tree) kept_.emplace_back(location, tree);
     return tree;

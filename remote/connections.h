@@ -5,6 +5,7 @@
 // A run's two trees are not opened here: a far end walks one tree at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +18,11 @@ namespace dolvanik::remote {
 
 class Connections {
   public:
-    explicit Connections(ConnectOptions options) : options_(std::move(options)) {}
+    // Told the machine just before a connection to it is made, which may take seconds.
+    using Connecting = std::function<void(const std::string& machine)>;
+
+    explicit Connections(ConnectOptions options, Connecting connecting = {})
+        : options_(std::move(options)), connecting_(std::move(connecting)) {}
 
     const ConnectOptions& Options() const { return options_; }
 
@@ -29,6 +34,7 @@ class Connections {
 
   private:
     const ConnectOptions options_;
+    const Connecting connecting_;
     // A few at the most: looked through.
     std::vector<std::pair<RemoteLocation, std::shared_ptr<RemoteTree>>> kept_;
 };
