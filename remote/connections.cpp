@@ -15,7 +15,9 @@ std::shared_ptr<RemoteTree> Connections::Connect(const RemoteLocation& location,
     }
     if (connecting_) connecting_(location.Machine());
     std::shared_ptr<RemoteTree> tree = RemoteTree::Connect(location, options_, poll, error);
-    if (tree) kept_.emplace_back(location, tree);
+    if (!tree) return nullptr;
+    ++made_;
+    kept_.emplace_back(location, tree);
     return tree;
 }
 

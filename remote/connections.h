@@ -25,6 +25,8 @@ class Connections {
         : options_(std::move(options)), connecting_(std::move(connecting)) {}
 
     const ConnectOptions& Options() const { return options_; }
+    // How many connections it has made so far.
+    int Made() const { return made_; }
 
     // The connection to the tree of `location`: the one kept, while it works; else one made now
     // (waiting with `poll`) and kept. Nothing, with the German message in `error`, when it
@@ -37,6 +39,7 @@ class Connections {
     const Connecting connecting_;
     // A few at the most: looked through.
     std::vector<std::pair<RemoteLocation, std::shared_ptr<RemoteTree>>> kept_;
+    int made_ = 0;
 };
 
 }  // namespace dolvanik::remote

@@ -78,6 +78,8 @@ struct ConnectOptions {
     // The far end's ssh in a process group of its own, so that a Ctrl-C on the terminal reaches
     // only this program, which ends the far end in order. Off where ssh must ask on the terminal.
     bool ownProcessGroup = true;
+
+    bool operator==(const ConnectOptions&) const = default;
 };
 
 // How a front end reaches a far end: by the programs of the settings (SshProgramm,
