@@ -2,7 +2,8 @@
 // copy reads both trees and asks the target's spellings of their directories, the window opens
 // far files one after the other. Each far directory is connected to once, and every tree opened
 // on it (a tree source of the comparison, the write half of the copy) shares that connection.
-// A run's two trees are not opened here: a far end walks one tree at a time.
+// The two trees of a run each have a connection of their own: a far end walks one tree at a
+// time. One thread uses it: the front end's.
 #pragma once
 
 #include <functional>
