@@ -15,7 +15,7 @@
 #include "manifest/manifest.h"
 #include "platform/path.h"
 #include "platform/profile_file.h"
-#include "remote/location.h"
+#include "remote/connections.h"
 #include "remote/remote_source.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -30,21 +30,29 @@ wxIMPLEMENT_DYNAMIC_CLASS(CDolvanikDoc, ResultDocument);
 
 namespace {
 
-// The trees of a run: a directory on another machine is reached through ssh, which the status
-// bar tells while it lasts (a connection may take seconds). The window has no terminal for a
-// password prompt: ssh may not ask unless SSH_ASKPASS names a program that asks in a window of
-// its own.
+// How the window reaches a directory on another machine: through ssh, which the status bar tells
+// while it lasts (a connection may take seconds). The window has no terminal for a password
+// prompt: ssh may not ask unless SSH_ASKPASS names a program that asks in a window of its own.
+remote::Connections WindowConnections(const AppSettings& settings, CWindowHost& host) {
+    return remote::Connections(
+        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false),
+        [&host](const std::string& machine) {
+            host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(machine), true);
+        });
+}
+
+// The trees of a run, each through a connection of its own: a far end walks one tree at a time.
 TreeOpener TreeOpenerFor(const AppSettings& settings, CWindowHost& host) {
-    const remote::ConnectOptions connect =
-        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
-    return [connect, &host](const std::string& dir, const TreePoll& poll, std::string& error) {
-        remote::RemoteLocation location;
-        std::string ignored;
-        if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
-            host.SetPaneText(kPaneMessage, res::Format<res::IDS_CONNECTING>(location.Machine()),
-                             true);
-        }
-        return remote::OpenTree(dir, connect, poll, error);
+    return [settings, &host](const std::string& dir, const TreePoll& poll, std::string& error) {
+        remote::Connections own = WindowConnections(settings, host);
+        return remote::OpenTree(dir, own, poll, error);
+    };
+}
+
+// The trees through the connections `connections` keeps.
+TreeOpener TreeOpenerOn(remote::Connections& connections) {
+    return [&connections](const std::string& dir, const TreePoll& poll, std::string& error) {
+        return remote::OpenTree(dir, connections, poll, error);
     };
 }
 
@@ -197,22 +205,22 @@ void CDolvanikDoc::RecompareRecords(const std::vector<CompareEntry*>& records) {
     const std::string dir1 = platform::WithTrailingSeparator(result.runDir1);
     const std::string dir2 = platform::WithTrailingSeparator(result.runDir2);
     SpellingCache spellings;
-    // The trees are opened at the first name asked for: a far one is connected to once.
+    // A far directory is connected to once: its connection serves the comparison's reading and
+    // the spellings. The write halves are opened at the first name asked for.
+    remote::Connections connections = WindowConnections(settings, host);
     std::optional<TreeSide> source;
     std::optional<TreeSide> target;
-    const remote::ConnectOptions connect =
-        remote::FrontEndConnectOptions(settings.SshProgramm, settings.EntferntesProgramm, false);
     const RecompareOutcome outcome = engine_.Recompare(
         result, records, settings,
         [&](const CompareEntry& entry) {
             if (!source) {
-                source = OpenTreeSide(dir1, &connect, false);
-                target = OpenTreeSide(dir2, &connect, true);
+                source = OpenTreeSide(dir1, connections, false);
+                target = OpenTreeSide(dir2, connections, true);
             }
             if (!source->tree || !target->tree) return std::string(entry.name);
             return TargetRelativeName(*source->tree, *target->tree, entry, &spellings);
         },
-        TreeOpenerFor(settings, host));
+        TreeOpenerOn(connections));
     host.SetTitle(title);
     RecordsChanged changed;
     changed.removed = outcome.removed;

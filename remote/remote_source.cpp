@@ -2,6 +2,7 @@
 
 #include "manifest/manifest.h"
 #include "platform/path.h"
+#include "remote/connections.h"
 #include "remote/location.h"
 
 namespace dolvanik::remote {
@@ -40,6 +41,12 @@ std::unique_ptr<TreeWalk> RemoteSource::Walk(const WalkRules& rules, std::string
 
 std::unique_ptr<TreeSource> OpenTree(const std::string& dir, const ConnectOptions& options,
                                      const TreePoll& poll, std::string& error) {
+    Connections own(options);
+    return OpenTree(dir, own, poll, error);
+}
+
+std::unique_ptr<TreeSource> OpenTree(const std::string& dir, Connections& connections,
+                                     const TreePoll& poll, std::string& error) {
     RemoteLocation location;
     switch (ParseLocation(dir, location, error)) {
         case LocationKind::kLocal:
@@ -51,7 +58,7 @@ std::unique_ptr<TreeSource> OpenTree(const std::string& dir, const ConnectOption
         case LocationKind::kRemote:
             break;
     }
-    std::unique_ptr<RemoteTree> tree = RemoteTree::Connect(location, options, poll, error);
+    std::shared_ptr<RemoteTree> tree = connections.Connect(location, poll, error);
     if (!tree) return nullptr;
     return std::make_unique<RemoteSource>(std::move(tree));
 }

@@ -11,9 +11,12 @@
 
 namespace dolvanik::remote {
 
+class Connections;
+
 class RemoteSource final : public TreeSource {
   public:
-    explicit RemoteSource(std::unique_ptr<RemoteTree> tree) : tree_(std::move(tree)) {}
+    // `tree` may serve other trees too (remote/connections.h).
+    explicit RemoteSource(std::shared_ptr<RemoteTree> tree) : tree_(std::move(tree)) {}
 
     bool IsLocal() const override { return false; }
     std::unique_ptr<TreeWalk> Walk(const WalkRules& rules, std::string& error) override;
@@ -34,7 +37,7 @@ class RemoteSource final : public TreeSource {
     RemoteTree& Tree() { return *tree_; }
 
   private:
-    std::unique_ptr<RemoteTree> tree_;
+    std::shared_ptr<RemoteTree> tree_;
 };
 
 // The tree the directory text `dir` names: a directory of this machine, a manifest file of this
@@ -42,6 +45,9 @@ class RemoteSource final : public TreeSource {
 // machine, connected to through ssh by `options` (waiting with `poll`). nullptr, with the German
 // message in `error`, when the text names no usable place or the far end cannot be reached.
 std::unique_ptr<TreeSource> OpenTree(const std::string& dir, const ConnectOptions& options,
+                                     const TreePoll& poll, std::string& error);
+// The same with a far directory reached through the connection `connections` keeps for it.
+std::unique_ptr<TreeSource> OpenTree(const std::string& dir, Connections& connections,
                                      const TreePoll& poll, std::string& error);
 
 // `text` as a run keeps a directory: a local path or a location of another machine (location.h),

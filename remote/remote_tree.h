@@ -28,7 +28,10 @@
 //   write_wire.h   the write half of the protocol, for the copy and the move: make a directory,
 //                  fetch a file, write a file (put in place only when its digest agrees), remove
 //                  a file; write_server.h serves it at the far end, remote_tree_write.h is its
-//                  near end (engine/tree_write.h), on a RemoteTree of its own.
+//                  near end (engine/tree_write.h), on a RemoteTree that a tree source of the
+//                  same directory may share.
+//   connections.h  the connections of work that reaches a far directory more than once, each
+//                  made once and kept.
 //
 // Every call returns 0, the far end's error number for the file or directory it concerns
 // (ENOENT, EACCES, EXDEV for a name outside the tree ...), ECANCELED when it was cancelled, or
@@ -75,6 +78,8 @@ struct ConnectOptions {
     // The far end's ssh in a process group of its own, so that a Ctrl-C on the terminal reaches
     // only this program, which ends the far end in order. Off where ssh must ask on the terminal.
     bool ownProcessGroup = true;
+
+    bool operator==(const ConnectOptions&) const = default;
 };
 
 // How a front end reaches a far end: by the programs of the settings (SshProgramm,

@@ -234,7 +234,7 @@ class RemoteFileOut : public TreeFileOut {
 
 }  // namespace
 
-RemoteTreeWrite::RemoteTreeWrite(std::unique_ptr<RemoteTree> tree, std::string shownRoot)
+RemoteTreeWrite::RemoteTreeWrite(std::shared_ptr<RemoteTree> tree, std::string shownRoot)
     : tree_(std::move(tree)), shownRoot_(std::move(shownRoot)) {}
 
 bool RemoteTreeWrite::IsDirectory(const std::string& name) {

@@ -1,7 +1,8 @@
 // The write half of a tree on another machine (engine/tree_write.h): the near end of the frames
-// of write_wire.h, on a connection of its own (RemoteTree). A file is fetched from the far end
-// within a window the near end grants, and written there within one the far end grants; the far
-// end puts a file in place only when the digest sent along is that of the bytes it wrote.
+// of write_wire.h, on a connection (RemoteTree) that a tree source of the same directory may
+// share (remote/connections.h). A file is fetched from the far end within a window the near end
+// grants, and written there within one the far end grants; the far end puts a file in place only
+// when the digest sent along is that of the bytes it wrote.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,7 @@ class RemoteTreeWrite : public TreeWrite {
   public:
     // `tree` is connected and open; `shownRoot` is the tree's directory as the user gave it
     // ("host:/dir/", ending in "/"): messages name a file as `shownRoot` + its name.
-    RemoteTreeWrite(std::unique_ptr<RemoteTree> tree, std::string shownRoot);
+    RemoteTreeWrite(std::shared_ptr<RemoteTree> tree, std::string shownRoot);
 
     std::string Shown(const std::string& name) const override { return shownRoot_ + name; }
     std::string Failure() const override { return tree_->Failure(); }
@@ -32,7 +33,7 @@ class RemoteTreeWrite : public TreeWrite {
     RemoteTree& Tree() { return *tree_; }
 
   private:
-    std::unique_ptr<RemoteTree> tree_;
+    std::shared_ptr<RemoteTree> tree_;
     const std::string shownRoot_;
 };
 

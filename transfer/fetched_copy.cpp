@@ -10,7 +10,7 @@
 
 #include "platform/path.h"
 #include "platform/system_error.h"
-#include "remote/location.h"
+#include "remote/connections.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "transfer/local_tree_write.h"
@@ -50,20 +50,30 @@ std::string FetchedCopies::LocalPath(const std::string& dir, const std::string& 
         return platform::WithTrailingSeparator(dir) + name;
     }
     const std::string shown = dir + name;
-    TreeSide source = OpenTreeSide(dir, &connect, false);
-    if (!source.tree) {
-        error = res::Format<res::IDS_FETCH_FAILED>(shown, source.failure);
-        return {};
-    }
-    std::string made;
-    if (const int code = MakeDirectory(made)) {
-        error = res::Format<res::IDS_FETCH_FAILED>(shown, platform::SystemErrorText(code));
-        return {};
-    }
+    // Settings changed since the last fetch reach far ends as they say now.
+    if (!connections_ || !(connections_->Options() == connect)) connections_.emplace(connect);
     const size_t slash = name.rfind('/');
     const std::string lastName = slash == std::string::npos ? name : name.substr(slash + 1);
-    LocalTreeWrite target(made + "/");
-    if (const int code = TransferAcross(*source.tree, target, name, lastName, false)) {
+    std::string made;
+    for (bool again = false;; again = true) {
+        const int madeBefore = connections_->Made();
+        TreeSide source = OpenTreeSide(dir, *connections_, false);
+        if (!source.tree) {
+            error = res::Format<res::IDS_FETCH_FAILED>(shown, source.failure);
+            return {};
+        }
+        if (made.empty()) {
+            if (const int code = MakeDirectory(made)) {
+                error = res::Format<res::IDS_FETCH_FAILED>(shown, platform::SystemErrorText(code));
+                return {};
+            }
+        }
+        LocalTreeWrite target(made + "/");
+        const int code = TransferAcross(*source.tree, target, name, lastName, false);
+        if (code == 0) break;
+        // A connection kept from an earlier fetch may have broken unseen since (the far machine
+        // restarted, the network went away): the fetch is tried once more on a new one.
+        if (code == kConnectionLost && !again && connections_->Made() == madeBefore) continue;
         const std::string failure = source.tree->Failure();
         error = res::Format<res::IDS_FETCH_FAILED>(
             shown, failure.empty() ? platform::SystemErrorText(code) : failure);

@@ -1,11 +1,15 @@
 // A file of a tree on another machine, opened on this one: its bytes fetched, checked by their
 // digest as a copy is, into a private directory of this program (mode 0700, removed when the
 // copies are), under the file's own last name so that the program chosen by its name opens it.
-// The copy is read-only: a change to it would not reach the far file.
+// The copy is read-only: a change to it would not reach the far file. A far directory is
+// connected to once for all its files (the two of a pair, or one after another), and again only
+// when that connection has broken or the settings reach far ends otherwise.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "remote/connections.h"
 #include "remote/remote_tree.h"
 
 namespace dolvanik {
@@ -19,8 +23,8 @@ class FetchedCopies {
 
     // The path on this machine of the file `name` of the tree `dir` (a location text ending in
     // the separator): the path itself for a directory here; for one elsewhere a copy fetched now
-    // through a connection made by `connect`. Empty, with the German reason in `error`, when the
-    // file cannot be fetched.
+    // through the connection kept for that directory, made by `connect` when there is none.
+    // Empty, with the German reason in `error`, when the file cannot be fetched.
     std::string LocalPath(const std::string& dir, const std::string& name,
                           const remote::ConnectOptions& connect, std::string& error);
 
@@ -31,6 +35,7 @@ class FetchedCopies {
 
     std::string directory_;
     int fetched_ = 0;
+    std::optional<remote::Connections> connections_;
 };
 
 }  // namespace dolvanik

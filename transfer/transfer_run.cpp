@@ -11,9 +11,7 @@
 #include "platform/file_transfer.h"
 #include "platform/path.h"
 #include "platform/system_error.h"
-#include "remote/location.h"
-#include "remote/remote_tree.h"
-#include "remote/remote_tree_write.h"
+#include "remote/connections.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
 #include "transfer/local_tree_write.h"
@@ -204,17 +202,13 @@ TransferResult RunTransfer(const std::vector<const CompareEntry*>& rows,
                            const remote::ConnectOptions* connect) {
     TransferResult result;
     if (rows.empty()) return result;
-    // A tree on another machine is reached through a connection of the transfer's own.
-    auto open = [&](const std::string& dir, bool target) {
-        remote::RemoteLocation location;
-        std::string ignored;
-        if (remote::ParseLocation(dir, location, ignored) == remote::LocationKind::kRemote) {
-            host.Connecting(location.Machine());
-        }
-        return OpenTreeSide(dir, connect, target);
-    };
-    const TreeSide source = open(sourceDir, false);
-    const TreeSide target = open(targetDir, true);
+    // A tree on another machine is reached through a connection of the transfer's own, told
+    // while it is made.
+    remote::Connections connections(
+        connect != nullptr ? *connect : remote::ConnectOptions(),
+        [&host](const std::string& machine) { host.Connecting(machine); });
+    const TreeSide source = OpenTreeSide(sourceDir, connections, false);
+    const TreeSide target = OpenTreeSide(targetDir, connections, true);
     const bool across = source.remote || target.remote;
     // Why a file failed, where the system's text for its code does not say it.
     auto reasonOf = [&](int code) -> std::string {

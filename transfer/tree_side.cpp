@@ -2,8 +2,8 @@
 
 #include "manifest/manifest.h"
 #include "platform/path.h"
+#include "remote/connections.h"
 #include "remote/location.h"
-#include "remote/remote_tree.h"
 #include "remote/remote_tree_write.h"
 #include "res/format_text.h"
 #include "res/string_table.h"
@@ -11,7 +11,7 @@
 
 namespace dolvanik {
 
-TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect, bool target) {
+TreeSide OpenTreeSide(const std::string& dir, remote::Connections& connections, bool target) {
     TreeSide side;
     remote::RemoteLocation location;
     std::string error;
@@ -26,8 +26,7 @@ TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* conn
             break;
         case remote::LocationKind::kRemote: {
             side.remote = true;
-            auto tree = remote::RemoteTree::Connect(
-                location, connect != nullptr ? *connect : remote::ConnectOptions(), {}, error);
+            auto tree = connections.Connect(location, {}, error);
             if (tree) {
                 side.tree = std::make_unique<remote::RemoteTreeWrite>(std::move(tree), dir);
             } else {

@@ -11,7 +11,7 @@
 namespace dolvanik {
 
 namespace remote {
-struct ConnectOptions;
+class Connections;
 }
 
 struct TreeSide {
@@ -21,9 +21,10 @@ struct TreeSide {
 };
 
 // The tree of `dir` (a location text, ending in the separator): on this machine, or on another
-// one, connected now with `connect` (the defaults when null), to be read from or, as `target`,
-// written into. A manifest is a tree as it was: no file is taken from it, none written into it.
-TreeSide OpenTreeSide(const std::string& dir, const remote::ConnectOptions* connect, bool target);
+// one, reached through the connection `connections` keeps for it, to be read from or, as
+// `target`, written into. A manifest is a tree as it was: no file is taken from it, none written
+// into it.
+TreeSide OpenTreeSide(const std::string& dir, remote::Connections& connections, bool target);
 
 // Whether the files of `dir` (a location text) lie in folders of this machine: not on another
 // machine, and not only named in a manifest.

@@ -383,11 +383,16 @@ TEST_F(RowActionsTest, TheRowsOfACopyAreComparedAgainWhenSet) {
 }
 
 // After a copy to another machine the rows are compared again there: a new file under the
-// spelling the far target has for its directories.
+// spelling the far target has for its directories. The far end is connected to once for the
+// run, once for the copy, and once for the recompare, which reads and asks its spellings
+// through one connection.
 TEST_F(RowActionsTest, TheRowsOfACopyToAnotherMachineAreComparedAgainThere) {
     TempTree scripts;
-    scripts.File("far-end", std::string("#!/bin/sh\nexec '") + DOLVANIK_CLI_PATH + "' --serve\n",
-                 kTime);
+    const std::string starts = scripts.Root() + "/starts";
+    scripts.File(
+        "far-end",
+        "#!/bin/sh\necho started >> '" + starts + "'\nexec '" + DOLVANIK_CLI_PATH + "' --serve\n",
+        kTime);
     const std::string farEnd = scripts.Root() + "/far-end";
     ASSERT_EQ(::chmod(farEnd.c_str(), 0755), 0);
     RowTrees trees;
@@ -408,6 +413,7 @@ TEST_F(RowActionsTest, TheRowsOfACopyToAnotherMachineAreComparedAgainThere) {
     EXPECT_EQ(ReadFile(trees.Path(2, "SUB/new.txt")), "n");
     EXPECT_EQ(FlagOf("sub/new.txt"), "=");
     EXPECT_EQ(FlagOf("pair.txt"), "=");
+    EXPECT_EQ(ReadFile(starts), "started\nstarted\nstarted\n");
 }
 
 // A copy dialog closed without a transfer compares nothing again.

@@ -3,6 +3,7 @@
 // are ignored), so that a test can also kill it in the middle of a file; the last ones go through
 // a real sshd (tests/remote/test_sshd.h).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,14 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "cli/terminal_transfer.h"
-#include "engine/record_storage.h"
 #include "platform/sha256.h"
 #include "platform/system_error.h"
 #include "remote/remote_tree.h"
 #include "remote/remote_tree_write.h"
 #include "tests/remote/test_sshd.h"
+#include "tests/support/compare_entries.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/full_file_system.h"
 #include "tests/support/subprocess.h"
@@ -28,6 +30,7 @@
 namespace dolvanik {
 namespace {
 
+using test::Entry;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -43,18 +46,6 @@ class RecordingHost : public TransferHost {
     void ShowCurrentName(const std::string&) override {}
     void SetProgress(int) override {}
 };
-
-std::string_view KeepName(const std::string& name) {
-    static RecordStorage names;
-    return names.KeepName(name);
-}
-
-CompareEntry Entry(const std::string& name, uint32_t state) {
-    CompareEntry e;
-    e.name = KeepName(name);
-    e.state = state;
-    return e;
-}
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -622,6 +613,42 @@ TEST(FetchedCopies, AFarFileIsFetchedCheckedAndRemovedWithTheCopies) {
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_FALSE(Exists(made));
     EXPECT_EQ(Everything(runtime), std::vector<std::string>());
+}
+
+// The far files of one directory cross one connection, kept while the copies are. One that has
+// broken since is made anew, unseen by the user: the far end killed (the connection ends), or
+// stopped (it stays silent until the fetch gives up on it).
+TEST(FetchedCopies, AFarDirectoryIsConnectedToOnceAndAgainWhenItBroke) {
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        // Each start writes its process number, which the far end keeps.
+        const std::string starts = dir / "starts";
+        remote::ConnectOptions options = Through(
+            Script(dir, "far-end",
+                   "echo $$ >> '" + starts + "'\nexec '" + DOLVANIK_CLI_PATH + "' --serve\n"));
+        options.silenceSeconds = 2;
+        WriteFile(dir / "far/a.txt", "a");
+        WriteFile(dir / "far/sub/b.txt", "b");
+        auto started = [&] {
+            std::vector<pid_t> pids;
+            std::istringstream lines(ReadFile(starts));
+            for (pid_t pid; lines >> pid;) pids.push_back(pid);
+            return pids;
+        };
+        FetchedCopies copies;
+        std::string error;
+        for (const char* name : {"a.txt", "sub/b.txt"}) {
+            const std::string path = copies.LocalPath(OnFarEnd(dir / "far/"), name, options, error);
+            ASSERT_FALSE(path.empty()) << error;
+        }
+        ASSERT_EQ(started().size(), 1u);
+        ::kill(started()[0], signal);
+        const std::string path = copies.LocalPath(OnFarEnd(dir / "far/"), "a.txt", options, error);
+        ASSERT_FALSE(path.empty()) << error;
+        EXPECT_EQ(ReadFile(path), "a");
+        EXPECT_EQ(started().size(), 2u);
+    }
 }
 
 TEST(RemoteTransferOverSsh, CopiesAndMovesEitherWay) {

@@ -25,15 +25,16 @@
 #include <functional>
 #include <map>
 
-#include "engine/record_storage.h"
 #include "platform/file_transfer.h"
 #include "platform/system_error.h"
+#include "tests/support/compare_entries.h"
 #include "tests/support/fixture_tree.h"
 #include "transfer/transfer_run.h"
 
 namespace dolvanik {
 namespace {
 
+using test::Entry;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -135,23 +136,6 @@ void KillAfterOneMegabyte() {
 
 void BecomeNobody() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-}
-
-// The records' names live as long as the test program.
-RecordStorage& Names() {
-    static RecordStorage names;
-    return names;
-}
-
-std::string_view KeepName(const std::string& name) {
-    return Names().KeepName(name);
-}
-
-CompareEntry Entry(const std::string& name, uint32_t state) {
-    CompareEntry e;
-    e.name = KeepName(name);
-    e.state = state;
-    return e;
 }
 
 // The failure text of a copy (or a move) of `path`, with the system's code and its reason.
@@ -942,7 +926,7 @@ TEST(TargetRelativeName, TakesTheTargetsSpellingOfEachDirectory) {
     CompareEntry missingDirs = Entry("Other/x.txt", kInDir1 | kFlagOnlyDir1);
     EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), missingDirs), "Other/x.txt");
     CompareEntry paired = Entry("Sub/a.txt", kInDir1 | kInDir2 | kFlagUnequal);
-    Names().SetName2(paired, "SUB/A.TXT");
+    test::KeptNames().SetName2(paired, "SUB/A.TXT");
     EXPECT_EQ(TargetRelativeName(src.Path(), dst.Path(), paired), "SUB/A.TXT");
 }
 
