@@ -4,24 +4,18 @@
 
 #include <algorithm>
 
-#include "engine/record_storage.h"
 #include "rows/clipboard_text.h"
 #include "rows/marking.h"
 #include "rows/row_order.h"
+#include "tests/support/compare_entries.h"
 
 namespace dolvanik {
 namespace {
 
-// The records' names live as long as the test program.
-std::string_view KeepName(const std::string& name) {
-    static RecordStorage names;
-    return names.KeepName(name);
-}
-
 CompareEntry Row(const std::string& name, uint32_t state, int64_t size1 = 0, int64_t time1 = 0,
                  int64_t size2 = 0, int64_t time2 = 0) {
     CompareEntry e;
-    e.name = KeepName(name);
+    e.name = test::KeepName(name);
     e.state = state;
     e.size1 = size1;
     e.time1 = time1;

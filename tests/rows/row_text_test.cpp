@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "engine/flag_table.h"
-#include "engine/record_storage.h"
 #include "rows/csv_lines.h"
 #include "rows/flag_counts.h"
+#include "tests/support/compare_entries.h"
 
 namespace dolvanik {
 namespace {
@@ -40,21 +40,11 @@ class TimeZone {
     std::string old_;
 };
 
-// The records' names live as long as the test program.
-RecordStorage& Names() {
-    static RecordStorage names;
-    return names;
-}
-
-std::string_view KeepName(const std::string& name) {
-    return Names().KeepName(name);
-}
-
 CompareEntry Entry(uint32_t state, const std::string& name, int64_t size1, int64_t time1,
                    int64_t size2, int64_t time2) {
     CompareEntry e;
     e.state = state;
-    e.name = KeepName(name);
+    e.name = test::KeepName(name);
     e.size1 = size1;
     e.time1 = time1;
     e.size2 = size2;
@@ -159,7 +149,7 @@ TEST(RowText, CellsBySides) {
 // spelled alike on both sides, or found on one side only, shows its name either way.
 TEST(RowText, NameCellWithBothSpellings) {
     CompareEntry pair = Entry(0x43, "sub/Readme.TXT", 1, kMarch5, 2, kMarch5);
-    Names().SetName2(pair, "SUB/README.txt");
+    test::KeptNames().SetName2(pair, "SUB/README.txt");
     const struct {
         const char* what;
         CompareEntry entry;
