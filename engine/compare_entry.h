@@ -30,7 +30,7 @@ inline constexpr uint32_t kContentUnreadable = 0x1000;
 
 // The record has a second spelling, `name2()`: kept by RecordStorage::SetName2 with its name.
 // Outside kFlagMask, like kContentUnreadable.
-inline constexpr uint32_t kSecondSpelling = 0x2000;
+inline constexpr uint32_t kSecondSpelling = 0x8000;
 
 inline bool IsContentUnreadable(uint32_t state) {
     return (state & kContentUnreadable) != 0;
@@ -43,6 +43,13 @@ inline constexpr uint32_t kContentUnchecked = 0x2000;
 // A pair whose times could not be compared: one side is a manifest without times (a checksum
 // list). Its content decides "=" or "<>"; the summary counts such records apart.
 inline constexpr uint32_t kTimeUnchecked = 0x4000;
+
+// Each bit of a record's state means one thing: the bits above share none.
+static_assert((kInDir1 | kInDir2) + kFlagMask + kContentUnreadable + kSecondSpelling +
+                      kContentUnchecked + kTimeUnchecked ==
+                  (kInDir1 | kInDir2 | kFlagMask | kContentUnreadable | kSecondSpelling |
+                   kContentUnchecked | kTimeUnchecked),
+              "two meanings of a record's state share a bit");
 
 // The names point into the storage of the result that holds the record (RecordStorage), which
 // keeps them as long as the record; the 64-bit fields come first so that no padding is needed.

@@ -205,6 +205,12 @@ TEST(ManifestComparing, KindsAndWhatCannotBeChecked) {
             EXPECT_NE(run.err.find(part), std::string::npos) << c.label << "\n" << run.err;
         }
     }
+    // A pair whose content went unchecked has no second spelling: the mark of the one is not
+    // taken for the other.
+    const ProcessResult json = trees.Run({"--json", "--all", trees.Path("m"), trees.Dir1()});
+    EXPECT_EQ(json.exitCode, 1) << json.err;
+    EXPECT_EQ(json.out.find("name2"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"name\":\"a\""), std::string::npos) << json.out;
 }
 
 // A checksum list knows no sizes: a file only there has none, never a made-up one.
