@@ -243,11 +243,6 @@ int main(int argc, char** argv) {
     }
 
     // With --content-only a pair of equal content counts as equal whatever its times.
-    // A pair a manifest could not check by content is not proven equal.
-    bool anyUnchecked = false;
-    for (const auto& entry : result.entries) {
-        anyUnchecked = anyUnchecked || (entry->state & kContentUnchecked) != 0;
-    }
     auto countsAsEqual = [&](uint32_t flag) {
         return flag == kFlagEqual ||
                (commandLine->contentOnly && (flag == kFlagOlder || flag == kFlagNewer));
@@ -266,7 +261,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : result.entries) {
         const uint32_t flag = entry->state & kFlagMask;
         const bool equal = countsAsEqual(flag);
-        allEqual = allEqual && equal;
+        // A pair a manifest could not check by content is not proven equal.
+        allEqual = allEqual && equal && (entry->state & kContentUnchecked) == 0;
         if (transfer) {
             if ((flag & commandLine->transferFlags) != 0) listed.push_back(entry);
             continue;
@@ -332,5 +328,5 @@ int main(int argc, char** argv) {
     }
     // Something could not be read: the result stands, but "equal" is not proven (as diff does).
     if (host.Failures() > 0) return 2;
-    return allEqual && !anyUnchecked ? 0 : 1;
+    return allEqual ? 0 : 1;
 }
