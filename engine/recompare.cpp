@@ -173,7 +173,6 @@ RecompareOutcome CompareDocument::Recompare(CompareResult& result,
         if (cancelRequested != 0) break;
         if (((r.state ^ now.state) & kInDir1) != 0) indexChanged = true;
         result.ClearFlag(r);
-        r.state &= ~(kContentUnchecked | kTimeUnchecked);
         r.state = now.state;
         r.size1 = now.size1;
         r.time1 = now.time1;

@@ -9,7 +9,6 @@
 
 #include "platform/beneath.h"
 #include "platform/compare_file.h"
-#include "platform/sha256.h"
 #include "platform/unique_fd.h"
 
 namespace dolvanik::platform {

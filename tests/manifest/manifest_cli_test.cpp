@@ -47,8 +47,6 @@ class ManifestRoundTrip : public ::testing::Test {
 TEST_F(ManifestRoundTrip, EveryNameEqual) {
     const ProcessResult both = trees.Run({"--quiet", "--all", "-z", trees.Dir1(), Manifest()});
     EXPECT_EQ(both.exitCode, 0) << both.err;
-    std::string expected;
-    for (const std::string& name : kNames) expected += "=\t" + name + '\0';
     std::vector<std::string> got;
     for (size_t at = 0; at < both.out.size();) {
         const size_t end = both.out.find('\0', at);
