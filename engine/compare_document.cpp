@@ -44,6 +44,7 @@ bool CompareDocument::OpenTrees(const CompareRequest& request) {
             }
             return false;
         }
+        result_.runRecord[side - 1] = trees_[side - 1]->IsRecord();
     }
     // A far end lists directory 2 while directory 1 is read, unless that walk needs what
     // directory 1 holds; a local tree is read when its turn comes, not to compete for the disk.

@@ -56,6 +56,9 @@ struct CompareResult {
     NameIndex nameIndex;  // indexKey(name) -> index in entries, for directory 1's records
     std::string runDir1;  // the directories of the run, as the request gave them
     std::string runDir2;
+    // Which of them was a manifest (TreeSource::IsRecord), read only: told once the trees are
+    // opened, so that the window need not look at the files again.
+    bool runRecord[2] = {false, false};
     // Escape stopped the run: `entries` and `nameIndex` are empty, the directories are kept;
     // with `keepFinishedOnCancel` they hold the records that have their flag.
     bool cancelled = false;

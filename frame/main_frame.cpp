@@ -425,10 +425,11 @@ bool CMainFrame::BarShowsRunDirectories() const {
 
 void CMainFrame::OnUpdateCopyMarked(wxUpdateUIEvent& event) {
     CDolvanikView* view = GetActiveView();
-    // A manifest is only read: nothing is copied into one or out of one.
+    // A manifest is only read: nothing is copied into one or out of one. The bar shows the run's
+    // directories, so the run has found which of them is one.
+    const ResultDocument* document = GetActiveDocument();
     event.Enable(view != nullptr && view->CountSelectedRows() != 0 && BarShowsRunDirectories() &&
-                 !manifest::IsManifestPath(directoryBar->GetDirectory(1)) &&
-                 !manifest::IsManifestPath(directoryBar->GetDirectory(2)));
+                 !document->result.runRecord[0] && !document->result.runRecord[1]);
 }
 
 void CMainFrame::OnUpdateRecompareSelected(wxUpdateUIEvent& event) {
